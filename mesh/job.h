@@ -1,0 +1,17 @@
+#pragma once
+// What one conversion works on: the store, the run state, the user and the file system.
+#include "mesh/run_state.h"
+#include "mesh/store.h"
+#include "mesh/user_interface.h"
+#include "platform/files.h"
+
+namespace marlquin {
+
+struct Job {
+    MeshStore& store;
+    RunState& run;
+    UserInterface& ui;
+    platform::FileSystem& files = platform::localFileSystem();
+};
+
+}  // namespace marlquin

@@ -1,0 +1,29 @@
+#pragma once
+// The state a run shares between the driver, the reader and the writers. One instance per run
+// context; the program makes one, tests and parallel batches make as many as they like.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace marlquin {
+
+struct RunState {
+    bool Cancelled = false;        // the current run is to stop
+    bool Busy = false;             // a run is going on
+    bool ExitRequested = false;    // close the main window when the run ends
+    bool OverwriteAnswer = false;  // the user accepted overwriting output files in this run
+    // Both texts only ever hold string literals, so setting them costs nothing on hot paths.
+    std::string_view CurrentAction;
+    std::string_view CurrentProcedure = "in unspecified";
+    std::string AppTitle = "Marlquin";
+    int32_t DegenerateCount = 0;
+    int32_t MissingNormalCount = 0;
+    int16_t Priority = 500;  // progress interval, 10 to 3000
+    int16_t MeshType = 1;    // 0 TriMap, 1 uvPOV mesh, 2 mesh2, 3 PCM (no writer), 4 POV-Ray 3.7 mesh2
+    bool RemoveDegenerates = true;
+};
+
+// Items between two progress calls of a writer: Priority / 10, halves to even, at least 1.
+int32_t writerProgressStep(int16_t priority);
+
+}  // namespace marlquin

@@ -1,0 +1,109 @@
+#pragma once
+// The in-memory mesh: flat arrays, 1-based like the OBJ file (position 0 of every element list
+// is a placeholder), faces and triangles as small records pointing into one corner array.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace marlquin {
+
+struct Job;
+
+struct PointRecord {
+    double X = 0, Y = 0, Z = 0;
+};
+
+struct UVRecord {
+    double U = 0, V = 0;
+};
+
+// One corner of a face: indices into Vertices, UVs and Normals; 0 means "none".
+struct Corner {
+    int32_t vertex = 0;
+    int32_t uv = 0;
+    int32_t normal = 0;
+};
+
+struct FaceRecord {
+    int32_t firstCorner = 0;  // position of corner 1 in MeshStore::Corners
+    int16_t NumVertices = 0;
+    int16_t MaterialIndex = 0;
+    int16_t GroupIndex = 0;
+};
+
+// A triangle names three entries of MeshStore::Corners. Once triangles exist, a face whose
+// corners are edited moves them first (see MeshStore::editableCorners), so triangles never change.
+struct TriangleRecord {
+    int32_t corner[3] = {0, 0, 0};
+    int16_t MaterialIndex = 0;
+    int16_t GroupIndex = 0;
+};
+
+// A list of names whose lookup folds ASCII letters; position 0 always holds the empty name.
+class NameList {
+public:
+    NameList() { clear(); }
+    void clear();
+    // Position of the name, adding it when new; raising the count past 32767 is an overflow.
+    int16_t add(std::string_view name);
+    int16_t count() const { return static_cast<int16_t>(names_.size() - 1); }
+    const std::string& operator[](int16_t index) const { return names_.at(static_cast<std::size_t>(index)); }
+    bool contains(int16_t index) const { return index >= 0 && index <= count(); }
+
+private:
+    std::vector<std::string> names_;
+    std::unordered_map<std::string, int16_t> positions_;  // folded name -> position
+};
+
+class MeshStore {
+public:
+    std::vector<PointRecord> Vertices{1};
+    std::vector<PointRecord> Normals{1};
+    std::vector<UVRecord> UVs{1};
+    std::vector<FaceRecord> Faces{1};
+    std::vector<Corner> Corners;
+    std::vector<TriangleRecord> Triangles{1};
+    NameList Materials;
+    NameList Groups;
+    double BoundsMaxX = 0, BoundsMaxY = 0, BoundsMaxZ = 0;
+    double BoundsMinX = 0, BoundsMinY = 0, BoundsMinZ = 0;
+    // Faces 1 to this count have triangles made from their corners.
+    int32_t trianglesMadeUpToFace = 0;
+
+    int32_t VertexCount() const { return count(Vertices); }
+    int32_t NormalCount() const { return count(Normals); }
+    int32_t UVCount() const { return count(UVs); }
+    int32_t FaceCount() const { return count(Faces); }
+    int32_t TriangleCount() const { return count(Triangles); }
+    int16_t MaterialCount() const { return Materials.count(); }
+    int16_t GroupCount() const { return Groups.count(); }
+
+    const Corner* corners(const FaceRecord& face) const { return Corners.data() + face.firstCorner; }
+    const Corner& corner(const TriangleRecord& triangle, int k) const { return Corners[triangle.corner[k]]; }
+    // The corners of face f, moved to the end of Corners first when triangles share them.
+    Corner* editableCorners(int32_t f);
+
+    // Appends an element, failing with an overflow past 2147483647 elements.
+    void addVertex(const PointRecord& vertex);
+    void addNormal(const PointRecord& normal) { append(Normals, normal, "the normal count"); }
+    void addUV(const UVRecord& uv) { append(UVs, uv, "the texture coordinate count"); }
+
+private:
+    template <class T>
+    static int32_t count(const std::vector<T>& list) { return static_cast<int32_t>(list.size() - 1); }
+    template <class T>
+    static void append(std::vector<T>& list, const T& element, const char* what);
+};
+
+bool asciiEqualFolded(std::string_view a, std::string_view b);
+
+void InitialiseDataStore(Job& job);
+int16_t AddMaterial(Job& job, std::string_view name);
+int16_t AddGroup(Job& job, std::string_view name);
+// True when every corner of the record has a normal (a record without corners has them all).
+bool HasNormals(Job& job, const FaceRecord& face);
+bool HasNormals(Job& job, const TriangleRecord& triangle);
+
+}  // namespace marlquin

@@ -1,0 +1,32 @@
+#pragma once
+// The file-system facilities the core needs: what a path names, and files to write. Writers go
+// through FileSystem so that tests can hand them memory sinks or sinks that fail on purpose.
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <system_error>
+
+namespace marlquin::platform {
+
+enum class PathKind { Missing, File, Folder };
+
+// Never fails: anything that cannot be examined is Missing.
+PathKind pathKind(const std::string& path);
+
+class OutputTarget {
+public:
+    virtual ~OutputTarget() = default;
+    virtual std::error_code write(const char* data, std::size_t size) = 0;
+    virtual std::error_code close() = 0;
+};
+
+class FileSystem {
+public:
+    virtual ~FileSystem() = default;
+    // Creates the file, or empties it if it exists.
+    virtual std::unique_ptr<OutputTarget> create(const std::string& path, std::error_code& error) = 0;
+};
+
+FileSystem& localFileSystem();
+
+}  // namespace marlquin::platform

@@ -1,0 +1,1 @@
+#include "pov/writers.h"

@@ -1,0 +1,73 @@
+#include "platform/paths.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace marlquin::platform {
+namespace {
+
+struct SplitCase {
+    const char* path;
+    const char* folder;
+    const char* name;
+    const char* cutName;
+};
+
+class WindowsPathsTest : public ::testing::TestWithParam<SplitCase> {};
+
+TEST_P(WindowsPathsTest, SplitsFolderAndName) {
+    const SplitCase& c = GetParam();
+    EXPECT_EQ(FolderPart(c.path, kWindowsPaths), c.folder);
+    EXPECT_EQ(FileNamePart(c.path, false, kWindowsPaths), c.name);
+    EXPECT_EQ(FileNamePart(c.path, true, kWindowsPaths), c.cutName);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WindowsPathsTest,
+                         ::testing::Values(SplitCase{"C:\\Figure.obj", "C:", "Figure.obj", "Figure"},
+                                           SplitCase{"C:\\Poser\\Figure.low.obj", "C:\\Poser", "Figure.low.obj", "Figure"},
+                                           SplitCase{"Figure.obj", "", "Figure.obj", "Figure"},
+                                           SplitCase{"C:\\Poser\\Figure", "C:\\Poser", "Figure", "Figure"},
+                                           SplitCase{"C:\\Poser\\.hidden", "C:\\Poser", ".hidden", ""},
+                                           SplitCase{"C:Figure.obj", "", "Figure.obj", "Figure"},
+                                           SplitCase{"C:", "C:", "", ""},
+                                           SplitCase{"C:\\", "C:\\", "", ""},
+                                           SplitCase{".", ".", "", ""},
+                                           SplitCase{"..", "..", "", ""},
+                                           SplitCase{"a/b.obj", "", "a/b.obj", "a/b"}));
+
+TEST(WindowsPaths, DrivesAreFoldersWithoutTheFileSystem) {
+    EXPECT_TRUE(IsFolderPath("C:", kWindowsPaths));
+    EXPECT_TRUE(IsFolderPath("C:\\", kWindowsPaths));
+    EXPECT_FALSE(IsFolderPath("C:\\no\\such\\folder", kWindowsPaths));
+}
+
+class PosixPathsTest : public ::testing::TestWithParam<SplitCase> {};
+
+TEST_P(PosixPathsTest, SplitsFolderAndName) {
+    const SplitCase& c = GetParam();
+    EXPECT_EQ(FolderPart(c.path), c.folder);
+    EXPECT_EQ(FileNamePart(c.path), c.name);
+    EXPECT_EQ(FileNamePart(c.path, true), c.cutName);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PosixPathsTest,
+                         ::testing::Values(SplitCase{"/models/figure.obj", "/models", "figure.obj", "figure"},
+                                           SplitCase{"/models/Figure.low.obj", "/models", "Figure.low.obj", "Figure"},
+                                           SplitCase{"figure.obj", "", "figure.obj", "figure"},
+                                           SplitCase{"/figure.obj", "", "figure.obj", "figure"},
+                                           SplitCase{"C:Figure.obj", "", "C:Figure.obj", "C:Figure"},
+                                           SplitCase{"C:\\Poser\\Figure.obj", "", "C:\\Poser\\Figure.obj", "C:\\Poser\\Figure"},
+                                           SplitCase{"/", "/", "", ""},
+                                           SplitCase{".", ".", "", ""}));
+
+TEST(PosixPaths, ExistingFolderIsItsOwnFolderPart) {
+    auto folder = std::filesystem::temp_directory_path().string();
+    EXPECT_TRUE(IsFolderPath(folder));
+    EXPECT_EQ(FolderPart(folder), folder);
+    EXPECT_EQ(FileNamePart(folder, true), "");
+    EXPECT_FALSE(IsFolderPath(folder + "/no-such-entry"));
+}
+
+}  // namespace
+}  // namespace marlquin::platform

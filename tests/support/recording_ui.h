@@ -1,0 +1,68 @@
+#pragma once
+// A user-interface stand-in for tests: records every call, answers questions from a script, and
+// can run an action at a given progress call (to cancel, or to change files under a reader).
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "mesh/job.h"
+
+namespace marlquin::testing {
+
+struct Message {
+    std::string text;
+    Buttons buttons;
+    Icon icon;
+    std::string title;
+};
+
+class RecordingUI : public UserInterface {
+public:
+    std::vector<Message> messages;
+    std::vector<std::string> captions;
+    std::vector<std::pair<int32_t, int32_t>> progress;  // lngDone, lngOf
+    int beeps = 0;
+    int clears = 0;
+    int eventServings = 0;  // serveEvents calls and progressFile calls
+    std::deque<Answer> answers;  // consumed by questions; an empty script answers OK or Yes
+    std::function<void()> onServeEvents;  // runs at every yield, e.g. to set Cancelled
+
+    Answer message(std::string_view text, Buttons buttons, Icon icon, std::string_view title) override {
+        messages.push_back({std::string(text), buttons, icon, std::string(title)});
+        if (buttons == Buttons::OK) return Answer::OK;
+        if (!answers.empty()) {
+            Answer a = answers.front();
+            answers.pop_front();
+            return a;
+        }
+        return buttons == Buttons::YesNo ? Answer::Yes : Answer::OK;
+    }
+    void beep() override { ++beeps; }
+    void setCaption(std::string_view caption) override { captions.emplace_back(caption); }
+    void clearDrawing() override { ++clears; }
+    void progressFile(int32_t lngDone, int32_t lngOf) override {
+        progress.emplace_back(lngDone, lngOf);
+        serveEvents();
+    }
+    void serveEvents() override {
+        ++eventServings;
+        if (onServeEvents) onServeEvents();
+    }
+
+    std::vector<std::string> texts() const {
+        std::vector<std::string> all;
+        for (const Message& m : messages) all.push_back(m.text);
+        return all;
+    }
+};
+
+// A store, a run state and a recording user interface, wired into a Job.
+struct JobFixture {
+    MeshStore store;
+    RunState run;
+    RecordingUI ui;
+    Job job{store, run, ui};
+};
+
+}  // namespace marlquin::testing
