@@ -3,7 +3,6 @@
 BUILD ?= build
 JOBS  ?= $(shell nproc)
 CLI    = $(BUILD)/cli/marlquin-cli
-EXAMPLE = examples/figure.obj
 
 .PHONY: all deps configure build run test bench sanitize clean
 
@@ -18,8 +17,12 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
+# The example is converted in a copy under examples/out/, so the bundled files stay as they are.
 run: build
-	$(CLI) info $(EXAMPLE)
+	@mkdir -p examples/out
+	@cp examples/figure.obj examples/figure.mtl examples/uvtest.png examples/out/
+	$(CLI) info examples/out/figure.obj
+	$(CLI) convert -y examples/out/figure.obj
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)

@@ -1,1 +1,182 @@
-int main() { return 0; }
+// marlquin-cli: converts Wavefront OBJ files into POV-Ray scene and mesh include files.
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/core/driver.h"
+#include "cli/console_ui.h"
+#include "pov/numbers.h"
+
+namespace marlquin::cli {
+
+namespace {
+
+enum ExitStatus { kDone = 0, kErrorReport = 1, kBadUsage = 2, kCancelled = 3 };
+
+struct Settings {
+    int16_t meshType = 1;
+    bool keepDegenerates = false;
+    bool overwrite = false;
+    bool quiet = false;
+};
+
+// One store, run state and console for the whole command, as the program has one of each.
+class Session {
+public:
+    explicit Session(const Settings& settings)
+        : ui_(run_, {settings.quiet, settings.overwrite, ::isatty(0) == 1, ::isatty(2) == 1}) {
+        run_.MeshType = settings.meshType;
+        run_.RemoveDegenerates = !settings.keepDegenerates;
+    }
+
+    RunOutcome run(std::string_view action, const std::vector<std::string>& sources) {
+        run_.CurrentAction = action;
+        return Execute_Procedure(job_, sources);
+    }
+
+    const MeshStore& store() const { return store_; }
+    const RunState& state() const { return run_; }
+
+private:
+    MeshStore store_;
+    RunState run_;
+    ConsoleUI ui_;
+    Job job_{store_, run_, ui_};
+};
+
+int exitStatusOf(RunOutcome outcome) {
+    switch (outcome) {
+        case RunOutcome::Done: return kDone;
+        case RunOutcome::Cancelled: return kCancelled;
+        case RunOutcome::Failed: return kErrorReport;
+    }
+    return kErrorReport;
+}
+
+// A bare file name is taken from the current folder, so that its outputs land there too.
+std::vector<std::string> sourcePaths(const std::vector<std::string>& arguments) {
+    std::vector<std::string> paths;
+    for (const std::string& argument : arguments)
+        paths.push_back(argument.find('/') == std::string::npos ? sourcePathIn(".", argument) : argument);
+    return paths;
+}
+
+void printInfo(const std::string& path, const Session& session) {
+    const MeshStore& s = session.store();
+    const RunState& run = session.state();
+    std::printf("file: %s\nlines: %d\nvertices: %d\nnormals: %d\nuvs: %d\nfaces: %d\ntriangles: %d\n", path.c_str(),
+                run.LineTotal, s.VertexCount(), s.NormalCount(), s.UVCount(), s.FaceCount(), s.TriangleCount());
+    std::printf("groups: %d\nmaterials: %d\ndegenerate-corners: %d\nmissing-normals: %d\n", s.GroupCount(),
+                s.MaterialCount(), run.DegenerateCount, run.MissingNormalCount);
+    std::printf("bounds: %s %s %s %s %s %s\n", bareNumber(s.BoundsMinX).c_str(), bareNumber(s.BoundsMinY).c_str(),
+                bareNumber(s.BoundsMinZ).c_str(), bareNumber(s.BoundsMaxX).c_str(), bareNumber(s.BoundsMaxY).c_str(),
+                bareNumber(s.BoundsMaxZ).c_str());
+}
+
+int runInfo(const Settings& settings, const std::vector<std::string>& files) {
+    Session session(settings);
+    bool first = true;
+    for (const std::string& path : sourcePaths(files)) {
+        RunOutcome outcome = session.run(kImportAction, {path});
+        if (outcome != RunOutcome::Done) return exitStatusOf(outcome);
+        if (!first) std::printf("\n");
+        printInfo(path, session);
+        first = false;
+    }
+    return kDone;
+}
+
+void listWritten(const std::vector<std::string>& sources, bool meshInclude) {
+    for (const std::string& source : sources) {
+        std::string base = outputBaseOf(source);
+        if (meshInclude) std::printf("wrote: %s.inc\n", base.c_str());
+        std::printf("wrote: %s.pov\n", base.c_str());
+    }
+}
+
+int runConvert(const Settings& settings, const std::vector<std::string>& files) {
+    Session session(settings);
+    std::vector<std::string> sources = sourcePaths(files);
+    RunOutcome outcome = session.run(kConvertAction, sources);
+    if (outcome == RunOutcome::Done) listWritten(sources, convertWriterFor(settings.meshType) != nullptr);
+    return exitStatusOf(outcome);
+}
+
+int runExport(const Settings& settings, const std::string& from, const std::vector<std::string>& targets) {
+    Session session(settings);
+    RunOutcome outcome = session.run(kImportAction, sourcePaths({from}));
+    if (outcome != RunOutcome::Done) return exitStatusOf(outcome);
+    std::vector<std::string> sources = sourcePaths(targets);
+    outcome = session.run(kExportAction, sources);
+    if (outcome == RunOutcome::Done) listWritten(sources, exportWriterFor(settings.meshType) != nullptr);
+    return exitStatusOf(outcome);
+}
+
+int runObese(const Settings& settings, const std::string& file) {
+    Session session(settings);
+    RunOutcome outcome = session.run(kImportAction, sourcePaths({file}));
+    if (outcome == RunOutcome::Done) outcome = session.run(kObeseAction, {});
+    if (outcome == RunOutcome::Done)
+        std::printf("wrote: %sObese.pov\n", platform::FolderPart(session.state().SourceFile).append("/").c_str());
+    return exitStatusOf(outcome);
+}
+
+void addCommonOptions(CLI::App& command, Settings& settings, bool writes) {
+    if (writes) {
+        command.add_option("-t,--mesh-type", settings.meshType,
+                           "Mesh dialect: 0 TriMap macro mesh, 1 uvPOV mesh (default), 2 mesh2; other values write "
+                           "only the scene file");
+        command.add_flag("-y,--overwrite", settings.overwrite, "Overwrite existing output files without asking");
+    }
+    command.add_flag("--keep-degenerates", settings.keepDegenerates,
+                     "Keep corners that repeat an earlier corner's position");
+    command.add_flag("-q", settings.quiet, "Print no warnings");
+}
+
+}  // namespace
+
+int run(int argc, char** argv) {
+    CLI::App app{"Converts Wavefront OBJ meshes into POV-Ray scene (.pov) and mesh include (.inc) files,\n"
+                 "keeping every texture coordinate. Outputs are written beside each source file.",
+                 "marlquin-cli"};
+    app.set_version_flag("--version", "marlquin-cli " MARLQUIN_VERSION);
+    app.require_subcommand(1, 1);
+    Settings settings;
+    std::vector<std::string> files;
+    std::string from;
+
+    CLI::App* info = app.add_subcommand("info", "Read OBJ files and print their statistics");
+    info->add_option("FILE.obj", files, "OBJ files to read")->required();
+    addCommonOptions(*info, settings, false);
+
+    CLI::App* convert = app.add_subcommand("convert", "Convert: write NAME.inc and NAME.pov beside each source");
+    convert->add_option("FILE.obj", files, "OBJ files to convert")->required();
+    addCommonOptions(*convert, settings, true);
+
+    CLI::App* exportCommand =
+        app.add_subcommand("export", "Read SOURCE, then write its mesh under the output name of each TARGET");
+    exportCommand->add_option("--from", from, "The OBJ file to read")->required();
+    exportCommand->add_option("TARGET.obj", files, "Names to write the mesh under")->required();
+    addCommonOptions(*exportCommand, settings, true);
+
+    CLI::App* obese = app.add_subcommand("obese", "Read FILE, then outline its faces of 5 or more corners in Obese.pov");
+    obese->add_option("FILE.obj", from, "The OBJ file to read")->required();
+    addCommonOptions(*obese, settings, true);
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& error) {
+        return app.exit(error) == 0 ? kDone : kBadUsage;
+    }
+    if (info->parsed()) return runInfo(settings, files);
+    if (convert->parsed()) return runConvert(settings, files);
+    if (exportCommand->parsed()) return runExport(settings, from, files);
+    return runObese(settings, from);
+}
+
+}  // namespace marlquin::cli
+
+int main(int argc, char** argv) { return marlquin::cli::run(argc, argv); }

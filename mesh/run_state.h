@@ -16,6 +16,8 @@ struct RunState {
     std::string_view CurrentAction;
     std::string_view CurrentProcedure = "in unspecified";
     std::string AppTitle = "Marlquin";
+    std::string SourceFile;  // the OBJ file being read, or read last (set by the reader)
+    int32_t LineTotal = 0;   // lines counted by the reader's sizing pass
     int32_t DegenerateCount = 0;
     int32_t MissingNormalCount = 0;
     int16_t Priority = 500;  // progress interval, 10 to 3000

@@ -24,6 +24,10 @@ public:
     // Shows how far the work is, then serves pending events (which may set Cancelled).
     virtual void progressFile(int32_t lngDone, int32_t lngOf) = 0;
     virtual void serveEvents() = 0;
+    // The run's single error report (the driver beeps before it).
+    virtual void reportError(std::string_view report) { message(report); }
+    // A run starts or ends; a window enables and hides its controls here.
+    virtual void busyChanged(bool /*busy*/) {}
 };
 
 }  // namespace marlquin

@@ -1,1 +1,172 @@
+#include "app/core/driver.h"
 
+#include <new>
+
+#include "mesh/reader.h"
+#include "platform/paths.h"
+#include "pov/writers.h"
+
+namespace marlquin {
+
+namespace {
+
+using platform::FileNamePart;
+using platform::FolderPart;
+using platform::kNativePaths;
+
+// Characters that would end or escape the string of the scene file's include line.
+bool breaksIncludeString(std::string_view name) {
+    for (unsigned char c : name)
+        if (c == '"' || c == '\\' || c < 0x20 || c == 0x7f) return true;
+    return false;
+}
+
+void refuseUnsafeName(Job& job, const std::string& outputBase) {
+    std::string name = FileNamePart(outputBase);
+    if (!breaksIncludeString(name)) return;
+    job.run.CurrentProcedure = "in Execute_Procedure";
+    fail("the file name \"" + name +
+         "\" holds a double quote, a backslash or a control character, which cannot stand inside the scene "
+         "file's include line; rename the file and try again");
+}
+
+void writeMeshAndScene(Job& job, MeshWriter meshWriter, const std::string& outputBase) {
+    if (meshWriter != nullptr && !job.run.Cancelled) meshWriter(job, outputBase);
+    if (!job.run.Cancelled) WriteuvPOVHeader(job, outputBase);
+}
+
+void ConvertFile(Job& job, const std::string& source, const std::string& base) {
+    if (!job.run.Cancelled) ReadOBJ(job, source);
+    if (!job.run.Cancelled) writeMeshAndScene(job, convertWriterFor(job.run.MeshType), base);
+}
+
+void importEntry(Job& job, const std::string& source) {
+    job.run.DegenerateCount = 0;
+    InitialiseDataStore(job);
+    if (!job.run.Cancelled) ReadOBJ(job, source);
+}
+
+void exportEntry(Job& job, const std::string& source) {
+    std::string base = outputBaseOf(source);
+    refuseUnsafeName(job, base);
+    job.run.DegenerateCount = 0;
+    if (!job.run.Cancelled) writeMeshAndScene(job, exportWriterFor(job.run.MeshType), base);
+}
+
+void convertEntry(Job& job, const std::string& source) {
+    std::string base = outputBaseOf(source);
+    refuseUnsafeName(job, base);
+    job.run.DegenerateCount = 0;
+    InitialiseDataStore(job);
+    ConvertFile(job, source, base);
+}
+
+// The obese-face scene goes beside the file read last.
+std::string obeseBase(const Job& job) {
+    if (job.run.SourceFile.empty()) return {};
+    std::string folder = FolderPart(job.run.SourceFile);
+    return folder + kNativePaths.separator;
+}
+
+void runAction(Job& job, std::span<const std::string> sources) {
+    const std::string_view action = job.run.CurrentAction;
+    void (*perEntry)(Job&, const std::string&) = nullptr;
+    if (action == kImportAction) perEntry = importEntry;
+    else if (action == kExportAction) perEntry = exportEntry;
+    else if (action == kConvertAction) perEntry = convertEntry;
+    else if (action == kObeseAction) {
+        if (!job.run.Cancelled) WritePOV_ObeseFaces(job, obeseBase(job));
+        return;
+    } else {
+        return;
+    }
+    for (const std::string& source : sources) {
+        if (job.run.Cancelled || job.run.ExitRequested) continue;
+        perEntry(job, source);
+        job.run.CurrentAction = action;
+    }
+}
+
+void reportError(Job& job, std::string_view description) {
+    job.ui.beep();
+    std::string report = "An unexpected error was encountered while ";
+    report.append(job.run.CurrentAction).append(" ").append(job.run.CurrentProcedure).append(" procedure : ");
+    report.append(description);
+    job.ui.reportError(report);
+}
+
+}  // namespace
+
+MeshWriter convertWriterFor(int16_t meshType) {
+    switch (meshType) {
+        case 0: return ExportPOVMesh;
+        case 1: return WriteuvPOVMesh;
+        case 2: return WriteuvPOVMesh2;
+        default: return nullptr;
+    }
+}
+
+MeshWriter exportWriterFor(int16_t meshType) {
+    switch (meshType) {
+        case 1: return ExportPOVMesh;
+        case 2: return WriteuvPOVMesh2;
+        default: return nullptr;
+    }
+}
+
+std::string sourcePathIn(std::string_view folder, std::string_view name) {
+    std::string path(folder);
+    if (path.empty() || path.back() != kNativePaths.separator) path += kNativePaths.separator;
+    return path.append(name);
+}
+
+std::string outputBaseOf(std::string_view sourcePath) {
+    return FolderPart(sourcePath) + kNativePaths.separator + FileNamePart(sourcePath, true);
+}
+
+void SetBusy(Job& job, bool busy) {
+    RunState& run = job.run;
+    if (busy) {
+        run.Cancelled = false;
+        run.Busy = true;
+        run.MissingNormalCount = 0;
+        job.ui.busyChanged(true);
+        return;
+    }
+    job.ui.setCaption(kProgramTitle);
+    run.Busy = false;
+    if (!run.ExitRequested) {
+        job.ui.beep();
+        if (run.Cancelled) job.ui.message(kCancelledByUser);
+    }
+    run.AppTitle = kProgramTitle;
+    job.ui.setCaption(run.AppTitle);
+    job.ui.busyChanged(false);
+    job.ui.clearDrawing();
+}
+
+RunOutcome Execute_Procedure(Job& job, std::span<const std::string> selectedSources) {
+    RunState& run = job.run;
+    run.OverwriteAnswer = false;
+    SetBusy(job, true);
+    run.CurrentProcedure = "in unspecified";
+    RunOutcome outcome = RunOutcome::Done;
+    try {
+        runAction(job, selectedSources);
+    } catch (const ConversionError& error) {
+        reportError(job, error.description());
+        outcome = RunOutcome::Failed;
+    } catch (const std::bad_alloc&) {
+        reportError(job, "out of memory");
+        outcome = RunOutcome::Failed;
+    } catch (const std::exception& error) {
+        reportError(job, error.what());
+        outcome = RunOutcome::Failed;
+    }
+    if (outcome == RunOutcome::Done && run.Cancelled) outcome = RunOutcome::Cancelled;
+    SetBusy(job, false);
+    run.CurrentProcedure = "in unspecified";
+    return outcome;
+}
+
+}  // namespace marlquin

@@ -1,0 +1,37 @@
+#pragma once
+// The run driver: the four actions over a list of source files, the writer table, the run's
+// busy and idle states, cancel, and the single error report.
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "mesh/job.h"
+
+namespace marlquin {
+
+inline constexpr std::string_view kConvertAction = "Converting .OBJ to POV mesh";
+inline constexpr std::string_view kImportAction = "Importing .OBJ";
+inline constexpr std::string_view kExportAction = "Exporting to POV mesh";
+inline constexpr std::string_view kObeseAction = "Exporting Obese Faces to POV mesh";
+
+inline constexpr std::string_view kCancelledByUser = "Cancelled by User";
+
+enum class RunOutcome { Done, Cancelled, Failed };
+
+using MeshWriter = void (*)(Job&, const std::string&);
+
+// The mesh include writer that an action runs for a dialect, or nullptr when it writes none.
+MeshWriter convertWriterFor(int16_t meshType);
+MeshWriter exportWriterFor(int16_t meshType);
+
+// The source path of a file-list entry: the folder, a separator unless it ends with one, the name.
+std::string sourcePathIn(std::string_view folder, std::string_view name);
+// The source's folder and its name up to the first ".", to which the writers add extensions.
+std::string outputBaseOf(std::string_view sourcePath);
+
+void SetBusy(Job& job, bool busy);
+
+// Runs the action named by job.run.CurrentAction over the selected sources, in order.
+RunOutcome Execute_Procedure(Job& job, std::span<const std::string> selectedSources);
+
+}  // namespace marlquin

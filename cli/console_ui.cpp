@@ -1,0 +1,98 @@
+#include "cli/console_ui.h"
+
+#include <cmath>
+#include <iostream>
+
+#include "app/core/driver.h"
+
+namespace marlquin::cli {
+
+namespace {
+
+constexpr auto kBarDelay = std::chrono::milliseconds(300);     // short runs show no bar
+constexpr auto kBarInterval = std::chrono::milliseconds(100);
+constexpr int kBarWidth = 30;
+
+}  // namespace
+
+ConsoleUI::ConsoleUI(const RunState& run, ConsoleOptions options, std::FILE* out)
+    : run_(run), options_(options), out_(out) {}
+
+Answer ConsoleUI::message(std::string_view text, Buttons buttons, Icon, std::string_view) {
+    if (buttons == Buttons::OKCancel) return askOverwrite(text);
+    if (buttons == Buttons::YesNo) return Answer::No;
+    if (text == kCancelledByUser) printLine("", text);
+    else if (!options_.quiet) printLine("warning: ", text);
+    return Answer::OK;
+}
+
+Answer ConsoleUI::askOverwrite(std::string_view question) {
+    if (options_.overwrite) return Answer::OK;
+    if (!options_.interactive) {
+        printLine("", std::string(question) + " No: standard input is not a terminal (use -y to overwrite).");
+        refusedOverwrite_ = true;
+        return Answer::Cancel;
+    }
+    eraseBar();
+    std::fprintf(out_, "%.*s [y/N] ", static_cast<int>(question.size()), question.data());
+    std::fflush(out_);
+    std::string reply;
+    std::getline(std::cin, reply);
+    if (!reply.empty() && (reply[0] == 'y' || reply[0] == 'Y')) return Answer::OK;
+    refusedOverwrite_ = true;
+    return Answer::Cancel;
+}
+
+void ConsoleUI::reportError(std::string_view report) { printLine("error: ", report); }
+
+void ConsoleUI::setCaption(std::string_view caption) { caption_ = caption; }
+
+void ConsoleUI::busyChanged(bool busy) {
+    if (busy) runStart_ = std::chrono::steady_clock::now();
+    else eraseBar();
+}
+
+void ConsoleUI::serveEvents() {
+    if (barDue()) drawBar(caption_, -1);
+}
+
+void ConsoleUI::progressFile(int32_t lngDone, int32_t lngOf) {
+    if (!barDue()) return;
+    int percent = lngOf > 0 ? static_cast<int>(std::nearbyint(lngDone * (100.0 / lngOf))) : 0;
+    drawBar(run_.AppTitle, percent);
+}
+
+bool ConsoleUI::barDue() {
+    if (!options_.progressBar || options_.quiet) return false;
+    auto now = std::chrono::steady_clock::now();
+    if (now - runStart_ < kBarDelay || now - lastDraw_ < kBarInterval) return false;
+    lastDraw_ = now;
+    return true;
+}
+
+void ConsoleUI::drawBar(std::string_view label, int percent) {
+    if (percent < 0) {
+        std::fprintf(out_, "\r\033[K%.*s", static_cast<int>(label.size()), label.data());
+    } else {
+        int filled = std::clamp(percent, 0, 100) * kBarWidth / 100;
+        std::string bar(static_cast<std::size_t>(filled), '#');
+        bar.resize(kBarWidth, '.');
+        std::fprintf(out_, "\r\033[K[%s] %3d%% %.*s", bar.c_str(), percent, static_cast<int>(label.size()), label.data());
+    }
+    std::fflush(out_);
+    barShown_ = true;
+}
+
+void ConsoleUI::eraseBar() {
+    if (!barShown_) return;
+    std::fputs("\r\033[K", out_);
+    barShown_ = false;
+}
+
+void ConsoleUI::printLine(std::string_view prefix, std::string_view text) {
+    eraseBar();
+    std::fprintf(out_, "%.*s%.*s\n", static_cast<int>(prefix.size()), prefix.data(), static_cast<int>(text.size()),
+                 text.data());
+}
+
+}  // namespace marlquin::cli

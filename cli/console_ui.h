@@ -1,0 +1,52 @@
+#pragma once
+// The command line's user interface: warnings and the error report on standard error, the
+// overwrite question on a terminal, and a progress bar while long files are read or written.
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include "mesh/run_state.h"
+#include "mesh/user_interface.h"
+
+namespace marlquin::cli {
+
+struct ConsoleOptions {
+    bool quiet = false;            // no warnings
+    bool overwrite = false;        // answer the overwrite question with OK
+    bool interactive = false;      // standard input is a terminal: the question may be asked
+    bool progressBar = false;      // standard error is a terminal
+};
+
+class ConsoleUI final : public UserInterface {
+public:
+    ConsoleUI(const RunState& run, ConsoleOptions options, std::FILE* out = stderr);
+
+    Answer message(std::string_view text, Buttons buttons, Icon icon, std::string_view title) override;
+    void beep() override {}
+    void setCaption(std::string_view caption) override;
+    void clearDrawing() override {}
+    void progressFile(int32_t lngDone, int32_t lngOf) override;
+    void serveEvents() override;
+    void reportError(std::string_view report) override;
+    void busyChanged(bool busy) override;
+
+    bool refusedOverwrite() const { return refusedOverwrite_; }
+
+private:
+    Answer askOverwrite(std::string_view question);
+    void printLine(std::string_view prefix, std::string_view text);
+    bool barDue();
+    void drawBar(std::string_view label, int percent);
+    void eraseBar();
+
+    const RunState& run_;
+    ConsoleOptions options_;
+    std::FILE* out_;
+    std::string caption_;
+    bool barShown_ = false;
+    bool refusedOverwrite_ = false;
+    std::chrono::steady_clock::time_point runStart_{};
+    std::chrono::steady_clock::time_point lastDraw_{};
+};
+
+}  // namespace marlquin::cli

@@ -1,0 +1,185 @@
+#include "app/core/driver.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "tests/support/recording_ui.h"
+#include "tests/support/temp_folder.h"
+
+namespace marlquin {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+using testing::JobFixture;
+using testing::TempFolder;
+
+// A square of two faces, with normals and texture coordinates, in one group and material.
+constexpr const char* kSquare =
+    "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\n"
+    "vt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\n"
+    "vn 0 0 1\n"
+    "g square\nusemtl paint\n"
+    "f 1/1/1 2/2/1 3/3/1\nf 1/1/1 3/3/1 4/4/1\n";
+
+class DriverTest : public ::testing::Test, public JobFixture {
+protected:
+    RunOutcome runAction(std::string_view action, const std::vector<std::string>& sources) {
+        run.CurrentAction = action;
+        return Execute_Procedure(job, sources);
+    }
+    std::vector<std::string> errorReports() const {
+        std::vector<std::string> reports;
+        for (const auto& text : ui.texts())
+            if (text.starts_with("An unexpected error")) reports.push_back(text);
+        return reports;
+    }
+    TempFolder folder;
+};
+
+TEST(OutputNames, SourcePathAndOutputBase) {
+    EXPECT_EQ(sourcePathIn("/models", "figure.obj"), "/models/figure.obj");
+    EXPECT_EQ(sourcePathIn("/", "figure.obj"), "/figure.obj");
+    EXPECT_EQ(outputBaseOf("/models/Figure.low.obj"), "/models/Figure");
+    EXPECT_EQ(outputBaseOf("/figure.obj"), "/figure");
+    EXPECT_EQ(outputBaseOf("./figure"), "./figure");
+}
+
+TEST(WriterTable, ConvertAndExportColumns) {
+    EXPECT_NE(convertWriterFor(0), nullptr);
+    EXPECT_EQ(exportWriterFor(0), nullptr);
+    EXPECT_NE(convertWriterFor(1), exportWriterFor(1));
+    EXPECT_EQ(convertWriterFor(2), exportWriterFor(2));
+    for (int16_t other : {3, -1, 99}) {
+        EXPECT_EQ(convertWriterFor(other), nullptr);
+        EXPECT_EQ(exportWriterFor(other), nullptr);
+    }
+}
+
+TEST_F(DriverTest, RunWithoutSourcesStillGoesBusyAndIdle) {
+    EXPECT_EQ(runAction(kConvertAction, {}), RunOutcome::Done);
+    EXPECT_EQ(ui.beeps, 1);
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_FALSE(run.Busy);
+    EXPECT_EQ(run.CurrentProcedure, "in unspecified");
+    EXPECT_EQ(run.AppTitle, "Marlquin");
+}
+
+TEST_F(DriverTest, ConvertWritesIncludeAndSceneBesideEachSource) {
+    for (int16_t meshType : {0, 1, 2}) {
+        TempFolder out;
+        std::string source = out.write("Figure.low.obj", kSquare);
+        run.MeshType = meshType;
+        ASSERT_EQ(runAction(kConvertAction, {source}), RunOutcome::Done) << meshType;
+        EXPECT_TRUE(out.exists("Figure.inc")) << meshType;
+        EXPECT_THAT(out.read("Figure.pov"), HasSubstr("#include \"Figure.inc\"\r\n")) << meshType;
+        EXPECT_EQ(run.CurrentAction, kConvertAction);
+    }
+}
+
+TEST_F(DriverTest, DialectWithoutWriterWritesOnlyTheScene) {
+    std::string source = folder.write("figure.obj", kSquare);
+    run.MeshType = 3;
+    ASSERT_EQ(runAction(kConvertAction, {source}), RunOutcome::Done);
+    EXPECT_FALSE(folder.exists("figure.inc"));
+    EXPECT_TRUE(folder.exists("figure.pov"));
+}
+
+TEST_F(DriverTest, ErrorEndsTheBatchWithOneReport) {
+    std::string first = folder.write("a.obj", kSquare);
+    std::string broken = folder.write("b.obj", "v 1 2 3\nvt 0.5\n");
+    std::string third = folder.write("c.obj", kSquare);
+    EXPECT_EQ(runAction(kConvertAction, {first, broken, third}), RunOutcome::Failed);
+    ASSERT_EQ(errorReports().size(), 1u);
+    EXPECT_THAT(errorReports()[0],
+                StartsWith("An unexpected error was encountered while Reading .OBJ file in ParseNum procedure : "));
+    EXPECT_THAT(errorReports()[0], HasSubstr("b.obj"));
+    EXPECT_TRUE(folder.exists("a.pov"));
+    EXPECT_FALSE(folder.exists("c.inc"));
+    EXPECT_FALSE(folder.exists("c.pov"));
+    EXPECT_EQ(run.CurrentProcedure, "in unspecified");
+    EXPECT_EQ(ui.beeps, 2);  // the report's and going idle's
+}
+
+TEST_F(DriverTest, OneOverwriteAnswerCoversTheRunAndTheNextRunAsksAgain) {
+    std::string a = folder.write("a.obj", kSquare);
+    std::string b = folder.write("b.obj", kSquare);
+    ASSERT_EQ(runAction(kConvertAction, {a, b}), RunOutcome::Done);
+    EXPECT_TRUE(ui.messages.empty());
+    ASSERT_EQ(runAction(kConvertAction, {a, b}), RunOutcome::Done);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, "File \"" + folder.file("a.inc") + "\" already exists. Overwrite files?");
+    ASSERT_EQ(runAction(kConvertAction, {b}), RunOutcome::Done);
+    EXPECT_EQ(ui.messages.size(), 2u);
+}
+
+TEST_F(DriverTest, CancelAtTheOverwriteQuestionSkipsTheRest) {
+    std::string a = folder.write("a.obj", kSquare);
+    std::string b = folder.write("b.obj", kSquare);
+    folder.write("a.inc", "old");
+    ui.answers.push_back(Answer::Cancel);
+    EXPECT_EQ(runAction(kConvertAction, {a, b}), RunOutcome::Cancelled);
+    EXPECT_EQ(folder.read("a.inc"), "old");
+    EXPECT_FALSE(folder.exists("a.pov"));
+    EXPECT_FALSE(folder.exists("b.inc"));
+    EXPECT_EQ(ui.texts().back(), "Cancelled by User");
+}
+
+TEST_F(DriverTest, CancelDuringTheSecondFileSkipsTheRest) {
+    std::vector<std::string> sources;
+    for (const char* name : {"a.obj", "b.obj", "c.obj"}) sources.push_back(folder.write(name, kSquare));
+    run.Priority = 10;
+    ui.onServeEvents = [&] {
+        if (run.SourceFile == sources[1]) run.Cancelled = true;
+    };
+    EXPECT_EQ(runAction(kConvertAction, sources), RunOutcome::Cancelled);
+    EXPECT_TRUE(folder.exists("a.pov"));
+    EXPECT_FALSE(folder.exists("b.pov"));
+    EXPECT_FALSE(folder.exists("c.inc"));
+}
+
+TEST_F(DriverTest, MissingNormalsSumOverTheBatchAndDegeneratesResetPerEntry) {
+    std::string a = folder.write("a.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1/0/ 2 3\nf 1 1 2 3\n");
+    std::string b = folder.write("b.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1//0 2//0 3\n");
+    EXPECT_EQ(runAction(kImportAction, {a, b}), RunOutcome::Done);
+    EXPECT_EQ(run.MissingNormalCount, 3);
+    EXPECT_EQ(run.DegenerateCount, 0);
+    EXPECT_EQ(store.FaceCount(), 1);
+}
+
+TEST_F(DriverTest, ExportWritesTheStoredMeshUnderEveryName) {
+    std::string source = folder.write("figure.obj", kSquare);
+    ASSERT_EQ(runAction(kImportAction, {source}), RunOutcome::Done);
+    EXPECT_FALSE(folder.exists("figure.pov"));
+    run.MeshType = 2;
+    ASSERT_EQ(runAction(kExportAction, {folder.file("one.obj"), folder.file("two.obj")}), RunOutcome::Done);
+    EXPECT_EQ(folder.read("one.inc"), folder.read("two.inc"));
+    EXPECT_TRUE(folder.exists("two.pov"));
+    run.MeshType = 0;
+    ASSERT_EQ(runAction(kExportAction, {folder.file("three.obj")}), RunOutcome::Done);
+    EXPECT_FALSE(folder.exists("three.inc"));
+    EXPECT_TRUE(folder.exists("three.pov"));
+}
+
+TEST_F(DriverTest, NameThatWouldBreakTheIncludeLineIsRefusedBeforeWriting) {
+    for (const char* name : {"bad\"name.obj", "bad\\name.obj", "bad\x01name.obj"}) {
+        std::string source = folder.write(name, kSquare);
+        ui.messages.clear();
+        EXPECT_EQ(runAction(kConvertAction, {source}), RunOutcome::Failed) << name;
+        ASSERT_EQ(errorReports().size(), 1u) << name;
+        EXPECT_THAT(errorReports()[0], HasSubstr("include line"));
+        EXPECT_EQ(store.FaceCount(), 0) << "refused before reading";
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 3) << "only the sources";
+}
+
+TEST_F(DriverTest, ObeseSceneGoesBesideTheFileReadLast) {
+    std::string source = folder.write("figure.obj", "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 0.5 2 0\nf 1 2 3 5 4\n");
+    ASSERT_EQ(runAction(kImportAction, {source}), RunOutcome::Done);
+    ASSERT_EQ(runAction(kObeseAction, {}), RunOutcome::Done);
+    EXPECT_THAT(folder.read("Obese.pov"), HasSubstr("//Face Number 1\r\n"));
+}
+
+}  // namespace
+}  // namespace marlquin

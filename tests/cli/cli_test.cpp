@@ -1,0 +1,106 @@
+// Runs marlquin-cli as a user would and checks what it prints and how it exits.
+#include <sys/wait.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+using marlquin::testing::TempFolder;
+
+struct Result {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+class CliTest : public ::testing::Test {
+protected:
+    // Runs the program in the test folder with standard input from /dev/null.
+    Result cli(const std::string& arguments) {
+        std::string command = "cd '" + folder.path() + "' && '" MARLQUIN_CLI "' " + arguments +
+                              " </dev/null >stdout.txt 2>stderr.txt";
+        int raw = std::system(command.c_str());
+        Result result{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, folder.read("stdout.txt"), folder.read("stderr.txt")};
+        return result;
+    }
+    TempFolder folder;
+};
+
+constexpr const char* kTriangle = "v 0.5 -2 3\r\nv 1 0 -0.25\r\nv 0 1e-5 0\r\nvt 0 0\r\nvn 0 0 1\r\nf 1/1/1 2/1/1 3/1/\r\n";
+
+TEST_F(CliTest, InfoPrintsTheStatisticsOfEachFile) {
+    folder.write("a.obj", kTriangle);
+    folder.write("b.obj", "v 1 1 1\n");
+    Result r = cli("info a.obj b.obj");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "file: ./a.obj\nlines: 6\nvertices: 3\nnormals: 1\nuvs: 1\nfaces: 1\ntriangles: 1\ngroups: 0\n"
+              "materials: 0\ndegenerate-corners: 0\nmissing-normals: 1\nbounds: 0 -2 -0.25 1 1E-05 3\n"
+              "\n"
+              "file: ./b.obj\nlines: 1\nvertices: 1\nnormals: 0\nuvs: 0\nfaces: 0\ntriangles: 0\ngroups: 0\n"
+              "materials: 0\ndegenerate-corners: 0\nmissing-normals: 0\nbounds: 0 0 0 1 1 1\n");
+    EXPECT_EQ(r.err, "warning: Normal missing for face # 1\n");
+    EXPECT_EQ(cli("info -q a.obj").err, "");
+}
+
+TEST_F(CliTest, BadUsageExitsWithTwo) {
+    for (const char* arguments : {"", "info", "frobnicate x.obj", "convert -t 99999 a.obj", "export a.obj"})
+        EXPECT_EQ(cli(arguments).status, 2) << arguments;
+    Result help = cli("-h");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_THAT(help.out, HasSubstr("convert"));
+    EXPECT_THAT(cli("--version").out, HasSubstr("marlquin-cli "));
+}
+
+TEST_F(CliTest, ConvertListsTheFilesItWrote) {
+    folder.write("a.obj", kTriangle);
+    Result r = cli("convert -t 2 -q a.obj");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "wrote: ./a.inc\nwrote: ./a.pov\n");
+    EXPECT_THAT(folder.read("a.inc"), HasSubstr("mesh2{"));
+}
+
+TEST_F(CliTest, ExistingOutputWithoutATerminalIsNotOverwritten) {
+    folder.write("a.obj", kTriangle);
+    folder.write("a.inc", "keep me");
+    Result r = cli("convert -q a.obj");
+    EXPECT_EQ(r.status, 3);
+    EXPECT_THAT(r.err, HasSubstr("already exists"));
+    EXPECT_THAT(r.err, HasSubstr("Cancelled by User"));
+    EXPECT_EQ(folder.read("a.inc"), "keep me");
+    EXPECT_EQ(cli("convert -q -y a.obj").status, 0);
+    EXPECT_THAT(folder.read("a.inc"), Not(HasSubstr("keep me")));
+}
+
+TEST_F(CliTest, ErrorReportExitsWithOne) {
+    folder.write("bad.obj", "v 1 2\n");
+    Result r = cli("convert bad.obj");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_THAT(r.err, HasSubstr("error: An unexpected error was encountered while Reading .OBJ file in ParseNum "
+                                 "procedure : "));
+    EXPECT_THAT(r.err, HasSubstr("bad.obj"));
+    EXPECT_EQ(cli("info missing.obj").status, 1);
+}
+
+TEST_F(CliTest, ExportAndObeseWriteFromTheImportedMesh) {
+    folder.write("src.obj", "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 0.5 2 0\nf 1 2 3 5 4\n");
+    Result r = cli("export --from src.obj -t 2 -q one.obj two.obj");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "wrote: ./one.inc\nwrote: ./one.pov\nwrote: ./two.inc\nwrote: ./two.pov\n");
+    EXPECT_FALSE(folder.exists("src.pov"));
+    r = cli("obese -q src.obj");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "wrote: ./Obese.pov\n");
+    EXPECT_TRUE(folder.exists("Obese.pov"));
+}
+
+}  // namespace
