@@ -4,7 +4,7 @@ BUILD ?= build
 JOBS  ?= $(shell nproc)
 CLI    = $(BUILD)/cli/marlquin-cli
 
-.PHONY: all deps configure build run test bench sanitize clean
+.PHONY: all deps configure build run test fuzz bench sanitize clean
 
 all: build
 
@@ -26,6 +26,11 @@ run: build
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	tools/fuzz.sh --smoke
+
+# The fuzz targets for half an hour each; `tools/fuzz.sh SECONDS` for another length.
+fuzz: deps
+	tools/fuzz.sh
 
 sanitize: deps
 	cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DMARLQUIN_SANITIZE=ON >/dev/null
@@ -36,4 +41,4 @@ bench: build
 	bench/run.sh $(BUILD)
 
 clean:
-	rm -rf $(BUILD) build-sanitize
+	rm -rf $(BUILD) build-sanitize build-fuzz

@@ -2,12 +2,16 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/core/driver.h"
 #include "cli/console_ui.h"
+#include "platform/paths.h"
 #include "pov/numbers.h"
 
 namespace marlquin::cli {
@@ -21,15 +25,19 @@ struct Settings {
     bool keepDegenerates = false;
     bool overwrite = false;
     bool quiet = false;
+    unsigned jobs = 1;
 };
 
-// One store, run state and console for the whole command, as the program has one of each.
+// A store, a run state and a console: one for the whole command, or one per file with -j.
 class Session {
 public:
     explicit Session(const Settings& settings)
         : ui_(run_, {settings.quiet, settings.overwrite, ::isatty(0) == 1, ::isatty(2) == 1}) {
-        run_.MeshType = settings.meshType;
-        run_.RemoveDegenerates = !settings.keepDegenerates;
+        apply(settings);
+    }
+    // A console that writes into out and asks no questions.
+    Session(const Settings& settings, std::FILE* out) : ui_(run_, {settings.quiet, settings.overwrite, false, false}, out) {
+        apply(settings);
     }
 
     RunOutcome run(std::string_view action, const std::vector<std::string>& sources) {
@@ -41,6 +49,11 @@ public:
     const RunState& state() const { return run_; }
 
 private:
+    void apply(const Settings& settings) {
+        run_.MeshType = settings.meshType;
+        run_.RemoveDegenerates = !settings.keepDegenerates;
+    }
+
     MeshStore store_;
     RunState run_;
     ConsoleUI ui_;
@@ -97,9 +110,51 @@ void listWritten(const std::vector<std::string>& sources, bool meshInclude) {
     }
 }
 
+struct FileRun {
+    RunOutcome outcome = RunOutcome::Done;
+    std::string messages;
+};
+
+// Converts one file in a run of its own, keeping what it would print.
+FileRun convertAlone(const Settings& settings, const std::string& source) {
+    char* buffer = nullptr;
+    std::size_t size = 0;
+    std::FILE* out = ::open_memstream(&buffer, &size);
+    FileRun result;
+    {
+        Session session(settings, out);
+        result.outcome = session.run(kConvertAction, {source});
+    }
+    std::fclose(out);
+    result.messages.assign(buffer, size);
+    std::free(buffer);
+    return result;
+}
+
+// Each file gets its own store and run; their messages are printed in the order of the files, each
+// file's together. An existing output file is overwritten only with -y.
+int runConvertInParallel(const Settings& settings, const std::vector<std::string>& sources) {
+    std::vector<FileRun> results(sources.size());
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        for (std::size_t i = next++; i < sources.size(); i = next++) results[i] = convertAlone(settings, sources[i]);
+    };
+    std::vector<std::jthread> workers;
+    for (unsigned w = 0; w < std::min<std::size_t>(settings.jobs, sources.size()); ++w) workers.emplace_back(work);
+    workers.clear();
+    int status = kDone;
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+        std::fputs(results[i].messages.c_str(), stderr);
+        if (results[i].outcome == RunOutcome::Done) listWritten({sources[i]}, convertWriterFor(settings.meshType) != nullptr);
+        else if (status == kDone) status = exitStatusOf(results[i].outcome);
+    }
+    return status;
+}
+
 int runConvert(const Settings& settings, const std::vector<std::string>& files) {
-    Session session(settings);
     std::vector<std::string> sources = sourcePaths(files);
+    if (settings.jobs > 1 && sources.size() > 1) return runConvertInParallel(settings, sources);
+    Session session(settings);
     RunOutcome outcome = session.run(kConvertAction, sources);
     if (outcome == RunOutcome::Done) listWritten(sources, convertWriterFor(settings.meshType) != nullptr);
     return exitStatusOf(outcome);
@@ -155,6 +210,7 @@ int run(int argc, char** argv) {
     CLI::App* convert = app.add_subcommand("convert", "Convert: write NAME.inc and NAME.pov beside each source");
     convert->add_option("FILE.obj", files, "OBJ files to convert")->required();
     addCommonOptions(*convert, settings, true);
+    convert->add_option("-j,--jobs", settings.jobs, "Convert this many files at once")->check(CLI::Range(1u, 256u));
 
     CLI::App* exportCommand =
         app.add_subcommand("export", "Read SOURCE, then write its mesh under the output name of each TARGET");
