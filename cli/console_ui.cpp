@@ -1,5 +1,6 @@
 #include "cli/console_ui.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 

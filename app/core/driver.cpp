@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "mesh/error.h"
 #include "mesh/reader.h"
 #include "platform/paths.h"
 #include "pov/writers.h"
