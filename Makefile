@@ -37,8 +37,11 @@ sanitize: deps
 	cmake --build build-sanitize -j $(JOBS)
 	cd build-sanitize && ctest --output-on-failure -j $(JOBS)
 
-bench: build
-	bench/run.sh $(BUILD)
+# The benchmark also needs the peer reader it compares against. BENCHFLAGS=--quick for a short run.
+bench:
+	@tools/install-deps.sh libtinyobjloader-dev
+	@$(MAKE) --no-print-directory build
+	bench/run.sh $(BUILD) $(BENCHFLAGS)
 
 clean:
 	rm -rf $(BUILD) build-sanitize build-fuzz

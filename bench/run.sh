@@ -1,0 +1,185 @@
+#!/usr/bin/env bash
+# make bench: times our reader and our conversion in each dialect against tinyobjloader (and
+# assimp's export, when assimp-utils is installed) on figure-like files of 100k, 1M and 10M
+# triangles, and prints wall time, peak memory and the ratios.
+#
+#   bench/run.sh BUILD_DIR [--quick]      --quick: only the 100k and 1M files
+#
+# BUILD_DIR is a Release build holding cli/marlquin-cli and bench/'s tools. The files are made
+# once into bench/data/ and kept until make_figure changes; conversions run on links to them in
+# bench/data/scratch/, because convert writes beside its source.
+set -euo pipefail
+
+usage() { echo "usage: bench/run.sh BUILD_DIR [--quick]" >&2; exit 2; }
+[ $# -eq 1 ] || [ $# -eq 2 ] || usage
+quick=false
+if [ $# -eq 2 ]; then [ "$2" = --quick ] || usage; quick=true; fi
+[ -d "$1" ] || usage
+build=$(cd "$1" && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
+data=$here/data
+scratch=$data/scratch
+
+cli=$build/cli/marlquin-cli
+make_figure=$build/bench/make_figure
+measure=$build/bench/measure
+tinyobj=$build/bench/tinyobj_parse
+for tool in "$make_figure" "$measure"; do
+  [ -x "$tool" ] || { echo "bench: $tool is missing: build $build first (make bench)" >&2; exit 2; }
+done
+[ -x "$cli" ] || echo "bench: $cli is missing: its rows will fail" >&2
+have_tinyobj=false; [ -x "$tinyobj" ] && have_tinyobj=true
+$have_tinyobj || echo "bench: no tinyobj_parse (tools/install-bench-deps.sh installs tinyobjloader, then build again)" >&2
+have_assimp=false; command -v assimp >/dev/null && have_assimp=true
+assimp_limit=1000000 # assimp takes about 8 s per million triangles: larger files skip its row
+
+dialects=(0 1 2 4)
+dialect_names=("TriMap macro mesh" "uvPOV mesh" "mesh2" "POV-Ray 3.7 mesh2")
+
+# NAME TRIANGLES ENDING: makes data/NAME.obj and .mtl unless they are newer than make_figure.
+generate() {
+  local name=$1 triangles=$2 ending=$3
+  [ "$data/$name.obj" -nt "$make_figure" ] && [ "$data/$name.mtl" -nt "$make_figure" ] && return
+  echo "generating $name.obj ($triangles triangles)" >&2
+  mkdir -p "$data/new"
+  "$make_figure" "$triangles" "$data/new/$name.obj" "$ending"
+  mv "$data/new/$name.obj" "$data/new/$name.mtl" "$data/"
+  rmdir "$data/new"
+}
+
+# NAME: a scratch folder holding links to data/NAME.obj and .mtl and nothing else.
+scratch_copy() {
+  local dir=$scratch/$1
+  rm -rf "$dir"
+  mkdir -p "$dir"
+  for ext in obj mtl; do ln "$data/$1.$ext" "$dir/" 2>/dev/null || cp "$data/$1.$ext" "$dir/"; done
+  echo "$dir"
+}
+
+# Removes what a conversion wrote beside the links.
+clean_outputs() { find "$1" -mindepth 1 ! -name '*.obj' ! -name '*.mtl' -exec rm -rf {} +; }
+
+# measure ARGS...: prints the row; when the command ran, sets row_seconds and row_peak_ratio
+# (the first and third numbers, counted back from the end past one column per --ref).
+measure_row() {
+  local row refs=0 arg
+  for arg; do
+    [ "$arg" = -- ] && break
+    [ "$arg" = --ref ] && refs=$((refs + 1))
+  done
+  row_seconds="" row_peak_ratio=""
+  if row=$("$measure" "$@"); then
+    row_seconds=$(awk -v k=$((refs + 2)) '{ print $(NF - k) }' <<<"$row")
+    row_peak_ratio=$(awk -v k=$refs '{ print $(NF - k) }' <<<"$row")
+  fi
+  echo "$row"
+}
+
+# Results kept for the targets at the end, as "FILE:WHAT" -> value.
+declare -A seconds peak_ratio
+
+columns() { printf '%-44s %8s %9s %10s' "$1" "best s" "peak MB" "peak/file"; shift; printf ' %9s' "$@"; echo; }
+
+# NAME RUNS: the table of one file.
+bench_file() {
+  local name=$1 runs=$2 obj=$data/$1.obj
+  local triangles bytes ending="LF" tiny="-" assimp="-" dir refs titles
+  triangles=$(sed -n 's/^# Figure.*: \([0-9]*\) triangles.*/\1/p;q' "$obj")
+  bytes=$(stat -c %s "$obj")
+  grep -q $'\r' <(head -c 4096 "$obj") && ending="CR LF"
+  echo
+  printf '%s: %d triangles, %.1f MB, %s line ends (best of %d)\n' "$name.obj" "$triangles" \
+    "$(awk -v b="$bytes" 'BEGIN { print b / 1e6 }')" "$ending" "$runs"
+
+  titles=("/tinyobj")
+  $have_assimp && titles+=("/assimp")
+  columns "" "${titles[@]}"
+  if $have_tinyobj; then
+    measure_row -n "$runs" --label "tinyobjloader parse (triangulation off)" --file "$obj" -- "$tinyobj" "$obj"
+    tiny=${row_seconds:--}
+  fi
+  seconds[$name:tinyobj]=$tiny
+  if $have_assimp && [ "$triangles" -le $assimp_limit ]; then
+    dir=$(scratch_copy "$name")
+    measure_row -n 1 --label "assimp export OBJ to PLY (one run)" --file "$obj" \
+      -- assimp export "$dir/$name.obj" "$dir/$name.ply"
+    assimp=${row_seconds:--}
+    rm -rf "$dir"
+  elif $have_assimp; then
+    printf '%-44s %s\n' "assimp export OBJ to PLY" "not run on files this large"
+  fi
+
+  refs=(--ref "$tiny")
+  $have_assimp && refs+=(--ref "$assimp")
+  measure_row -n "$runs" --label "marlquin info (reading alone)" --file "$obj" "${refs[@]}" -- "$cli" info -q "$obj"
+  seconds[$name:info]=$row_seconds
+  dir=$(scratch_copy "$name")
+  for i in "${!dialects[@]}"; do
+    local t=${dialects[$i]}
+    measure_row -n "$runs" --label "marlquin convert -t $t (${dialect_names[$i]})" --file "$obj" "${refs[@]}" \
+      -- "$cli" convert -y -q -t "$t" "$dir/$name.obj"
+    seconds[$name:convert$t]=$row_seconds
+    peak_ratio[$name:convert$t]=$row_peak_ratio
+    clean_outputs "$dir"
+  done
+  rm -rf "$dir"
+}
+
+# NAME RUNS: four files converted one at a time and four at once.
+bench_batch() {
+  local name=$1 runs=$2 dir
+  dir=$(scratch_copy "$name")
+  for i in 1 2 3 4; do ln -f "$dir/$name.obj" "$dir/part$i.obj"; done
+  echo
+  printf 'four links to %s.obj converted with -t 2, %d cores (best of %d)\n' "$name" "$(nproc)" "$runs"
+  columns "" "/-j 1"
+  for jobs in 1 4; do
+    measure_row -n "$runs" --label "marlquin convert -j $jobs" --ref "${seconds[batch:j1]:--}" \
+      -- "$cli" convert -y -q -t 2 -j "$jobs" "$dir"/part{1,2,3,4}.obj
+    seconds[batch:j$jobs]=$row_seconds
+    clean_outputs "$dir"
+  done
+  rm -rf "$dir"
+}
+
+# LABEL VALUE LIMIT at-most|at-least: one line of the targets.
+target() {
+  local verdict
+  if ! [[ $2 =~ ^[0-9.]+$ ]]; then printf '  %-58s %s\n' "$1" "not measured"; return; fi
+  verdict=$(awk -v v="$2" -v l="$3" -v k="$4" 'BEGIN { ok = k == "at-most" ? v <= l : v >= l; print ok ? "met" : "MISSED" }')
+  printf '  %-58s %6.2f  (%s %s)  %s\n' "$1" "$2" "${4/-/ }" "$3" "$verdict"
+}
+
+# A / B, or nothing when either is missing.
+ratio() {
+  if [[ $1 =~ ^[0-9.]+$ && $2 =~ ^[0-9.]+$ ]]; then awk -v a="$1" -v b="$2" 'BEGIN { printf "%.4f", a / b }'; fi
+}
+
+generate figure-100k 100000 --crlf
+generate figure-1m-lf 1000000 --lf
+generate figure-1m-crlf 1000000 --crlf
+$quick || generate figure-10m 10000000 --crlf
+
+bench_file figure-100k 5
+bench_file figure-1m-lf 5
+bench_file figure-1m-crlf 5
+if ! $quick; then
+  bench_file figure-10m 2
+  bench_batch figure-1m-lf 2
+fi
+
+echo
+echo "Targets"
+for name in figure-1m-lf figure-1m-crlf; do
+  target "$name: convert -t 2 time / tinyobjloader parse" "$(ratio "${seconds[$name:convert2]}" "${seconds[$name:tinyobj]}")" 0.5 at-most
+  target "$name: info time / tinyobjloader parse" "$(ratio "${seconds[$name:info]}" "${seconds[$name:tinyobj]}")" 0.25 at-most
+  target "$name: convert -t 2 peak memory / file size" "${peak_ratio[$name:convert2]}" 1.25 at-most
+done
+if ! $quick; then
+  target "figure-10m / figure-1m-crlf: convert -t 2 time" "$(ratio "${seconds[figure-10m:convert2]}" "${seconds[figure-1m-crlf:convert2]}")" 11 at-most
+  if [ "$(nproc)" -ge 4 ]; then
+    target "4 files: convert -j 4 speed-up over -j 1" "$(ratio "${seconds[batch:j1]}" "${seconds[batch:j4]}")" 3 at-least
+  else
+    printf '  %-58s %s\n' "4 files: convert -j 4 speed-up over -j 1" "needs 4 cores, this machine has $(nproc)"
+  fi
+fi
