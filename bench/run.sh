@@ -29,7 +29,7 @@ for tool in "$make_figure" "$measure"; do
 done
 [ -x "$cli" ] || echo "bench: $cli is missing: its rows will fail" >&2
 have_tinyobj=false; [ -x "$tinyobj" ] && have_tinyobj=true
-$have_tinyobj || echo "bench: no tinyobj_parse (tools/install-bench-deps.sh installs tinyobjloader, then build again)" >&2
+$have_tinyobj || echo "bench: no tinyobj_parse (make bench installs tinyobjloader)" >&2
 have_assimp=false; command -v assimp >/dev/null && have_assimp=true
 assimp_limit=1000000 # assimp takes about 8 s per million triangles: larger files skip its row
 

@@ -12,13 +12,13 @@ namespace {
 
 char foldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
 
-std::string folded(std::string_view name) {
-    std::string key(name);
+}  // namespace
+
+std::string asciiFolded(std::string_view text) {
+    std::string key(text);
     for (char& c : key) c = foldAscii(c);
     return key;
 }
-
-}  // namespace
 
 bool asciiEqualFolded(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -33,7 +33,7 @@ void NameList::clear() {
 }
 
 int16_t NameList::add(std::string_view name) {
-    auto [where, added] = positions_.try_emplace(folded(name), int16_t{0});
+    auto [where, added] = positions_.try_emplace(asciiFolded(name), int16_t{0});
     if (!added) return where->second;
     if (names_.size() > static_cast<std::size_t>(std::numeric_limits<int16_t>::max())) {
         positions_.erase(where);

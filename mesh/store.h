@@ -98,6 +98,8 @@ private:
 };
 
 bool asciiEqualFolded(std::string_view a, std::string_view b);
+// The text with its ASCII capital letters made small: the key under which names compare.
+std::string asciiFolded(std::string_view text);
 
 void InitialiseDataStore(Job& job);
 int16_t AddMaterial(Job& job, std::string_view name);

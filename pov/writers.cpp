@@ -1,1 +1,0 @@
-#include "pov/writers.h"
