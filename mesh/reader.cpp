@@ -79,7 +79,7 @@ int32_t resolved(int32_t index, int32_t count) {
     return fromStart >= 1 ? static_cast<int32_t>(fromStart) : index;
 }
 
-std::string governedAddressTail() {
+std::string reportRequest() {
     return std::string(" - please e-mail this OBJ file to ").append(kContactAddress).append(
         " so that I can investigate and hopefully include support in the next version.");
 }
@@ -243,7 +243,7 @@ private:
         s.Faces.push_back(record);
         if (n < 3 || n > kMostSupportedCorners)
             warnOnce("UNSUPPORTED number(" + std::to_string(n) + ") of verteces in face encounters: Marlquin doesn't know how to handle this yet" +
-                     governedAddressTail());
+                     reportRequest());
     }
 
     // A vertex index, then optionally "/" and a texture index, then optionally "/" and a normal
@@ -304,7 +304,7 @@ private:
 
     void warnUnsupported(std::string_view line) {
         warnOnce("UNSUPPORTED statement encountered:'" + excerpt(line, kQuotedLineLimit) +
-                 "' This will be discarded because Marlquin doesn't know about it yet" + governedAddressTail());
+                 "' This will be discarded because Marlquin doesn't know about it yet" + reportRequest());
     }
 
     void warnTooManyCorners() {

@@ -1,0 +1,157 @@
+// Files that are damaged, huge or not OBJ at all end in a warning or the error report, never in a
+// crash, a hang or a flood of message boxes.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+#include <string>
+
+#include "tests/mesh/obj_files.h"
+
+namespace marlquin {
+namespace {
+
+using testing::ObjReaderTest;
+
+const std::string kNotText = "figure.obj is not an OBJ text file (it holds binary or UTF-16 data); nothing was read from it.";
+
+void expectEmptyStore(const MeshStore& s) {
+    EXPECT_EQ(s.VertexCount() + s.UVCount() + s.NormalCount() + s.FaceCount() + s.TriangleCount(), 0);
+    EXPECT_EQ(s.GroupCount() + s.MaterialCount(), 0);
+}
+
+TEST_F(ObjReaderTest, EmptyFileReadsAsNothing) {
+    read("");
+    EXPECT_EQ(run.LineTotal, 0);
+    EXPECT_TRUE(ui.messages.empty());
+    expectEmptyStore(store);
+}
+
+struct NotTextCase {
+    const char* name;
+    std::string bytes;
+};
+
+class NotTextTest : public ObjReaderTest, public ::testing::WithParamInterface<NotTextCase> {};
+
+TEST_P(NotTextTest, SaysSoOnceAndReadsNothing) {
+    read(GetParam().bytes);
+    EXPECT_EQ(ui.texts(), (std::vector<std::string>{kNotText}));
+    EXPECT_EQ(run.LineTotal, 0);
+    expectEmptyStore(store);
+}
+
+std::string utf16LittleEndian(std::string_view text) {
+    std::string bytes = "\xFF\xFE";
+    for (char c : text) bytes += std::string{c, '\0'};
+    return bytes;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NotTextTest,
+    ::testing::Values(NotTextCase{"Image", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\x02\0v 1 2 3\n", 26)},
+                      NotTextCase{"Utf16WithByteOrderMark", utf16LittleEndian("v 1 2 3\r\nf 1 1 1\r\n")},
+                      NotTextCase{"Utf16BigEndianMarkOnly", "\xFE\xFF"},
+                      NotTextCase{"NulLateInTheFirst64KiB", std::string(65535, '#') + std::string(1, '\0')}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+// Random bytes without NUL are read as text: whatever they hold ends in a read or an error,
+// with at most one governed warning and eleven missing-normal boxes.
+TEST_F(ObjReaderTest, RandomBytesEndCleanly) {
+    std::mt19937 random(11);
+    const std::string alphabet = "vtnfg usemtl#/.-+eE0123456789\t\r\n\x01\xff";
+    for (int round = 0; round < 200; ++round) {
+        std::string bytes;
+        int size = static_cast<int>(random() % 4000);
+        for (int i = 0; i < size; ++i)
+            bytes += (random() % 4 == 0) ? static_cast<char>(1 + random() % 255) : alphabet[random() % alphabet.size()];
+        ui.messages.clear();
+        try {
+            read(bytes);
+        } catch (const ConversionError&) {
+        }
+        EXPECT_LE(ui.messages.size(), 12u) << "round " << round;
+    }
+}
+
+TEST_F(ObjReaderTest, HugeLineIsQuotedInPart) {
+    std::string line = "l";
+    line.reserve(100'000'002);
+    while (line.size() < 100'000'000) line += " 1";
+    read(line + "\n");
+    EXPECT_EQ(run.LineTotal, 1);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text,
+              "UNSUPPORTED statement encountered:'" + line.substr(0, 1000) +
+                  "...' This will be discarded because Marlquin doesn't know about it yet - please e-mail this OBJ file "
+                  "to marlquin@users.invalid so that I can investigate and hopefully include support in the next version.");
+}
+
+TEST_F(ObjReaderTest, FaceOfAMillionCornersKeeps32000) {
+    std::string face = "f";
+    for (int i = 0; i < 1'000'000; ++i) face += " 1/1/1";
+    read("v 0 0 0\nvt 0 0\nvn 0 0 1\n" + face + "\nf 1 1 1\n");
+    EXPECT_EQ(store.Faces[1].NumVertices, 1);  // the repeats of one position are removed
+    EXPECT_EQ(run.DegenerateCount, 31999 + 2);
+    EXPECT_EQ(store.FaceCount(), 2);
+    EXPECT_EQ(ui.messages.size(), 1u);  // the cap warning
+}
+
+struct HostileErrorCase {
+    const char* name;
+    std::string text;
+    std::string what;
+};
+
+class HostileErrorTest : public ObjReaderTest, public ::testing::WithParamInterface<HostileErrorCase> {};
+
+TEST_P(HostileErrorTest, EndsInTheErrorReport) {
+    std::string description = readError(GetParam().text);
+    EXPECT_EQ(description, path + ", " + GetParam().what);
+}
+
+std::string distinctGroups(int count) {
+    std::string text;
+    for (int i = 1; i <= count; ++i) text += "g part" + std::to_string(i) + "\n";
+    return text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HostileErrorTest,
+    ::testing::Values(
+        HostileErrorCase{"LongNumber", "v " + std::string(400, '9') + " 0 0\n",
+                         "line 1: Overflow: the number " + std::string(40, '9') + "... is too large"},
+        HostileErrorCase{"IndexPast2To31", "f 1 99999999999999999999 2\n",
+                         "line 1: Overflow: the index 99999999999999999999 is too large"},
+        HostileErrorCase{"IndexTooLargeForADouble", "f 1e400\n", "line 1: Overflow: the number 1e400 is too large"},
+        HostileErrorCase{"ManyGroupNames", distinctGroups(40000),
+                         "line 32768: Overflow: the number of distinct names is too large"}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+TEST_F(ObjReaderTest, TooManyGroupNamesNameTheProcedure) {
+    readError(distinctGroups(32768));
+    EXPECT_EQ(run.CurrentProcedure, "in AddGroup");
+}
+
+TEST_F(ObjReaderTest, FileRemovedBetweenThePassesCannotBeOpened) {
+    std::string file = folder.write("figure.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+    ui.onServeEvents = [&] { std::filesystem::remove(file); };
+    try {
+        readFile(file);
+        ADD_FAILURE();
+    } catch (const ConversionError& error) {
+        EXPECT_EQ(error.description(), file + ": cannot open: No such file or directory");
+    }
+}
+
+TEST_F(ObjReaderTest, FileShortenedBetweenThePassesReadsWhatIsLeft) {
+    std::string file = folder.write("figure.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+    ui.onServeEvents = [&] { std::filesystem::resize_file(file, 16); };
+    readFile(file);
+    EXPECT_EQ(run.LineTotal, 4);
+    EXPECT_EQ(store.VertexCount(), 2);
+    EXPECT_EQ(store.FaceCount(), 0);
+}
+
+}  // namespace
+}  // namespace marlquin
