@@ -1,6 +1,7 @@
 #include "app/core/driver.h"
 
 #include <new>
+#include <vector>
 
 #include "mesh/error.h"
 #include "mesh/reader.h"
@@ -41,25 +42,23 @@ void ConvertFile(Job& job, const std::string& source, const std::string& base) {
     if (!job.run.Cancelled) writeMeshAndScene(job, convertWriterFor(job.run.MeshType), base);
 }
 
-void importEntry(Job& job, const std::string& source) {
+void importEntry(Job& job, const Entry& entry) {
     job.run.DegenerateCount = 0;
     InitialiseDataStore(job);
-    if (!job.run.Cancelled) ReadOBJ(job, source);
+    if (!job.run.Cancelled) ReadOBJ(job, entry.SourcePath);
 }
 
-void exportEntry(Job& job, const std::string& source) {
-    std::string base = outputBaseOf(source);
-    refuseUnsafeName(job, base);
+void exportEntry(Job& job, const Entry& entry) {
+    refuseUnsafeName(job, entry.OutputBase);
     job.run.DegenerateCount = 0;
-    if (!job.run.Cancelled) writeMeshAndScene(job, exportWriterFor(job.run.MeshType), base);
+    if (!job.run.Cancelled) writeMeshAndScene(job, exportWriterFor(job.run.MeshType), entry.OutputBase);
 }
 
-void convertEntry(Job& job, const std::string& source) {
-    std::string base = outputBaseOf(source);
-    refuseUnsafeName(job, base);
+void convertEntry(Job& job, const Entry& entry) {
+    refuseUnsafeName(job, entry.OutputBase);
     job.run.DegenerateCount = 0;
     InitialiseDataStore(job);
-    ConvertFile(job, source, base);
+    ConvertFile(job, entry.SourcePath, entry.OutputBase);
 }
 
 // The obese-face scene goes beside the file read last.
@@ -69,9 +68,9 @@ std::string obeseBase(const Job& job) {
     return folder + kNativePaths.separator;
 }
 
-void runAction(Job& job, std::span<const std::string> sources) {
+void runAction(Job& job, std::span<const Entry> entries) {
     const std::string_view action = job.run.CurrentAction;
-    void (*perEntry)(Job&, const std::string&) = nullptr;
+    void (*perEntry)(Job&, const Entry&) = nullptr;
     if (action == kImportAction) perEntry = importEntry;
     else if (action == kExportAction) perEntry = exportEntry;
     else if (action == kConvertAction) perEntry = convertEntry;
@@ -81,9 +80,9 @@ void runAction(Job& job, std::span<const std::string> sources) {
     } else {
         return;
     }
-    for (const std::string& source : sources) {
+    for (const Entry& entry : entries) {
         if (job.run.Cancelled || job.run.ExitRequested) continue;
-        perEntry(job, source);
+        perEntry(job, entry);
         job.run.CurrentAction = action;
     }
 }
@@ -147,13 +146,19 @@ void SetBusy(Job& job, bool busy) {
 }
 
 RunOutcome Execute_Procedure(Job& job, std::span<const std::string> selectedSources) {
+    std::vector<Entry> entries;
+    for (const std::string& source : selectedSources) entries.push_back({source, outputBaseOf(source)});
+    return Execute_Procedure(job, entries);
+}
+
+RunOutcome Execute_Procedure(Job& job, std::span<const Entry> selected) {
     RunState& run = job.run;
     run.OverwriteAnswer = false;
     SetBusy(job, true);
     run.CurrentProcedure = "in unspecified";
     RunOutcome outcome = RunOutcome::Done;
     try {
-        runAction(job, selectedSources);
+        runAction(job, selected);
     } catch (const ConversionError& error) {
         reportError(job, error.description());
         outcome = RunOutcome::Failed;

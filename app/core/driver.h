@@ -31,7 +31,15 @@ std::string outputBaseOf(std::string_view sourcePath);
 
 void SetBusy(Job& job, bool busy);
 
-// Runs the action named by job.run.CurrentAction over the selected sources, in order.
+// A selected file and the base of the files written for it.
+struct Entry {
+    std::string SourcePath;
+    std::string OutputBase;
+};
+
+// Runs the action named by job.run.CurrentAction over the selected entries, in order.
+RunOutcome Execute_Procedure(Job& job, std::span<const Entry> selected);
+// The same, with each output base beside its source (outputBaseOf).
 RunOutcome Execute_Procedure(Job& job, std::span<const std::string> selectedSources);
 
 }  // namespace marlquin
