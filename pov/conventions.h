@@ -1,0 +1,53 @@
+#pragma once
+// What every POV-Ray writer shares: output names, texture identifiers, the overwrite question and
+// the pace of progress reports.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace marlquin {
+
+struct Job;
+
+inline constexpr std::string_view kBaseTexture = "Marlquin_Texture";
+
+// "Marlquin" and the ASCII letters and digits of the text trimmed of blanks; an empty text when
+// nothing but blanks is left.
+std::string StripToAlphaNumerals(Job& job, std::string_view text);
+
+// The identifier of a material's texture; material 0 has the base texture.
+std::string TextureIdentifier(Job& job, int16_t materialIndex);
+
+// True when the path names something that is not a folder; false whenever it cannot be examined.
+bool FileExists(const std::string& path);
+
+// Asks before a file that exists is overwritten, unless the user said OK earlier in the run. OK
+// sets OverwriteAnswer; Cancel sets Cancelled, and the caller then writes nothing.
+void CheckOverwrite(Job& job, const std::string& path);
+
+inline std::string MeshIncludePath(const std::string& outputBase) { return outputBase + ".inc"; }
+inline std::string ScenePath(const std::string& outputBase) { return outputBase + ".pov"; }
+inline std::string ObeseScenePath(const std::string& base) { return base + "Obese.pov"; }
+
+// AppTitle while a mesh include is written: "Writing figure.inc - Marlquin".
+void ShowWritingTitle(Job& job, const std::string& includePath);
+
+// Counts the items a writer has done and calls ProgressFile whenever the count is a whole multiple
+// of the step, Priority / 10. Priority changes only while the user interface is served, so the
+// step is taken again after each call and not per item.
+class ProgressPacer {
+public:
+    ProgressPacer(Job& job, int32_t total);
+    void itemDone() {
+        if (++done_ == next_) reportNow();
+    }
+    void reportNow();  // whatever the count
+
+private:
+    Job& job_;
+    int32_t total_;
+    int32_t done_ = 0;
+    int64_t next_ = 0;
+};
+
+}  // namespace marlquin

@@ -1,0 +1,206 @@
+#include "pov/numbers.h"
+
+#include <bit>
+#include <charconv>
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+#include <type_traits>
+
+namespace marlquin {
+
+namespace {
+
+// Up to sixteen ASCII digits, padded with "0", held in two words: digit 0 is the lowest byte of
+// `first`. Whole words are stored at once, lowest byte first; the layout below thus leaves
+// characters past the end of the text in the caller's room.
+struct DigitBlock {
+    uint64_t first;   // digits 0 to 7
+    uint64_t second;  // digits 8 to 15
+};
+
+constexpr uint64_t kEightZeros = 0x3030303030303030;
+
+uint64_t lowestByteFirst(uint64_t word) {
+    if constexpr (std::endian::native == std::endian::big) return __builtin_bswap64(word);
+    return word;
+}
+
+void store(char* out, uint64_t word) {
+    word = lowestByteFirst(word);
+    std::memcpy(out, &word, sizeof word);
+}
+
+uint64_t load(const char* in) {
+    uint64_t word;
+    std::memcpy(&word, in, sizeof word);
+    return lowestByteFirst(word);
+}
+
+void store(char* out, DigitBlock digits) {
+    store(out, digits.first);
+    store(out + 8, digits.second);
+}
+
+char firstDigit(DigitBlock digits) { return static_cast<char>(digits.first & 0xff); }
+
+// The block without its first `count` digits (0 to 15).
+DigitBlock withoutFirst(DigitBlock digits, int count) {
+    if (count >= 8) return {digits.second >> (8 * (count - 8)), 0};
+    if (count == 0) return digits;
+    int bits = 8 * count;
+    return {(digits.first >> bits) | (digits.second << (64 - bits)), digits.second >> bits};
+}
+
+// How many digits are left when the trailing zeros are dropped; at least one.
+int significantDigits(DigitBlock digits) {
+    auto zerosAtEnd = [](uint64_t word) { return std::countl_zero(word ^ kEightZeros) / 8; };
+    int zeros = digits.second == kEightZeros ? 8 + zerosAtEnd(digits.first) : zerosAtEnd(digits.second);
+    return zeros >= 16 ? 1 : 16 - zeros;
+}
+
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+uint64_t digitPair(uint32_t value) {
+    uint16_t pair;  // one load; the tens digit is the lowest byte on a little-endian machine
+    std::memcpy(&pair, kDigitPairs + 2 * value, 2);
+    if constexpr (std::endian::native == std::endian::big) pair = static_cast<uint16_t>((pair >> 8) | (pair << 8));
+    return pair;
+}
+
+// The eight digits of a value below 10^8, in two independent halves.
+uint64_t eightDigits(uint32_t value) {
+    uint32_t high = value / 10000;
+    uint32_t low = value % 10000;
+    return digitPair(high / 100) | digitPair(high % 100) << 16 | digitPair(low / 100) << 32 | digitPair(low % 100) << 48;
+}
+
+// A value's significant digits and the decimal exponent of the first of them.
+struct Digits {
+    DigitBlock block;
+    int count;
+    int exponent;
+};
+
+// The digits of a positive value rounded to `precision` significant digits, from std::to_chars.
+template <class T>
+Digits roundedDigits(T value, int precision) {
+    char text[48];
+    char* end = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, precision - 1).ptr;
+    char padded[16];
+    std::memset(padded, '0', sizeof padded);
+    padded[0] = text[0];
+    const char* e = std::char_traits<char>::find(text, static_cast<std::size_t>(end - text), 'e');
+    if (e - text > 2) std::memcpy(padded + 1, text + 2, static_cast<std::size_t>(e - text - 2));
+    Digits d{};
+    d.block = {load(padded), load(padded + 8)};
+    d.count = significantDigits(d.block);
+    std::from_chars(e[1] == '+' ? e + 2 : e + 1, end, d.exponent);
+    return d;
+}
+
+static_assert(FLT_EVAL_METHOD == 0, "the rounding below needs arithmetic in the precision of double itself");
+
+constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+double scaledBy(double value, int scale) {
+    return scale >= 0 ? value * kExactPowersOfTen[scale] : value / kExactPowersOfTen[-scale];
+}
+
+// The same 15 digits of a positive normal double, found several times faster: scaled by an exact
+// power of ten to 15 digits before the point, in one correctly rounded step, and rounded to a
+// whole number. Rounding never moves a value past a number the type holds, and every halfway
+// point below 2^52 is such a number, so the scaled value lies on the same side of each halfway
+// point as the exact product, and rounds alike; only one that lands on a halfway point is in
+// doubt. False for those, and where no exact power of ten serves.
+bool scaledDigits(double value, int binaryExponent, Digits& d) {
+    int scale = 14 - ((binaryExponent * 78913) >> 18);  // floor(log10(2^e)) is the exponent or one below it
+    if (scale < -21 || scale > 22) return false;
+    double scaled = scaledBy(value, scale);
+    if (scaled >= 1e15) scaled = scaledBy(value, --scale);
+    double whole = (scaled + 0x1p52) - 0x1p52;  // to the nearest whole number, as 0 <= scaled < 2^52
+    if (!(std::fabs(scaled - whole) < 0.5)) return false;
+    auto rounded = static_cast<uint64_t>(whole);
+    d.exponent = 14 - scale;
+    if (rounded == 1000000000000000) {  // rounding up gave a sixteenth digit
+        rounded /= 10;
+        ++d.exponent;
+    }
+    uint64_t sixteen = rounded * 10;
+    d.block = {eightDigits(static_cast<uint32_t>(sixteen / 100000000)), eightDigits(static_cast<uint32_t>(sixteen % 100000000))};
+    d.count = significantDigits(d.block);
+    return true;
+}
+
+char* writeExponent(char* out, int exponent) {
+    *out++ = 'E';
+    *out++ = exponent < 0 ? '-' : '+';
+    int magnitude = exponent < 0 ? -exponent : exponent;
+    if (magnitude < 10) *out++ = '0';
+    return std::to_chars(out, out + 4, magnitude).ptr;
+}
+
+// Fixed form for exponents from -4 to precision - 1, else exponent form.
+char* layOut(char* out, const Digits& d, int precision) {
+    if (d.exponent < -4 || d.exponent >= precision) {
+        *out = firstDigit(d.block);
+        if (d.count == 1) return writeExponent(out + 1, d.exponent);
+        out[1] = '.';
+        store(out + 2, withoutFirst(d.block, 1));
+        return writeExponent(out + d.count + 1, d.exponent);
+    }
+    if (d.exponent < 0) {  // "0.", the zeros after the point, the digits
+        store(out, kEightZeros);
+        out[1] = '.';
+        out += 1 - d.exponent;
+        store(out, d.block);
+        return out + d.count;
+    }
+    const int whole = d.exponent + 1;
+    store(out, d.block);  // the digits before the point, padded with zeros when there are not enough
+    if (d.count <= whole) return out + whole;
+    out[whole] = '.';
+    store(out + whole + 1, withoutFirst(d.block, whole));
+    return out + d.count + 1;
+}
+
+char* nonFinite(char* out, bool negative, bool infinite) {
+    if (negative) *out++ = '-';
+    std::memcpy(out, infinite ? "INF" : "NAN", 3);
+    return out + 3;
+}
+
+template <class T>
+char* general(char* out, T value, int precision) {
+    if (value == 0) {  // either zero
+        *out++ = '0';
+        return out;
+    }
+    if (!std::isfinite(value)) return nonFinite(out, std::signbit(value), std::isinf(value));
+    *out = '-';
+    out += std::signbit(value);  // without a branch: signs come in no order a predictor could learn
+    return layOut(out, roundedDigits(std::fabs(value), precision), precision);
+}
+
+char* generalDouble(char* out, double value) {
+    const auto bits = std::bit_cast<uint64_t>(value);
+    const auto biasedExponent = static_cast<int>((bits >> 52) & 0x7ff);
+    Digits d;
+    if (biasedExponent == 0 || biasedExponent == 0x7ff || !scaledDigits(std::fabs(value), biasedExponent - 1023, d))
+        return general(out, value, 15);  // zeros, subnormals, infinities, NaNs and near-halfway values
+    *out = '-';
+    out += bits >> 63;
+    return layOut(out, d, 15);
+}
+
+}  // namespace
+
+char* BareNumber(char* out, double value) { return generalDouble(out, value); }
+
+char* BareNumber(char* out, float value) { return general(out, value, 7); }
+
+}  // namespace marlquin

@@ -1,0 +1,116 @@
+#include "pov/pieces.h"
+
+#include <string>
+
+#include "mesh/error.h"
+
+namespace marlquin {
+
+namespace {
+
+bool isZeroVector(const PointRecord& p) { return p.X == 0 && p.Y == 0 && p.Z == 0; }
+
+void putPositionAndNormal(OutputFile& out, const MeshStore& store, const Corner& corner) {
+    putPoint(out, store.Vertices[corner.vertex]);
+    out.put(' ');
+    putPoint(out, store.Normals[corner.normal]);
+}
+
+void putSmoothCorners(OutputFile& out, const MeshStore& store, const Corner& a, const Corner& b, const Corner& c) {
+    out.put("smooth_triangle{");
+    putPositionAndNormal(out, store, a);
+    out.put(',');
+    putPositionAndNormal(out, store, b);
+    out.put(',');
+    putPositionAndNormal(out, store, c);
+}
+
+void putFlatCorners(OutputFile& out, const MeshStore& store, const Corner& a, const Corner& b, const Corner& c) {
+    out.put("triangle{");
+    putPoint(out, store.Vertices[a.vertex]);
+    out.put(',');
+    putPoint(out, store.Vertices[b.vertex]);
+    out.put(',');
+    putPoint(out, store.Vertices[c.vertex]);
+}
+
+void putUVTail(OutputFile& out, const MeshStore& store, const Corner& a, const Corner& b, const Corner& c) {
+    out.put("uv_vectors ");
+    putUV(out, store.UVs[a.uv]);
+    out.put(',');
+    putUV(out, store.UVs[b.uv]);
+    out.put(',');
+    putUV(out, store.UVs[c.uv]);
+    out.put('}');
+}
+
+[[noreturn]] void failIndex(int32_t index, int32_t count, const char* kind, const char* kinds, std::string_view owner,
+                            int32_t ownerNumber) {
+    std::string description = std::string(owner) + " " + std::to_string(ownerNumber) + " names " + kind + " " +
+                              std::to_string(index);
+    if (count == 0)
+        description += ", but the mesh has no " + std::string(kinds);
+    else
+        description += ", outside the valid range 1 to " + std::to_string(count);
+    fail(description);
+}
+
+bool inRange(int32_t index, int32_t count) { return index >= 1 && index <= count; }
+
+}  // namespace
+
+void writeBoundsDeclarations(OutputFile& out, const MeshStore& s) {
+    out.line("#declare MarlquinmaxX = ", Signed{s.BoundsMaxX}, ";");
+    out.line("#declare MarlquinminX = ", Signed{s.BoundsMinX}, ";");
+    out.line("#declare MarlquinmaxY = ", Signed{s.BoundsMaxY}, ";");
+    out.line("#declare MarlquinminY = ", Signed{s.BoundsMinY}, ";");
+    out.line("#declare MarlquinmaxZ = ", Signed{-s.BoundsMinZ}, ";");
+    out.line("#declare MarlquinminZ = ", Signed{-s.BoundsMaxZ}, ";");
+}
+
+void putPoint(OutputFile& out, const PointRecord& point) {
+    out.append('<', Bare{point.X}, ',', Bare{point.Y}, ',', Bare{-point.Z}, '>');
+}
+
+void putUV(OutputFile& out, const UVRecord& uv) { out.append('<', Bare{uv.U}, ',', Bare{uv.V}, '>'); }
+
+void writeUvPovTriangle(OutputFile& out, const MeshStore& store, const Corner& a, const Corner& b, const Corner& c,
+                        bool normalsNamed, bool uvTail) {
+    bool smooth = normalsNamed && !isZeroVector(store.Normals[a.normal]) && !isZeroVector(store.Normals[b.normal]) &&
+                  !isZeroVector(store.Normals[c.normal]);
+    if (smooth)
+        putSmoothCorners(out, store, a, b, c);
+    else
+        putFlatCorners(out, store, a, b, c);
+    if (uvTail && allHaveUVs(a, b, c))
+        putUVTail(out, store, a, b, c);
+    else
+        out.put('}');
+    out.endLine();
+}
+
+void checkCornerVertex(const MeshStore& store, const Corner& corner, std::string_view owner, int32_t ownerNumber) {
+    if (!inRange(corner.vertex, store.VertexCount()))
+        failIndex(corner.vertex, store.VertexCount(), "vertex", "vertices", owner, ownerNumber);
+}
+
+void checkCorner(const MeshStore& store, const Corner& corner, std::string_view owner, int32_t ownerNumber) {
+    checkCornerVertex(store, corner, owner, ownerNumber);
+    if (corner.normal != 0 && !inRange(corner.normal, store.NormalCount()))
+        failIndex(corner.normal, store.NormalCount(), "normal", "normals", owner, ownerNumber);
+    if (corner.uv != 0 && !inRange(corner.uv, store.UVCount()))
+        failIndex(corner.uv, store.UVCount(), "texture coordinate", "texture coordinates", owner, ownerNumber);
+}
+
+void checkTriangleCorners(const MeshStore& store) {
+    for (int32_t t = 1; t <= store.TriangleCount(); ++t)
+        for (int k = 0; k < 3; ++k) checkCorner(store, store.corner(store.Triangles[t], k), "triangle", t);
+}
+
+void requireFaces(const MeshStore& store) {
+    if (store.FaceCount() == 0) fail("no faces to write");
+}
+
+void failNoTriangles() { fail("no triangles to write"); }
+
+}  // namespace marlquin

@@ -1,0 +1,130 @@
+#pragma once
+// Small meshes built by hand, and file systems that keep what the writers write in memory or fail
+// on purpose.
+#include <algorithm>
+#include <initializer_list>
+#include <map>
+#include <memory>
+#include <string>
+#include <system_error>
+
+#include "mesh/error.h"
+#include "mesh/job.h"
+#include "mesh/triangulate.h"
+#include "tests/support/recording_ui.h"
+
+namespace marlquin::testing {
+
+// Fills a store the way the reader does: "v", "vn", "vt", "g", "usemtl" and "f" in file order.
+class MeshBuilder {
+public:
+    explicit MeshBuilder(Job& job) : job_(job) { InitialiseDataStore(job); }
+
+    MeshBuilder& v(double x, double y, double z) {
+        job_.store.addVertex({x, y, z});
+        return *this;
+    }
+    MeshBuilder& vn(double x, double y, double z) {
+        job_.store.addNormal({x, y, z});
+        return *this;
+    }
+    MeshBuilder& vt(double u, double v) {
+        job_.store.addUV({u, v});
+        return *this;
+    }
+    MeshBuilder& g(const std::string& name) {
+        group_ = AddGroup(job_, name);
+        return *this;
+    }
+    MeshBuilder& usemtl(const std::string& name) {
+        material_ = AddMaterial(job_, name);
+        return *this;
+    }
+    // Corners as {vertex, uv, normal}; 0 is "none".
+    MeshBuilder& f(std::initializer_list<Corner> corners) {
+        MeshStore& s = job_.store;
+        s.Faces.push_back({static_cast<int32_t>(s.Corners.size()), static_cast<int16_t>(corners.size()), material_, group_});
+        s.Corners.insert(s.Corners.end(), corners);
+        return *this;
+    }
+    // A face of the given vertices, all with the same texture and normal index.
+    MeshBuilder& fan(std::initializer_list<int32_t> vertices, int32_t uv = 0, int32_t normal = 0) {
+        MeshStore& s = job_.store;
+        s.Faces.push_back({static_cast<int32_t>(s.Corners.size()), static_cast<int16_t>(vertices.size()), material_, group_});
+        for (int32_t vertex : vertices) s.Corners.push_back({vertex, uv, normal});
+        return *this;
+    }
+    // The end of a read: the faces become triangles.
+    void triangulate() { MakeTriangleFaces(job_); }
+
+private:
+    Job& job_;
+    int16_t group_ = 0;
+    int16_t material_ = 0;
+};
+
+// Keeps every file in memory. A file can be made to fail after a number of bytes, at its creation
+// or at its closing, with the reason the system would give.
+class MemoryFileSystem final : public platform::FileSystem {
+public:
+    std::map<std::string, std::string> files;
+    std::size_t failAfterBytes = static_cast<std::size_t>(-1);
+    std::errc writeFailure = std::errc::no_space_on_device;
+    std::errc createFailure{};  // none when zero
+    std::errc closeFailure{};
+
+    std::unique_ptr<platform::OutputTarget> create(const std::string& path, std::error_code& error) override {
+        if (createFailure != std::errc{}) {
+            error = std::make_error_code(createFailure);
+            return nullptr;
+        }
+        error.clear();
+        files[path].clear();
+        return std::make_unique<Sink>(*this, files[path]);
+    }
+
+private:
+    class Sink final : public platform::OutputTarget {
+    public:
+        Sink(MemoryFileSystem& owner, std::string& content) : owner_(owner), content_(content) {}
+        std::error_code write(const char* data, std::size_t size) override {
+            std::size_t room = owner_.failAfterBytes - std::min(owner_.failAfterBytes, content_.size());
+            content_.append(data, std::min(size, room));
+            return size > room ? std::make_error_code(owner_.writeFailure) : std::error_code{};
+        }
+        std::error_code close() override {
+            return owner_.closeFailure != std::errc{} ? std::make_error_code(owner_.closeFailure) : std::error_code{};
+        }
+
+    private:
+        MemoryFileSystem& owner_;
+        std::string& content_;
+    };
+};
+
+// Writes every file to the given device instead, e.g. /dev/full.
+class DeviceFileSystem final : public platform::FileSystem {
+public:
+    explicit DeviceFileSystem(std::string device) : device_(std::move(device)) {}
+    std::unique_ptr<platform::OutputTarget> create(const std::string&, std::error_code& error) override {
+        return platform::localFileSystem().create(device_, error);
+    }
+
+private:
+    std::string device_;
+};
+
+// A job whose files stay in memory.
+struct MemoryJob {
+    MeshStore store;
+    RunState run;
+    RecordingUI ui;
+    MemoryFileSystem files;
+    Job job{store, run, ui, files};
+    MeshBuilder mesh{job};
+
+    const std::string& file(const std::string& path) { return files.files.at(path); }
+    bool has(const std::string& path) const { return files.files.count(path) > 0; }
+};
+
+}  // namespace marlquin::testing
