@@ -1,0 +1,315 @@
+#include "app/core/render.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <string_view>
+#include <system_error>
+#include <thread>
+
+extern char** environ;
+
+namespace marlquin {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr std::size_t kLogLimit = std::size_t{1} << 20;
+constexpr std::size_t kErrorEntriesShown = 4;  // POV-Ray's messages before its fatal one
+constexpr std::size_t kLinesAfterFatal = 3;
+constexpr std::size_t kTailLines = 8;          // quoted when POV-Ray names no error
+
+std::string reasonOf(int error) { return std::generic_category().message(error); }
+
+bool isExecutableFile(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(path.c_str(), X_OK) == 0;
+}
+
+// POV-Ray splits an option at its blanks unless its value is in double quotes, and refuses an
+// option with a byte outside ASCII, so a value with a double quote, a control character or such a
+// byte cannot be passed at all.
+bool passableInQuotes(std::string_view value) {
+    return std::all_of(value.begin(), value.end(), [](char c) {
+        auto byte = static_cast<unsigned char>(c);
+        return byte >= 0x20 && byte < 0x7F && c != '"';
+    });
+}
+
+std::string quotedOption(std::string_view option, std::string_view value) {
+    std::string text(option);
+    text.append(1, '"').append(value).append(1, '"');
+    return text;
+}
+
+std::string secondsText(std::chrono::milliseconds limit) {
+    const bool wholeSeconds = limit.count() % 1000 == 0;
+    const long long count = wholeSeconds ? limit.count() / 1000 : limit.count();
+    return std::to_string(count) + (wholeSeconds ? " second" : " millisecond") + (count == 1 ? "" : "s");
+}
+
+// A private folder in which POV-Ray writes the picture, so that a failed or stopped render never
+// leaves a partial file at the requested place. Removed with its content.
+class ScratchFolder {
+public:
+    ScratchFolder() {
+        std::error_code error;
+        fs::path temporary = fs::temp_directory_path(error);
+        if (error) temporary = "/tmp";
+        std::string pattern = (temporary / "marlquin-render-XXXXXX").string();
+        if (::mkdtemp(pattern.data()))
+            path_ = pattern;
+        else
+            error_ = errno;
+    }
+    ~ScratchFolder() {
+        std::error_code ignored;
+        if (!path_.empty()) fs::remove_all(path_, ignored);
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    const std::string& path() const { return path_; }  // empty when none could be made
+    int error() const { return error_; }
+
+private:
+    std::string path_;
+    int error_ = 0;
+};
+
+struct ChildRun {
+    int startError = 0;  // errno of a failed start
+    int status = 0;      // as waitpid reports it
+    bool timedOut = false;
+    std::string log;
+};
+
+void appendToLog(std::string& log, const char* data, std::size_t size) {
+    log.append(data, size);
+    if (log.size() > 2 * kLogLimit) log.erase(0, log.size() - kLogLimit);
+}
+
+// Reads the child's output until it closes it or the deadline passes.
+void collectOutput(int fd, Clock::time_point deadline, ChildRun& run) {
+    char buffer[64 * 1024];
+    for (;;) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0) {
+            run.timedOut = true;
+            return;
+        }
+        pollfd ready{fd, POLLIN, 0};
+        int polled = ::poll(&ready, 1, static_cast<int>(std::min<long long>(left, 1000)));
+        if (polled < 0 && errno != EINTR) return;
+        if (polled <= 0) continue;
+        ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (got <= 0) return;
+        appendToLog(run.log, buffer, static_cast<std::size_t>(got));
+    }
+}
+
+// Waits for the child to end until the deadline; true when it was reaped.
+bool awaitExit(pid_t pid, Clock::time_point deadline, ChildRun& run) {
+    for (;;) {
+        pid_t done = ::waitpid(pid, &run.status, WNOHANG);
+        if (done == pid) return true;
+        if (done < 0 && errno != EINTR) return true;  // nothing left to wait for
+        if (Clock::now() >= deadline) {
+            run.timedOut = true;
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+// Starts the program in its own process group with the argument vector as it is (no shell), in
+// the folder, with no input and its output and errors collected together. On expiry of the time
+// limit the whole group is killed.
+ChildRun runWithLimit(const std::string& program, const std::vector<std::string>& arguments, const std::string& folder,
+                      std::chrono::milliseconds limit) {
+    ChildRun run;
+    int pipeEnds[2];
+    if (::pipe2(pipeEnds, O_CLOEXEC) != 0) {
+        run.startError = errno;
+        return run;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDERR_FILENO);
+    if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    sigset_t signals;
+    sigemptyset(&signals);
+    posix_spawnattr_setsigmask(&attributes, &signals);
+    sigfillset(&signals);
+    posix_spawnattr_setsigdefault(&attributes, &signals);
+
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+
+    const Clock::time_point deadline = Clock::now() + limit;
+    pid_t pid = 0;
+    run.startError = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    ::close(pipeEnds[1]);
+    if (run.startError == 0) {
+        collectOutput(pipeEnds[0], deadline, run);
+        if (run.timedOut || !awaitExit(pid, deadline, run)) {
+            ::kill(-pid, SIGKILL);
+            while (::waitpid(pid, &run.status, 0) < 0 && errno == EINTR) {}
+        }
+    }
+    ::close(pipeEnds[0]);
+    if (run.log.size() > kLogLimit) run.log.erase(0, run.log.size() - kLogLimit);
+    return run;
+}
+
+std::vector<std::string_view> linesOf(std::string_view text) {
+    std::vector<std::string_view> lines;
+    while (!text.empty()) {
+        std::size_t end = std::min(text.find_first_of("\r\n"), text.size());
+        if (end > 0) lines.push_back(text.substr(0, end));
+        text.remove_prefix(std::min(end + 1, text.size()));
+    }
+    return lines;
+}
+
+bool isFatal(std::string_view line) {
+    return line.starts_with("Fatal error") || line.starts_with("Failed to parse") || line.starts_with("Problem with option") ||
+           line == "Render failed";
+}
+
+// POV-Ray wraps a long message onto lines that begin with a blank.
+bool isContinuation(std::string_view line) { return line.starts_with(' '); }
+
+// POV-Ray's own account of a failure: the error messages right before its first fatal line, each
+// unwrapped onto one line, and the fatal lines. Without a fatal line, the last lines it printed.
+std::string povrayErrorOf(std::string_view log) {
+    const std::vector<std::string_view> lines = linesOf(log);
+    const auto fatal = std::find_if(lines.begin(), lines.end(), isFatal);
+    std::vector<std::string> quoted;
+    if (fatal == lines.end()) {
+        for (auto line = lines.end() - static_cast<std::ptrdiff_t>(std::min(kTailLines, lines.size())); line != lines.end(); ++line)
+            quoted.emplace_back(*line);
+    } else {
+        for (auto last = fatal; last != lines.begin() && quoted.size() < kErrorEntriesShown;) {
+            auto head = last - 1;
+            while (head != lines.begin() && isContinuation(*head)) --head;
+            std::string entry(*head);
+            for (auto part = head + 1; part != last; ++part) entry.append(" ").append(part->substr(1));
+            if (entry.find("Error") == std::string::npos) break;
+            quoted.insert(quoted.begin(), std::move(entry));
+            last = head;
+        }
+        for (auto line = fatal; line != lines.end() && line - fatal < static_cast<std::ptrdiff_t>(kLinesAfterFatal) &&
+                                *line != "Render failed";
+             ++line)
+            quoted.emplace_back(*line);
+    }
+    std::string text;
+    for (const std::string& line : quoted) text.append(text.empty() ? "" : "\n").append(line);
+    return text;
+}
+
+RenderResult failed(std::string message, std::string log = {}) {
+    return {RenderOutcome::Failed, std::move(message), std::move(log)};
+}
+
+std::string unpassableMessage(std::string_view value) {
+    return "POV-Ray cannot be given the path \"" + std::string(value) +
+           "\": it has a double quote, a control character or a letter outside ASCII.";
+}
+
+// Puts the finished picture at its place: a rename, or a copy between file systems.
+std::error_code movePicture(const fs::path& from, const fs::path& to) {
+    std::error_code error;
+    fs::rename(from, to, error);
+    if (error == std::errc::cross_device_link) fs::copy_file(from, to, fs::copy_options::overwrite_existing, error);
+    return error;
+}
+
+}  // namespace
+
+std::string findProgram(const std::string& program) {
+    if (program.empty()) return {};
+    if (program.find('/') != std::string::npos) return isExecutableFile(program) ? program : std::string();
+    const char* path = std::getenv("PATH");
+    std::string_view folders = path ? path : "/usr/local/bin:/usr/bin:/bin";
+    for (;;) {
+        std::size_t end = std::min(folders.find(':'), folders.size());
+        std::string folder(folders.substr(0, end));
+        std::string candidate = (folder.empty() ? std::string(".") : folder) + "/" + program;
+        if (isExecutableFile(candidate)) return candidate;
+        if (end == folders.size()) return {};
+        folders.remove_prefix(end + 1);
+    }
+}
+
+RenderResult renderScene(const RenderRequest& request) {
+    const std::string program = findProgram(request.program);
+    if (program.empty())
+        return {RenderOutcome::NotInstalled,
+                "POV-Ray is not installed: there is no program \"" + request.program + "\" on PATH. Install POV-Ray 3.7 or later.",
+                {}};
+    if (request.width <= 0 || request.height <= 0)
+        return failed("The picture size " + std::to_string(request.width) + "x" + std::to_string(request.height) + " is not valid.");
+    if (std::error_code error; !fs::is_regular_file(request.scene, error))
+        return failed("The scene file " + request.scene + " does not exist.");
+
+    const fs::path scene(request.scene);
+    const std::string sceneName = scene.filename().string();
+    ScratchFolder scratch;
+    if (scratch.path().empty()) return failed("No temporary folder could be made for the picture: " + reasonOf(scratch.error()) + ".");
+    const std::string picture = scratch.path() + "/render.png";
+    for (const std::string& value : {sceneName, picture})
+        if (!passableInQuotes(value)) return failed(unpassableMessage(value));
+
+    std::vector<std::string> arguments{quotedOption("+I", sceneName), quotedOption("+O", picture),
+                                       "+W" + std::to_string(request.width), "+H" + std::to_string(request.height), "-D", "+FN"};
+    for (const std::string& folder : request.libraryPaths) {
+        if (!passableInQuotes(folder)) return failed(unpassableMessage(folder));
+        arguments.push_back(quotedOption("+L", folder));
+    }
+
+    ChildRun run = runWithLimit(program, arguments, scene.parent_path().string(), request.timeLimit);
+    if (run.startError != 0) return failed("POV-Ray could not be started (" + program + "): " + reasonOf(run.startError) + ".");
+    if (run.timedOut)
+        return {RenderOutcome::TimedOut,
+                "POV-Ray did not finish " + request.scene + " within " + secondsText(request.timeLimit) + " and was stopped.",
+                std::move(run.log)};
+    const std::string povrayError = povrayErrorOf(run.log);
+    if (WIFSIGNALED(run.status))
+        return failed("POV-Ray ended on signal " + std::to_string(WTERMSIG(run.status)) + " while rendering " + request.scene +
+                          ":\n" + povrayError,
+                      std::move(run.log));
+    if (WEXITSTATUS(run.status) != 0)
+        return failed("POV-Ray could not render " + request.scene + ":\n" + povrayError, std::move(run.log));
+    if (std::error_code error; !fs::is_regular_file(picture, error))
+        return failed("POV-Ray wrote no picture for " + request.scene + ":\n" + povrayError, std::move(run.log));
+    if (std::error_code error = movePicture(picture, request.output))
+        return failed("The picture could not be written to " + request.output + ": " + error.message() + ".", std::move(run.log));
+    return {RenderOutcome::Rendered, {}, std::move(run.log)};
+}
+
+}  // namespace marlquin

@@ -1,0 +1,39 @@
+#pragma once
+// Rendering a scene file with POV-Ray, the engine of the render preview. POV-Ray runs in the
+// scene's folder, without a display, under a time limit; the picture is written as PNG.
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace marlquin {
+
+struct RenderRequest {
+    std::string scene;   // the .pov file
+    std::string output;  // the PNG to write; replaced when it exists
+    int width = 640;
+    int height = 480;
+    std::chrono::milliseconds timeLimit{std::chrono::minutes(2)};
+    // More folders in which POV-Ray looks for included files and images.
+    std::vector<std::string> libraryPaths;
+    // The program: a bare name is looked for on PATH.
+    std::string program = "povray";
+};
+
+enum class RenderOutcome { Rendered, NotInstalled, Failed, TimedOut };
+
+struct RenderResult {
+    RenderOutcome outcome = RenderOutcome::Failed;
+    // Unless rendered: what went wrong, for the user, with POV-Ray's own error lines.
+    std::string message;
+    // What POV-Ray printed (its last megabyte).
+    std::string log;
+};
+
+// The program's full path: a name with a "/" as it is, a bare name from the folders of PATH.
+// Empty when no executable file is found.
+std::string findProgram(const std::string& program);
+
+// Runs POV-Ray on the scene. The picture reaches request.output only when POV-Ray succeeded.
+RenderResult renderScene(const RenderRequest& request);
+
+}  // namespace marlquin

@@ -1,0 +1,424 @@
+#include "mesh/materials.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <filesystem>
+#include <optional>
+#include <set>
+
+#include "mesh/error.h"
+#include "mesh/job.h"
+#include "mesh/line_reader.h"
+#include "mesh/scan.h"
+#include "mesh/store.h"
+#include "platform/paths.h"
+
+namespace marlquin {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::size_t kQuotedTextLimit = 200;
+// Message boxes shown for one OBJ file's libraries; the rest are counted in one more box, so
+// that a library with a problem in every material does not bury the user.
+constexpr int kWarningsShown = 10;
+
+std::string inQuotes(std::string_view text) {
+    std::string quoted(1, '"');
+    quoted.append(excerpt(text, kQuotedTextLimit)).push_back('"');
+    return quoted;
+}
+
+// Splits off the first blank-separated word of text.
+std::string_view takeWord(std::string_view& text) {
+    text = trimLeadingBlanks(text);
+    std::size_t end = 0;
+    while (end < text.size() && !isBlank(text[end])) ++end;
+    std::string_view word = text.substr(0, end);
+    text = trimLeadingBlanks(text.substr(end));
+    return word;
+}
+
+// The value of a whole word that is a decimal number ("+" allowed in front); nothing otherwise,
+// also for a value beyond the range of a double.
+std::optional<double> numberOf(std::string_view word) {
+    if (word.size() > 1 && word[0] == '+' && word[1] != '-') word.remove_prefix(1);
+    double value = 0;
+    const char* last = word.data() + word.size();
+    auto [end, error] = std::from_chars(word.data(), last, value);
+    if (word.empty() || error != std::errc() || end != last) return std::nullopt;
+    return value;
+}
+
+std::string withForwardSlashes(std::string_view name) {
+    std::string path(name);
+    std::replace(path.begin(), path.end(), '\\', '/');
+    return path;
+}
+
+bool hasQuoteOrControl(std::string_view text) {
+    return std::any_of(text.begin(), text.end(), [](char c) {
+        auto byte = static_cast<unsigned char>(c);
+        return c == '"' || byte < 0x20 || byte == 0x7F;
+    });
+}
+
+// A file that a library or an OBJ file names, found on disk.
+struct FoundFile {
+    fs::path written;  // relative to the OBJ file's folder, or absolute
+    fs::path onDisk;
+};
+
+// Looks for the named file relative to folder (itself relative to the OBJ file's folder, or
+// absolute), then, when it is not there, for its bare file name in that folder: libraries made
+// on another computer often name their files with that computer's full paths.
+std::optional<FoundFile> locate(const fs::path& objFolder, const fs::path& folder, std::string_view name) {
+    const fs::path named(withForwardSlashes(name));
+    for (const fs::path& candidate : {folder / named, folder / named.filename()}) {
+        FoundFile file{candidate.lexically_normal(), {}};
+        file.onDisk = file.written.is_absolute() ? file.written : objFolder / file.written;
+        if (platform::pathKind(file.onDisk.string()) == platform::PathKind::File) return file;
+        if (!named.has_parent_path()) break;
+    }
+    return std::nullopt;
+}
+
+// The warnings of one ReadMaterialLibraries call, the first few shown, the rest counted.
+class Warnings {
+public:
+    Warnings(Job& job, std::string objName) : job_(job), objName_(std::move(objName)) {}
+    Warnings(const Warnings&) = delete;
+    Warnings& operator=(const Warnings&) = delete;
+
+    void operator()(const std::string& text) {
+        if (shown_ < kWarningsShown) {
+            ++shown_;
+            job_.ui.message(text);
+        } else {
+            ++unshown_;
+        }
+    }
+
+    void showCount() {
+        if (unshown_ > 0)
+            job_.ui.message(std::to_string(unshown_) + " more warnings about the material libraries of " + objName_ +
+                            " were not shown.");
+        unshown_ = 0;
+    }
+
+    const std::string& objName() const { return objName_; }
+
+private:
+    Job& job_;
+    std::string objName_;
+    int shown_ = 0;
+    int unshown_ = 0;
+};
+
+struct TextureOption {
+    std::string_view name;
+    int mostValues;  // the first value is required, the others only when they are numbers
+};
+
+// The options that may stand before the file name of a map statement.
+constexpr std::array<TextureOption, 13> kTextureOptions{{
+    {"-blendu", 1}, {"-blendv", 1}, {"-bm", 1}, {"-boost", 1}, {"-cc", 1}, {"-clamp", 1}, {"-imfchan", 1},
+    {"-mm", 2}, {"-o", 3}, {"-s", 3}, {"-t", 3}, {"-texres", 1}, {"-type", 1},
+}};
+
+const TextureOption* textureOption(std::string_view word) {
+    for (const TextureOption& option : kTextureOptions)
+        if (asciiEqualFolded(word, option.name)) return &option;
+    return nullptr;
+}
+
+// The file name of a map statement: what follows its options, which may contain blanks.
+std::string_view mapFileName(std::string_view arguments) {
+    arguments = trimBlanks(arguments);
+    for (;;) {
+        std::string_view rest = arguments;
+        const TextureOption* option = textureOption(takeWord(rest));
+        if (!option) break;
+        takeWord(rest);  // the required value
+        for (int more = 1; more < option->mostValues; ++more) {
+            std::string_view afterValue = rest;
+            if (!numberOf(takeWord(afterValue))) break;
+            rest = afterValue;
+        }
+        arguments = rest;
+    }
+    if (arguments.size() >= 2 && arguments.front() == '"' && arguments.back() == '"')
+        arguments = trimBlanks(arguments.substr(1, arguments.size() - 2));
+    return arguments;
+}
+
+// One library file read into the library.
+class LibraryReading {
+public:
+    LibraryReading(MaterialLibrary& library, Warnings& warn, const fs::path& objFolder, const FoundFile& file)
+        : library_(library),
+          warn_(warn),
+          objFolder_(objFolder),
+          folder_(file.written.parent_path()),
+          onDisk_(file.onDisk.string()),
+          shownName_(file.written.generic_string()) {}
+
+    void read() {
+        LineReader lines;
+        try {
+            lines.open(onDisk_);
+            if (lines.holdsBinaryData()) {
+                warn_(shownName_ + " is not a material library (it holds binary or UTF-16 data); its materials keep the base texture.");
+                return;
+            }
+            library_.countFileRead();
+            std::string_view line;
+            while (lines.next(line)) interpret(trimBlanks(line));
+        } catch (const ConversionError& error) {
+            warn_(std::string(error.description()) + "; the materials of " + shownName_ + " not yet read keep the base texture.");
+        }
+        finishMaterial();
+    }
+
+private:
+    void interpret(std::string_view line) {
+        if (line.empty() || line[0] == '#') return;
+        std::string_view arguments = line;
+        const std::string_view keyword = takeWord(arguments);
+        if (asciiEqualFolded(keyword, "newmtl")) {
+            startMaterial(arguments);
+        } else if (!current_) {
+            return;  // statements outside a material, or of a material that is not kept
+        } else if (asciiEqualFolded(keyword, "Kd")) {
+            readDiffuse(arguments);
+        } else if (asciiEqualFolded(keyword, "d")) {
+            std::string_view word = takeWord(arguments);
+            if (asciiEqualFolded(word, "-halo")) word = takeWord(arguments);
+            if (auto value = fraction(word, "d")) {
+                current_->opacity = *value;
+                opacityFromDissolve_ = true;
+            }
+        } else if (asciiEqualFolded(keyword, "Tr")) {
+            if (auto value = fraction(takeWord(arguments), "Tr"); value && !opacityFromDissolve_) current_->opacity = 1 - *value;
+        } else if (asciiEqualFolded(keyword, "map_Kd")) {
+            readDiffuseImage(arguments);
+        }
+    }
+
+    void startMaterial(std::string_view name) {
+        finishMaterial();
+        if (name.empty()) {
+            warn_("A newmtl line of " + shownName_ + " names no material; the statements after it are skipped.");
+            return;
+        }
+        if (hasQuoteOrControl(name)) {
+            warn_("The material name " + inQuotes(name) + " in " + shownName_ +
+                  " holds a double quote or a control character; the material keeps the base texture.");
+            return;
+        }
+        current_.emplace();
+        current_->name = name;
+        opacityFromDissolve_ = false;
+    }
+
+    void finishMaterial() {
+        if (!current_) return;
+        std::string name = current_->name;
+        if (!library_.add(std::move(*current_)))
+            warn_("The material " + inQuotes(name) + " is defined again in " + shownName_ + "; its first definition is kept.");
+        current_.reset();
+    }
+
+    std::string ofMaterial() const { return " of the material " + inQuotes(current_->name) + " in " + shownName_; }
+
+    // A value from 0 to 1: one outside is taken as the nearer end, with a warning; one that is
+    // no number is not taken.
+    std::optional<double> fraction(std::string_view word, std::string_view statement) {
+        const std::optional<double> value = numberOf(word);
+        if (!value || std::isnan(*value)) {
+            warn_(std::string(statement) + " " + inQuotes(word) + ofMaterial() + " is not a number that can be read; it is not used.");
+            return std::nullopt;
+        }
+        const double clamped = std::clamp(*value, 0.0, 1.0);
+        if (clamped != *value)
+            warn_(std::string(statement) + " " + inQuotes(word) + ofMaterial() + " lies outside 0 to 1; it is taken as " +
+                  (clamped == 0 ? "0." : "1."));
+        return clamped;
+    }
+
+    // "Kd r [g b]": a single value is a grey. The spectral and xyz forms are not read.
+    void readDiffuse(std::string_view values) {
+        std::array<double, 3> parts{};
+        int given = 0;
+        for (; given < 3; ++given) {
+            std::string_view word = takeWord(values);
+            if (word.empty()) break;
+            std::optional<double> part = fraction(word, "Kd");
+            if (!part) return;
+            parts[given] = *part;
+        }
+        if (given == 0) {
+            warn_("Kd" + ofMaterial() + " gives no colour; it is not used.");
+            return;
+        }
+        for (int k = given; k < 3; ++k) parts[k] = parts[0];
+        current_->diffuse = {parts[0], parts[1], parts[2]};
+    }
+
+    void readDiffuseImage(std::string_view arguments) {
+        current_->image.clear();
+        current_->imageKind = ImageKind::None;
+        const std::string_view name = mapFileName(arguments);
+        const std::string keepsColour = "; the material keeps its Kd colour.";
+        if (name.empty()) {
+            warn_("map_Kd" + ofMaterial() + " names no file" + keepsColour);
+            return;
+        }
+        const ImageKind kind = imageKindOf(name);
+        if (kind == ImageKind::None) {
+            warn_("The map_Kd image " + inQuotes(name) + ofMaterial() +
+                  " is not of a kind POV-Ray reads (png, jpeg, tga, tiff, ppm, gif, bmp, exr, hdr)" + keepsColour);
+            return;
+        }
+        const std::optional<FoundFile> image = locate(objFolder_, folder_, name);
+        if (!image) {
+            warn_("The map_Kd image " + inQuotes(name) + ofMaterial() + " was not found" + keepsColour);
+            return;
+        }
+        std::string written = image->written.generic_string();
+        if (!isPlainPovString(written)) {
+            warn_("The map_Kd image " + inQuotes(written) + ofMaterial() +
+                  " has a double quote, a control character or a letter outside ASCII in its path, which a POV-Ray 3.7"
+                  " scene cannot name" + keepsColour);
+            return;
+        }
+        current_->image = std::move(written);
+        current_->imageKind = kind;
+    }
+
+    MaterialLibrary& library_;
+    Warnings& warn_;
+    const fs::path& objFolder_;
+    fs::path folder_;  // of the library, relative to the OBJ file's folder, or absolute
+    std::string onDisk_;
+    std::string shownName_;
+    std::optional<LibraryMaterial> current_;
+    bool opacityFromDissolve_ = false;  // d wins over Tr, whichever comes first
+};
+
+}  // namespace
+
+ImageKind imageKindOf(std::string_view fileName) {
+    struct Extension {
+        std::string_view text;
+        ImageKind kind;
+    };
+    static constexpr Extension kExtensions[] = {
+        {".png", ImageKind::Png},  {".jpeg", ImageKind::Jpeg}, {".jpg", ImageKind::Jpeg}, {".tga", ImageKind::Tga},
+        {".tiff", ImageKind::Tiff}, {".tif", ImageKind::Tiff},  {".ppm", ImageKind::Ppm},  {".gif", ImageKind::Gif},
+        {".bmp", ImageKind::Bmp},  {".exr", ImageKind::Exr},   {".hdr", ImageKind::Hdr},
+    };
+    const std::size_t dot = fileName.rfind('.');
+    if (dot == std::string_view::npos) return ImageKind::None;
+    const std::string_view extension = fileName.substr(dot);
+    for (const Extension& known : kExtensions)
+        if (asciiEqualFolded(extension, known.text)) return known.kind;
+    return ImageKind::None;
+}
+
+std::string_view povImageKeyword(ImageKind kind) {
+    switch (kind) {
+        case ImageKind::None: return {};
+        case ImageKind::Png: return "png";
+        case ImageKind::Jpeg: return "jpeg";
+        case ImageKind::Tga: return "tga";
+        case ImageKind::Tiff: return "tiff";
+        case ImageKind::Ppm: return "ppm";
+        case ImageKind::Gif: return "gif";
+        case ImageKind::Bmp: return "bmp";
+        case ImageKind::Exr: return "exr";
+        case ImageKind::Hdr: return "hdr";
+    }
+    return {};
+}
+
+bool isPlainPovString(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) {
+        auto byte = static_cast<unsigned char>(c);
+        return byte >= 0x20 && byte < 0x7F && c != '"' && c != '\\';
+    });
+}
+
+const LibraryMaterial* MaterialLibrary::find(std::string_view name) const {
+    auto where = positions_.find(asciiFolded(name));
+    return where == positions_.end() ? nullptr : &materials_[where->second];
+}
+
+bool MaterialLibrary::add(LibraryMaterial material) {
+    auto [where, added] = positions_.try_emplace(asciiFolded(material.name), materials_.size());
+    if (added) materials_.push_back(std::move(material));
+    return added;
+}
+
+std::vector<std::string> findMaterialLibraryNames(const std::string& objPath) {
+    std::vector<std::string> names;
+    if (platform::pathKind(objPath) != platform::PathKind::File) return names;
+    LineReader lines;
+    lines.open(objPath);
+    if (lines.holdsBinaryData()) return names;
+    std::string_view line;
+    while (lines.next(line)) {
+        line = trimLeadingBlanks(line);
+        if (line.size() > 6 && isBlank(line[6]) && asciiEqualFolded(line.substr(0, 6), "mtllib"))
+            names.emplace_back(trimBlanks(line.substr(6)));
+    }
+    return names;
+}
+
+MaterialLibrary ReadMaterialLibraries(Job& job, const std::string& objPath, const std::vector<std::string>& mtllibTexts) {
+    job.run.CurrentProcedure = "in ReadMaterialLibraries";
+    MaterialLibrary library;
+    Warnings warn(job, platform::FileNamePart(objPath));
+    const fs::path objFolder = fs::path(objPath).parent_path();
+    std::set<fs::path> read;
+
+    auto readLibrary = [&](const FoundFile& file) {
+        if (!read.insert(file.onDisk).second) return;
+        LibraryReading(library, warn, objFolder, file).read();
+    };
+    for (const std::string& text : mtllibTexts) {
+        if (std::optional<FoundFile> whole = locate(objFolder, {}, text)) {
+            readLibrary(*whole);
+            continue;
+        }
+        std::string_view names = text;
+        for (std::string_view name = takeWord(names); !name.empty(); name = takeWord(names)) {
+            if (std::optional<FoundFile> file = locate(objFolder, {}, name))
+                readLibrary(*file);
+            else
+                warn("The material library " + inQuotes(name) + " named by " + warn.objName() +
+                     " was not found; its materials keep the base texture.");
+        }
+    }
+    warn.showCount();
+    return library;
+}
+
+std::vector<const LibraryMaterial*> libraryMaterialsOf(Job& job, const MaterialLibrary& library) {
+    const NameList& names = job.store.Materials;
+    std::vector<const LibraryMaterial*> found(static_cast<std::size_t>(names.count()) + 1, nullptr);
+    std::string undefined;
+    for (int16_t m = 1; m <= names.count(); ++m) {
+        found[m] = library.find(names[m]);
+        if (!found[m]) undefined += (undefined.empty() ? "" : ", ") + inQuotes(names[m]);
+    }
+    if (library.filesRead() > 0 && !undefined.empty())
+        job.ui.message("No material library defines " + excerpt(undefined, kQuotedTextLimit) +
+                       "; these materials keep the base texture.");
+    return found;
+}
+
+}  // namespace marlquin

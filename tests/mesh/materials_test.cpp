@@ -1,0 +1,266 @@
+#include "mesh/materials.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/support/recording_ui.h"
+#include "tests/support/temp_folder.h"
+
+namespace marlquin {
+namespace {
+
+using ::testing::HasSubstr;
+using testing::JobFixture;
+using testing::TempFolder;
+
+constexpr const char* kDefault = "";  // the expected image: none
+
+struct Expected {
+    const char* name;  // looked up as written here
+    Colour diffuse;
+    double opacity;
+    const char* image;
+    ImageKind kind = ImageKind::None;
+};
+
+struct LibraryCase {
+    const char* title;
+    const char* mtl;                    // written as lib.mtl beside the OBJ file
+    std::vector<std::string> files;     // made (empty) beside the OBJ file first, folders included
+    std::vector<Expected> expected;
+    std::vector<const char*> warnings;  // one substring per warning, in order
+};
+
+void PrintTo(const LibraryCase& c, std::ostream* out) { *out << c.title; }
+
+class LibraryReadTest : public ::testing::TestWithParam<LibraryCase> {
+protected:
+    void SetUp() override {
+        for (const std::string& file : GetParam().files) {
+            std::filesystem::create_directories(std::filesystem::path(folder.file(file)).parent_path());
+            folder.write(file, "");
+        }
+        folder.write("lib.mtl", GetParam().mtl);
+    }
+    TempFolder folder;
+    JobFixture fixture;
+};
+
+TEST_P(LibraryReadTest, ReadsWhatTheLibraryGives) {
+    const LibraryCase& c = GetParam();
+    SCOPED_TRACE(c.title);
+    MaterialLibrary library = ReadMaterialLibraries(fixture.job, folder.file("model.obj"), {"lib.mtl"});
+    EXPECT_EQ(library.filesRead(), 1);
+    for (const Expected& e : c.expected) {
+        SCOPED_TRACE(e.name);
+        const LibraryMaterial* m = library.find(e.name);
+        ASSERT_NE(m, nullptr);
+        EXPECT_DOUBLE_EQ(m->diffuse.red, e.diffuse.red);
+        EXPECT_DOUBLE_EQ(m->diffuse.green, e.diffuse.green);
+        EXPECT_DOUBLE_EQ(m->diffuse.blue, e.diffuse.blue);
+        EXPECT_DOUBLE_EQ(m->opacity, e.opacity);
+        EXPECT_EQ(m->image, e.image);
+        EXPECT_EQ(m->imageKind, e.kind);
+    }
+    std::vector<std::string> texts = fixture.ui.texts();
+    ASSERT_EQ(texts.size(), c.warnings.size()) << ::testing::PrintToString(texts);
+    for (std::size_t i = 0; i < texts.size(); ++i) EXPECT_THAT(texts[i], HasSubstr(c.warnings[i]));
+}
+
+const Colour kGrey{0.8, 0.8, 0.8};
+
+INSTANTIATE_TEST_SUITE_P(Statements, LibraryReadTest, ::testing::Values(
+    LibraryCase{"plain", "newmtl Skin\nKd 0.5 0.25 1\nd 0.75\nmap_Kd skin.png\n", {"skin.png"},
+                {{"Skin", {0.5, 0.25, 1}, 0.75, "skin.png", ImageKind::Png}}, {}},
+    LibraryCase{"line ends of every kind, keywords in any case, other statements skipped",
+                "# made on Windows\r\nNEWMTL a\r\nKa 1 1 1\r\nKD 1 0 0\r\nillum 2\rnewmtl b\nNs 10\r\nMap_Kd B.JPG\r\n"
+                "map_Bump bump.png\nTR 0.25",
+                {"B.JPG"},
+                {{"a", {1, 0, 0}, 1, kDefault}, {"b", kGrey, 0.75, "B.JPG", ImageKind::Jpeg}}, {}},
+    LibraryCase{"a byte-order mark and statements before the first newmtl", "\xEF\xBB\xBFKd 1 1 1\nd 0\nnewmtl m\n", {},
+                {{"m", kGrey, 1, kDefault}}, {}},
+    LibraryCase{"one Kd value is a grey; d wins over Tr in either order; d -halo",
+                "newmtl grey\nKd 0.3\nnewmtl first\nd 0.2\nTr 0.9\nnewmtl second\nTr 0.9\nd 0.2\nnewmtl halo\nd -halo 0.4\n",
+                {},
+                {{"grey", {0.3, 0.3, 0.3}, 1, kDefault},
+                 {"first", kGrey, 0.2, kDefault},
+                 {"second", kGrey, 0.2, kDefault},
+                 {"halo", kGrey, 0.4, kDefault}},
+                {}},
+    LibraryCase{"texture options before the file name",
+                "newmtl a\nmap_Kd -bm 1 -o 0 0 0 -s 1 1 1 -clamp on a.png\n"
+                "newmtl b\nmap_Kd -o 0.5 -mm 0 1 -imfchan r b.tga\n"
+                "newmtl c\nmap_Kd -blendu off -blendv off -cc on -boost 2 -texres 512 -t 1 1 c.tif\n",
+                {"a.png", "b.tga", "c.tif"},
+                {{"a", kGrey, 1, "a.png", ImageKind::Png},
+                 {"b", kGrey, 1, "b.tga", ImageKind::Tga},
+                 {"c", kGrey, 1, "c.tif", ImageKind::Tiff}},
+                {}},
+    LibraryCase{"backslashes, blanks and quotes in file names",
+                "newmtl a\nmap_Kd textures\\my skin.png\nnewmtl b\nmap_Kd \"my skin.bmp\"  \nnewmtl c\nmap_Kd -s 2 2 my  skin.hdr\n",
+                {"textures/my skin.png", "my skin.bmp", "my  skin.hdr"},
+                {{"a", kGrey, 1, "textures/my skin.png", ImageKind::Png},
+                 {"b", kGrey, 1, "my skin.bmp", ImageKind::Bmp},
+                 {"c", kGrey, 1, "my  skin.hdr", ImageKind::Hdr}},
+                {}},
+    LibraryCase{"a full path from another computer falls back to the file name beside the library",
+                "newmtl a\nmap_Kd C:\\Users\\artist\\Desktop\\skin.gif\nnewmtl b\nmap_Kd /home/artist/tex/b.ppm\n",
+                {"skin.gif", "b.ppm"},
+                {{"a", kGrey, 1, "skin.gif", ImageKind::Gif}, {"b", kGrey, 1, "b.ppm", ImageKind::Ppm}}, {}},
+    LibraryCase{"names with blanks and #, looked up with letters in any case",
+                "newmtl  Mat#1 \nKd 0 1 0\nnewmtl My Material # not a comment\nKd 0 0 1 # a comment after the values\n", {},
+                {{"mat#1", {0, 1, 0}, 1, kDefault}, {"MY MATERIAL # NOT A COMMENT", {0, 0, 1}, 1, kDefault}}, {}},
+    LibraryCase{"the last map_Kd of a material counts", "newmtl a\nmap_Kd a.png\nmap_Kd a.exr\n", {"a.png", "a.exr"},
+                {{"a", kGrey, 1, "a.exr", ImageKind::Exr}}, {}}),
+    [](const ::testing::TestParamInfo<LibraryCase>& param) { return "case" + std::to_string(param.index); });
+
+INSTANTIATE_TEST_SUITE_P(BadInput, LibraryReadTest, ::testing::Values(
+    LibraryCase{"an image named but not shipped", "newmtl a\nKd 1 0 0\nmap_Kd gone.png\n", {},
+                {{"a", {1, 0, 0}, 1, kDefault}}, {"\"gone.png\" of the material \"a\" in lib.mtl was not found"}},
+    LibraryCase{"an image of a kind POV-Ray does not read, and a map without a file",
+                "newmtl a\nmap_Kd skin.psd\nnewmtl b\nmap_Kd -bm 1\n", {"skin.psd"},
+                {{"a", kGrey, 1, kDefault}, {"b", kGrey, 1, kDefault}},
+                {"\"skin.psd\" of the material \"a\" in lib.mtl is not of a kind POV-Ray reads",
+                 "map_Kd of the material \"b\" in lib.mtl names no file"}},
+    LibraryCase{"image paths that a POV-Ray string cannot hold keep the colour",
+                "newmtl a\nKd 0 0 1\nmap_Kd say \"hi\".png\nnewmtl b\nmap_Kd \xC3\xBC.png\nnewmtl c\nmap_Kd tab\t.png\n",
+                {"say \"hi\".png", "\xC3\xBC.png", "tab\t.png"},
+                {{"a", {0, 0, 1}, 1, kDefault}, {"b", kGrey, 1, kDefault}, {"c", kGrey, 1, kDefault}},
+                {"\"say \"hi\".png\" of the material \"a\" in lib.mtl has a double quote",
+                 "\"\xC3\xBC.png\" of the material \"b\"", "\"tab\t.png\" of the material \"c\""}},
+    LibraryCase{"names that hold a double quote or a control character are left out",
+                "newmtl say \"hi\"\nKd 1 1 1\nnewmtl bell\a\nnewmtl\nKd 1 0 0\nnewmtl ok\n", {},
+                {{"ok", kGrey, 1, kDefault}},
+                {"The material name \"say \"hi\"\" in lib.mtl holds a double quote",
+                 "The material name \"bell\a\"", "A newmtl line of lib.mtl names no material"}},
+    LibraryCase{"absurd values are clamped or left unused, with a warning each",
+                "newmtl a\nKd 2 -1 0.5\nd 1e300\nnewmtl b\nKd nan 0 0\nTr -inf\nnewmtl c\nKd 0,5 0 0\nd 1e999\nnewmtl d\nKd\n"
+                "newmtl e\nKd spectral white.rfl 1\n",
+                {},
+                {{"a", {1, 0, 0.5}, 1, kDefault}, {"b", kGrey, 1, kDefault}, {"c", kGrey, 1, kDefault},
+                 {"d", kGrey, 1, kDefault}, {"e", kGrey, 1, kDefault}},
+                {"Kd \"2\" of the material \"a\" in lib.mtl lies outside 0 to 1; it is taken as 1.",
+                 "Kd \"-1\" of the material \"a\" in lib.mtl lies outside 0 to 1; it is taken as 0.",
+                 "d \"1e300\" of the material \"a\"", "Kd \"nan\" of the material \"b\" in lib.mtl is not a number",
+                 "Tr \"-inf\" of the material \"b\"", "Kd \"0,5\" of the material \"c\" in lib.mtl is not a number",
+                 "d \"1e999\" of the material \"c\" in lib.mtl is not a number", "Kd of the material \"d\" in lib.mtl gives no colour",
+                 "Kd \"spectral\" of the material \"e\""}},
+    LibraryCase{"a material defined twice keeps its first definition", "newmtl a\nKd 1 0 0\nnewmtl A\nKd 0 1 0\n", {},
+                {{"a", {1, 0, 0}, 1, kDefault}}, {"The material \"A\" is defined again in lib.mtl; its first definition is kept."}}),
+    [](const ::testing::TestParamInfo<LibraryCase>& param) { return "case" + std::to_string(param.index); });
+
+class LibraryFilesTest : public ::testing::Test {
+protected:
+    MaterialLibrary read(const std::vector<std::string>& texts) {
+        return ReadMaterialLibraries(fixture.job, folder.file("model.obj"), texts);
+    }
+    TempFolder folder;
+    JobFixture fixture;
+};
+
+TEST_F(LibraryFilesTest, AMissingOrUnreadableLibraryIsAWarning) {
+    std::filesystem::create_directories(folder.file("folder.mtl"));
+    folder.write("binary.mtl", std::string("newmtl a\0\x01", 11));
+    MaterialLibrary library = read({"missing.mtl", "folder.mtl", "binary.mtl"});
+    EXPECT_EQ(library.filesRead(), 0);
+    EXPECT_TRUE(library.materials().empty());
+    EXPECT_THAT(fixture.ui.texts(),
+                ::testing::ElementsAre(HasSubstr("The material library \"missing.mtl\" named by model.obj was not found"),
+                                       HasSubstr("\"folder.mtl\" named by model.obj was not found"),
+                                       HasSubstr("binary.mtl is not a material library")));
+}
+
+TEST_F(LibraryFilesTest, ANameWithBlanksOrSeveralNamesOnOneLine) {
+    folder.write("My Figure.mtl", "newmtl spaced\n");
+    folder.write("a.mtl", "newmtl fromA\nKd 1 0 0\n");
+    folder.write("b.mtl", "newmtl fromB\nnewmtl froma\nKd 0 1 0\n");
+    MaterialLibrary library = read({"My Figure.mtl", "a.mtl b.mtl gone.mtl", "A.mtl", "./a.mtl"});
+    EXPECT_EQ(library.filesRead(), 3);  // a.mtl is read once however often it is named
+    for (const char* name : {"spaced", "fromA", "fromB"}) EXPECT_NE(library.find(name), nullptr) << name;
+    ASSERT_NE(library.find("froma"), nullptr);
+    EXPECT_DOUBLE_EQ(library.find("froma")->diffuse.red, 1);
+    EXPECT_THAT(fixture.ui.texts(),
+                ::testing::ElementsAre(HasSubstr("\"froma\" is defined again in b.mtl"), HasSubstr("\"gone.mtl\" named by model.obj"),
+                                       HasSubstr("\"A.mtl\" named by model.obj was not found")));
+}
+
+TEST_F(LibraryFilesTest, PathsAreTakenFromTheLibrarysFolderAndWrittenFromTheObjFolder) {
+    std::filesystem::create_directories(folder.file("mats/tex"));
+    folder.write("mats/tex/a.png", "");
+    folder.write("shared.jpeg", "");
+    folder.write("mats/lib.mtl", "newmtl a\nmap_Kd tex\\a.png\nnewmtl b\nmap_Kd ..\\shared.jpeg\nnewmtl c\nmap_Kd " +
+                                     folder.file("shared.jpeg") + "\n");
+    MaterialLibrary library = read({"mats\\lib.mtl"});
+    auto imageOf = [&](const char* name) { return library.find(name) ? library.find(name)->image : "(no material)"; };
+    EXPECT_EQ(imageOf("a"), "mats/tex/a.png");
+    EXPECT_EQ(imageOf("b"), "shared.jpeg");
+    EXPECT_EQ(imageOf("c"), folder.file("shared.jpeg"));
+    EXPECT_TRUE(fixture.ui.texts().empty()) << ::testing::PrintToString(fixture.ui.texts());
+}
+
+TEST_F(LibraryFilesTest, ManyWarningsShowTheFirstTenAndCountTheRest) {
+    std::string text;
+    for (int i = 0; i < 14; ++i) text += "newmtl m" + std::to_string(i) + "\nmap_Kd gone.png\n";
+    folder.write("lib.mtl", text);
+    read({"lib.mtl", "gone.mtl"});
+    std::vector<std::string> texts = fixture.ui.texts();
+    ASSERT_EQ(texts.size(), 11u);
+    EXPECT_THAT(texts[9], HasSubstr("\"m9\""));
+    EXPECT_EQ(texts[10], "5 more warnings about the material libraries of model.obj were not shown.");
+}
+
+TEST(FindMaterialLibraryNames, TakesTheTextOfEveryMtllibLine) {
+    TempFolder folder;
+    std::string obj = folder.write("model.obj",
+                                   "# mtllib in a comment\r\nmtllib first.mtl\r\nv 0 0 0\r\n  MTLLIB\tMy Figure.mtl  \r\n"
+                                   "mtllibx.mtl\rmtllib\nf 1 1 1\nmtllib a.mtl b.mtl");
+    EXPECT_THAT(findMaterialLibraryNames(obj), ::testing::ElementsAre("first.mtl", "My Figure.mtl", "a.mtl b.mtl"));
+    EXPECT_TRUE(findMaterialLibraryNames(folder.file("missing.obj")).empty());
+    EXPECT_TRUE(findMaterialLibraryNames(folder.write("binary.obj", std::string("mtllib a.mtl\n\0", 14))).empty());
+}
+
+TEST(LibraryMaterialsOf, FindsEachStoreMaterialAndNamesTheUndefinedOnes) {
+    TempFolder folder;
+    folder.write("lib.mtl", "newmtl Skin\nnewmtl Hair\n");
+    JobFixture fixture;
+    for (const char* name : {"skin", "Cloth", "HAIR", "Shoe"}) fixture.store.Materials.add(name);
+    MaterialLibrary library = ReadMaterialLibraries(fixture.job, folder.file("model.obj"), {"lib.mtl"});
+
+    std::vector<const LibraryMaterial*> found = libraryMaterialsOf(fixture.job, library);
+    ASSERT_EQ(found.size(), 5u);
+    EXPECT_EQ(found[0], nullptr);
+    EXPECT_EQ(found[1], library.find("Skin"));
+    EXPECT_EQ(found[2], nullptr);
+    EXPECT_EQ(found[3], library.find("Hair"));
+    EXPECT_EQ(found[4], nullptr);
+    EXPECT_THAT(fixture.ui.texts(), ::testing::ElementsAre("No material library defines \"Cloth\", \"Shoe\"; these "
+                                                           "materials keep the base texture."));
+
+    fixture.ui.messages.clear();  // without a library read, the missing library was the warning
+    libraryMaterialsOf(fixture.job, MaterialLibrary{});
+    EXPECT_TRUE(fixture.ui.messages.empty());
+}
+
+TEST(ImageKindOf, KnowsTheKindsPovRayReadsByExtension) {
+    const std::pair<const char*, ImageKind> cases[] = {
+        {"a.png", ImageKind::Png},   {"a.JPG", ImageKind::Jpeg}, {"a.jpeg", ImageKind::Jpeg}, {"a.Tga", ImageKind::Tga},
+        {"a.tif", ImageKind::Tiff},  {"a.TIFF", ImageKind::Tiff}, {"a.ppm", ImageKind::Ppm},  {"a.gif", ImageKind::Gif},
+        {"a.bmp", ImageKind::Bmp},   {"a.exr", ImageKind::Exr},  {"a.hdr", ImageKind::Hdr},   {"a.png.psd", ImageKind::None},
+        {"png", ImageKind::None},    {"a.", ImageKind::None},    {"a.pngx", ImageKind::None}, {"dir.png/a", ImageKind::None},
+    };
+    for (auto [name, kind] : cases) EXPECT_EQ(imageKindOf(name), kind) << name;
+    EXPECT_EQ(povImageKeyword(ImageKind::Jpeg), "jpeg");
+    EXPECT_EQ(povImageKeyword(ImageKind::Tiff), "tiff");
+    EXPECT_EQ(povImageKeyword(ImageKind::None), "");
+}
+
+TEST(IsPlainPovString, RefusesWhatAPovRayStringWouldChange) {
+    for (const char* text : {"", "a b/c#1.png", "../x~y!.tga", "/abs/path/(1).png"}) EXPECT_TRUE(isPlainPovString(text)) << text;
+    for (const char* text : {"a\"b", "a\\b", "a\tb", "a\x7f", "caf\xC3\xA9.png", "\x1b[0m"})
+        EXPECT_FALSE(isPlainPovString(text)) << text;
+}
+
+}  // namespace
+}  // namespace marlquin
