@@ -36,6 +36,13 @@ template <class T>
 struct Printed {
     T value;
 };
+// Spelled out for compilers without deduction for aggregates (clang before 17).
+template <class T>
+Bare(T) -> Bare<T>;
+template <class T>
+Signed(T) -> Signed<T>;
+template <class T>
+Printed(T) -> Printed<T>;
 
 class OutputFile {
 public:
