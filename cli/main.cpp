@@ -3,6 +3,8 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <cstring>
+#include <span>
 #include <atomic>
 #include <cstdio>
 #include <string>
@@ -10,8 +12,10 @@
 #include <vector>
 
 #include "app/core/driver.h"
+#include "app/core/render.h"
 #include "cli/console_ui.h"
 #include "platform/paths.h"
+#include "platform/temporary_folder.h"
 #include "pov/numbers.h"
 
 namespace marlquin::cli {
@@ -43,6 +47,10 @@ public:
     RunOutcome run(std::string_view action, const std::vector<std::string>& sources) {
         run_.CurrentAction = action;
         return Execute_Procedure(job_, sources);
+    }
+    RunOutcome run(std::string_view action, std::span<const Entry> entries) {
+        run_.CurrentAction = action;
+        return Execute_Procedure(job_, entries);
     }
 
     const MeshStore& store() const { return store_; }
@@ -173,17 +181,75 @@ int runExport(const Settings& settings, const std::string& from, const std::vect
 int runObese(const Settings& settings, const std::string& file) {
     Session session(settings);
     RunOutcome outcome = session.run(kImportAction, sourcePaths({file}));
-    if (outcome == RunOutcome::Done) outcome = session.run(kObeseAction, {});
+    if (outcome == RunOutcome::Done) outcome = session.run(kObeseAction, std::vector<std::string>{});
     if (outcome == RunOutcome::Done)
         std::printf("wrote: %sObese.pov\n", platform::FolderPart(session.state().SourceFile).append("/").c_str());
     return exitStatusOf(outcome);
 }
 
+struct RenderSettings {
+    std::string output;                 // the picture; beside the source by default
+    std::string size = "640x480";
+    int timeLimit = 120;                // seconds
+    bool beside = false;                // convert beside the source rather than in a scratch folder
+    std::vector<std::string> libraries;  // more folders for POV-Ray's includes and images
+};
+
+bool parseSize(const std::string& text, int& width, int& height) {
+    char separator = 0;
+    char rest = 0;
+    return std::sscanf(text.c_str(), "%d%c%d%c", &width, &separator, &height, &rest) == 3 &&
+           (separator == 'x' || separator == 'X') && width > 0 && height > 0 && width <= 16384 && height <= 16384;
+}
+
+std::string renderHint(int16_t meshType) {
+    if (meshType == 1 || meshType == 2)
+        return "\n(dialects 1 and 2 are for the unofficial uv-mapping POV-Ray versions; -t 4 renders in POV-Ray 3.7)";
+    if (meshType == 0) return "\n(the TriMap dialect needs Trimap.mcr and Marlquin.tga beside the source or in a --library folder)";
+    return {};
+}
+
+// Converts the file (in a scratch folder unless asked to write beside it), then renders the scene.
+int runRender(const Settings& settings, const std::string& file, const RenderSettings& options) {
+    RenderRequest request;
+    if (!parseSize(options.size, request.width, request.height)) {
+        std::fprintf(stderr, "error: --size takes WIDTHxHEIGHT, such as 640x480\n");
+        return kBadUsage;
+    }
+    const std::string source = sourcePaths({file}).front();
+    platform::TemporaryFolder scratch("marlquin-preview");
+    std::string base = outputBaseOf(source);
+    if (!options.beside) {
+        if (scratch.path().empty()) {
+            std::fprintf(stderr, "error: no scratch folder could be made: %s\n", std::strerror(scratch.error()));
+            return kErrorReport;
+        }
+        base = scratch.path() + "/" + platform::FileNamePart(source, true);
+    }
+    Session session(settings);
+    const Entry entry{source, base};
+    RunOutcome outcome = session.run(kConvertAction, std::span(&entry, 1));
+    if (outcome != RunOutcome::Done) return exitStatusOf(outcome);
+
+    request.scene = base + ".pov";
+    request.output = options.output.empty() ? outputBaseOf(source) + ".png" : options.output;
+    request.timeLimit = std::chrono::seconds(options.timeLimit);
+    request.libraryPaths = options.libraries;
+    request.libraryPaths.push_back(platform::FolderPart(source));
+    RenderResult result = renderScene(request);
+    if (result.outcome != RenderOutcome::Rendered) {
+        std::fprintf(stderr, "error: %s%s\n", result.message.c_str(), renderHint(settings.meshType).c_str());
+        return kErrorReport;
+    }
+    std::printf("wrote: %s\n", request.output.c_str());
+    return kDone;
+}
+
 void addCommonOptions(CLI::App& command, Settings& settings, bool writes) {
     if (writes) {
         command.add_option("-t,--mesh-type", settings.meshType,
-                           "Mesh dialect: 0 TriMap macro mesh, 1 uvPOV mesh (default), 2 mesh2; other values write "
-                           "only the scene file");
+                           "Mesh dialect: 0 TriMap macro mesh, 1 uvPOV mesh (default), 2 mesh2, 4 POV-Ray 3.7 "
+                           "mesh2; other values write only the scene file");
         command.add_flag("-y,--overwrite", settings.overwrite, "Overwrite existing output files without asking");
     }
     command.add_flag("--keep-degenerates", settings.keepDegenerates,
@@ -222,6 +288,18 @@ int run(int argc, char** argv) {
     obese->add_option("FILE.obj", from, "The OBJ file to read")->required();
     addCommonOptions(*obese, settings, true);
 
+    RenderSettings render;
+    CLI::App* renderCommand =
+        app.add_subcommand("render", "Convert FILE and render a preview picture with POV-Ray (default dialect 4)");
+    renderCommand->add_option("FILE.obj", from, "The OBJ file to render")->required();
+    renderCommand->add_option("-o,--output", render.output, "The PNG to write (default: NAME.png beside the source)");
+    renderCommand->add_option("--size", render.size, "Picture size WIDTHxHEIGHT (default 640x480)");
+    renderCommand->add_option("--time-limit", render.timeLimit, "Seconds POV-Ray may take (default 120)")
+        ->check(CLI::PositiveNumber);
+    renderCommand->add_option("--library", render.libraries, "A folder where POV-Ray looks for includes and images");
+    renderCommand->add_flag("--beside", render.beside, "Write the scene and mesh include beside the source");
+    addCommonOptions(*renderCommand, settings, true);
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
@@ -230,6 +308,10 @@ int run(int argc, char** argv) {
     if (info->parsed()) return runInfo(settings, files);
     if (convert->parsed()) return runConvert(settings, files);
     if (exportCommand->parsed()) return runExport(settings, from, files);
+    if (renderCommand->parsed()) {
+        if (renderCommand->count("-t") == 0) settings.meshType = 4;
+        return runRender(settings, from, render);
+    }
     return runObese(settings, from);
 }
 

@@ -1,5 +1,7 @@
 #include "app/core/render.h"
 
+#include "platform/temporary_folder.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -58,35 +60,6 @@ std::string secondsText(std::chrono::milliseconds limit) {
     const long long count = wholeSeconds ? limit.count() / 1000 : limit.count();
     return std::to_string(count) + (wholeSeconds ? " second" : " millisecond") + (count == 1 ? "" : "s");
 }
-
-// A private folder in which POV-Ray writes the picture, so that a failed or stopped render never
-// leaves a partial file at the requested place. Removed with its content.
-class ScratchFolder {
-public:
-    ScratchFolder() {
-        std::error_code error;
-        fs::path temporary = fs::temp_directory_path(error);
-        if (error) temporary = "/tmp";
-        std::string pattern = (temporary / "marlquin-render-XXXXXX").string();
-        if (::mkdtemp(pattern.data()))
-            path_ = pattern;
-        else
-            error_ = errno;
-    }
-    ~ScratchFolder() {
-        std::error_code ignored;
-        if (!path_.empty()) fs::remove_all(path_, ignored);
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-    const std::string& path() const { return path_; }  // empty when none could be made
-    int error() const { return error_; }
-
-private:
-    std::string path_;
-    int error_ = 0;
-};
 
 struct ChildRun {
     int startError = 0;  // errno of a failed start
@@ -279,7 +252,9 @@ RenderResult renderScene(const RenderRequest& request) {
 
     const fs::path scene(request.scene);
     const std::string sceneName = scene.filename().string();
-    ScratchFolder scratch;
+    // POV-Ray writes into a folder of its own, so that a failed or stopped render never leaves a
+    // partial file at the requested place.
+    platform::TemporaryFolder scratch("marlquin-render");
     if (scratch.path().empty()) return failed("No temporary folder could be made for the picture: " + reasonOf(scratch.error()) + ".");
     const std::string picture = scratch.path() + "/render.png";
     for (const std::string& value : {sceneName, picture})
