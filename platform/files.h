@@ -13,6 +13,8 @@ enum class PathKind { Missing, File, Folder };
 // Never fails: anything that cannot be examined is Missing.
 PathKind pathKind(const std::string& path);
 
+// A file being written. Only close() makes it the file of its name: a target dropped before its
+// close (a write failed, the writer stopped) leaves whatever was there before unchanged.
 class OutputTarget {
 public:
     virtual ~OutputTarget() = default;
@@ -23,7 +25,7 @@ public:
 class FileSystem {
 public:
     virtual ~FileSystem() = default;
-    // Creates the file, or empties it if it exists.
+    // Starts the file that replaces any file of that name when it is closed.
     virtual std::unique_ptr<OutputTarget> create(const std::string& path, std::error_code& error) = 0;
 };
 

@@ -10,7 +10,7 @@ namespace {
 constexpr std::size_t kBufferSize = std::size_t{1} << 20;
 
 [[noreturn]] void failToWrite(const std::string& path, std::error_code error) {
-    fail(path + ": cannot write: " + error.message());
+    fail(path + ": cannot write: " + error.message() + " (the file was left as it was)");
 }
 
 }  // namespace
@@ -24,13 +24,9 @@ OutputFile::OutputFile(Job& job, std::string path) : path_(std::move(path)) {
     limit_ = end_ + kBufferSize;
 }
 
-OutputFile::~OutputFile() {
-    if (!target_) return;
-    // Reached only when the writer stops with an error: keep what was written, report nothing more.
-    std::size_t used = static_cast<std::size_t>(end_ - buffer_.get());
-    if (used > 0) (void)target_->write(buffer_.get(), used);
-    (void)target_->close();
-}
+// Reached with the file open only when the writer stops with an error: the file is dropped, and
+// whatever stood under its name before is left as it was.
+OutputFile::~OutputFile() = default;
 
 void OutputFile::close() {
     flush();

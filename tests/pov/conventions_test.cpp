@@ -131,7 +131,7 @@ TEST_F(OverwriteCheck, AFolderInTheWayDrawsNoQuestionButAnErrorNamingIt) {
         WriteuvPOVMesh2(f.job, base);
         ADD_FAILURE() << "no error";
     } catch (const ConversionError& e) {
-        EXPECT_EQ(std::string(e.description()), folder.file("figure.inc") + ": cannot write: Is a directory");
+        EXPECT_EQ(std::string(e.description()), folder.file("figure.inc") + ": cannot write: Is a directory (the file was left as it was)");
     }
     EXPECT_TRUE(f.ui.messages.empty());
 }

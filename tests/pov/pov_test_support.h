@@ -63,12 +63,14 @@ private:
     int16_t material_ = 0;
 };
 
-// Keeps every file in memory. A file can be made to fail after a number of bytes, at its creation
-// or at its closing, with the reason the system would give.
+// Keeps every file in memory. As on disk, a file takes its new content only when it is closed.
+// A file can be made to fail after a number of bytes, at its creation or at its closing, with the
+// reason the system would give.
 class MemoryFileSystem final : public platform::FileSystem {
 public:
     std::map<std::string, std::string> files;
     std::size_t failAfterBytes = static_cast<std::size_t>(-1);
+    std::size_t bytesBeforeFailure = 0;  // what the last failed file had received
     std::errc writeFailure = std::errc::no_space_on_device;
     std::errc createFailure{};  // none when zero
     std::errc closeFailure{};
@@ -79,26 +81,30 @@ public:
             return nullptr;
         }
         error.clear();
-        files[path].clear();
-        return std::make_unique<Sink>(*this, files[path]);
+        return std::make_unique<Sink>(*this, path);
     }
 
 private:
     class Sink final : public platform::OutputTarget {
     public:
-        Sink(MemoryFileSystem& owner, std::string& content) : owner_(owner), content_(content) {}
+        Sink(MemoryFileSystem& owner, std::string path) : owner_(owner), path_(std::move(path)) {}
         std::error_code write(const char* data, std::size_t size) override {
             std::size_t room = owner_.failAfterBytes - std::min(owner_.failAfterBytes, content_.size());
             content_.append(data, std::min(size, room));
-            return size > room ? std::make_error_code(owner_.writeFailure) : std::error_code{};
+            if (size <= room) return {};
+            owner_.bytesBeforeFailure = content_.size();
+            return std::make_error_code(owner_.writeFailure);
         }
         std::error_code close() override {
-            return owner_.closeFailure != std::errc{} ? std::make_error_code(owner_.closeFailure) : std::error_code{};
+            if (owner_.closeFailure != std::errc{}) return std::make_error_code(owner_.closeFailure);
+            owner_.files[path_] = std::move(content_);
+            return {};
         }
 
     private:
         MemoryFileSystem& owner_;
-        std::string& content_;
+        std::string path_;
+        std::string content_;
     };
 };
 

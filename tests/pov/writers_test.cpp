@@ -68,7 +68,7 @@ protected:
 
 TEST_P(EveryWriter, CreateFailureNamesTheFileUnderTheWritersTexts) {
     m.files.createFailure = std::errc::permission_denied;
-    EXPECT_EQ(describe([&] { write(); }), std::string(GetParam().file) + ": cannot write: Permission denied");
+    EXPECT_EQ(describe([&] { write(); }), std::string(GetParam().file) + ": cannot write: Permission denied (the file was left as it was)");
     EXPECT_EQ(m.run.CurrentAction, GetParam().action);
     EXPECT_EQ(m.run.CurrentProcedure, GetParam().procedure);
 }
@@ -77,12 +77,12 @@ TEST_P(EveryWriter, FullDiskNamesTheFile) {
     DeviceFileSystem full("/dev/full");
     Job job{m.store, m.run, m.ui, full};
     EXPECT_EQ(describe([&] { GetParam().writer(job, kBase); }),
-              std::string(GetParam().file) + ": cannot write: No space left on device");
+              std::string(GetParam().file) + ": cannot write: No space left on device (the file was left as it was)");
 }
 
 TEST_P(EveryWriter, FailingCloseNamesTheFile) {
     m.files.closeFailure = std::errc::io_error;
-    EXPECT_EQ(describe([&] { write(); }), std::string(GetParam().file) + ": cannot write: Input/output error");
+    EXPECT_EQ(describe([&] { write(); }), std::string(GetParam().file) + ": cannot write: Input/output error (the file was left as it was)");
 }
 
 TEST_P(EveryWriter, MeshWritersShowTheirFileInTheTitle) {
@@ -114,7 +114,7 @@ TEST(ReadOnlyFolder, EndsInAnErrorNamingTheFile) {
                 std::fputs(describe([&] { w.writer(f.job, folder.file("figure")); }).c_str(), stderr);
                 std::_Exit(0);
             },
-            ::testing::ExitedWithCode(0), "figure[A-Za-z]*\\.(inc|pov): cannot write: Permission denied$")
+            ::testing::ExitedWithCode(0), "figure[A-Za-z]*\\.(inc|pov): cannot write: Permission denied \\(the file was left as it was\\)$")
             << w.name;
         EXPECT_FALSE(folder.exists(std::filesystem::path(w.file).filename()));
     }
@@ -359,14 +359,16 @@ TEST(Output, ANameLongerThanTheBufferArrivesWhole) {
     EXPECT_EQ(m.file(kInclude).substr(0, 8 + longName.size() + 2), "//Group " + longName + "\r\n");
 }
 
-TEST(Output, AWriteFailureInTheMiddleKeepsWhatWasWrittenAndNamesTheFile) {
+TEST(Output, AWriteFailureInTheMiddleLeavesTheEarlierFileAndNamesIt) {
     MemoryJob m;
     for (int i = 0; i < 100000; ++i) m.mesh.v(i, 0.5 * i, -0.25 * i);
     m.mesh.fan({1, 2, 3}).triangulate();
+    m.files.files[kInclude] = "the earlier include";
     m.files.failAfterBytes = 1536 * 1024;
-    EXPECT_EQ(describe([&] { WriteuvPOVMesh2(m.job, kBase); }), kInclude + ": cannot write: No space left on device");
-    EXPECT_EQ(m.file(kInclude).size(), m.files.failAfterBytes);
-    EXPECT_THAT(m.file(kInclude), ::testing::StartsWith("#version unofficial MegaPOV 0.5;\r\nmesh2{\r\nvertex_vectors{\r\n"));
+    EXPECT_EQ(describe([&] { WriteuvPOVMesh2(m.job, kBase); }),
+              kInclude + ": cannot write: No space left on device (the file was left as it was)");
+    EXPECT_EQ(m.files.bytesBeforeFailure, m.files.failAfterBytes) << "the failure came part way";
+    EXPECT_EQ(m.file(kInclude), "the earlier include");
 }
 
 TEST(Output, AValueTooLargeToWriteIsAnOverflowError) {

@@ -1,0 +1,79 @@
+#include "platform/files.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/support/temp_folder.h"
+
+namespace marlquin::platform {
+namespace {
+
+using testing::TempFolder;
+
+std::unique_ptr<OutputTarget> created(const std::string& path) {
+    std::error_code error;
+    auto target = localFileSystem().create(path, error);
+    EXPECT_FALSE(error) << error.message();
+    return target;
+}
+
+std::size_t entriesIn(const TempFolder& folder) {
+    return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(folder.path()), {}));
+}
+
+TEST(LocalFiles, NewContentAppearsOnlyWhenClosed) {
+    TempFolder folder;
+    std::string path = folder.write("figure.inc", "earlier");
+    auto target = created(path);
+    ASSERT_FALSE(target->write("new", 3));
+    EXPECT_EQ(folder.read("figure.inc"), "earlier");
+    ASSERT_FALSE(target->close());
+    EXPECT_EQ(folder.read("figure.inc"), "new");
+    EXPECT_EQ(entriesIn(folder), 1u) << "no file of the writing is left behind";
+}
+
+TEST(LocalFiles, DroppedFileLeavesTheEarlierOneAndNoTrace) {
+    TempFolder folder;
+    std::string path = folder.write("figure.inc", "earlier");
+    {
+        auto target = created(path);
+        ASSERT_FALSE(target->write("half", 4));
+    }
+    EXPECT_EQ(folder.read("figure.inc"), "earlier");
+    EXPECT_EQ(entriesIn(folder), 1u);
+    {
+        auto target = created(folder.file("fresh.inc"));
+    }
+    EXPECT_FALSE(folder.exists("fresh.inc"));
+}
+
+TEST(LocalFiles, DevicesAreWrittenDirectly) {
+    auto target = created("/dev/null");
+    EXPECT_FALSE(target->write("x", 1));
+    EXPECT_FALSE(target->close());
+    std::error_code error;
+    auto full = localFileSystem().create("/dev/full", error);
+    ASSERT_TRUE(full);
+    EXPECT_EQ(full->write("x", 1), std::errc::no_space_on_device);
+}
+
+TEST(LocalFiles, FolderOrMissingFolderCannotBeCreated) {
+    TempFolder folder;
+    std::error_code error;
+    EXPECT_EQ(localFileSystem().create(folder.path(), error), nullptr);
+    EXPECT_EQ(error, std::errc::is_a_directory);
+    EXPECT_EQ(localFileSystem().create(folder.file("no/such/figure.inc"), error), nullptr);
+    EXPECT_EQ(error, std::errc::no_such_file_or_directory);
+}
+
+TEST(PathKinds, FileFolderMissing) {
+    TempFolder folder;
+    EXPECT_EQ(pathKind(folder.write("a.obj", "")), PathKind::File);
+    EXPECT_EQ(pathKind(folder.path()), PathKind::Folder);
+    EXPECT_EQ(pathKind(folder.file("missing")), PathKind::Missing);
+    EXPECT_EQ(pathKind(""), PathKind::Missing);
+}
+
+}  // namespace
+}  // namespace marlquin::platform
