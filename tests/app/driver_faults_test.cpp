@@ -1,0 +1,82 @@
+// Faults during a run end in the single error report, naming the action and the procedure, and
+// never leave a scene file that includes a mesh include that was not completed.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/core/driver.h"
+#include "tests/pov/pov_test_support.h"
+#include "tests/support/temp_folder.h"
+
+namespace marlquin {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+using testing::MemoryFileSystem;
+using testing::RecordingUI;
+using testing::TempFolder;
+
+constexpr const char* kSquare =
+    "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nvt 0 0\nvt 1 1\nvn 0 0 1\nf 1/1/1 2/2/1 3/2/1 4/1/1\n";
+
+class DriverFaultTest : public ::testing::Test {
+protected:
+    RunOutcome convert(const std::vector<std::string>& sources) {
+        run.CurrentAction = kConvertAction;
+        run.OverwriteAnswer = true;
+        return Execute_Procedure(job, sources);
+    }
+    std::string report() const {
+        for (const auto& text : ui.texts())
+            if (text.starts_with("An unexpected error")) return text;
+        return {};
+    }
+    TempFolder folder;
+    MeshStore store;
+    RunState run;
+    RecordingUI ui;
+    MemoryFileSystem files;
+    Job job{store, run, ui, files};
+};
+
+TEST_F(DriverFaultTest, DiskFullInTheIncludeKeepsTheEarlierPairAndWritesNoScene) {
+    std::string source = folder.write("figure.obj", kSquare);
+    const std::string base = folder.file("figure");
+    files.files[base + ".inc"] = "earlier include";
+    files.files[base + ".pov"] = "earlier scene";
+    files.failAfterBytes = 100;
+    run.MeshType = 2;
+    EXPECT_EQ(convert({source}), RunOutcome::Failed);
+    EXPECT_EQ(report(), "An unexpected error was encountered while Writing to POV mesh2 .INC file in WriteuvPOVMesh2 "
+                        "procedure : " + base + ".inc: cannot write: No space left on device (the file was left as it was)");
+    EXPECT_EQ(files.files[base + ".inc"], "earlier include");
+    EXPECT_EQ(files.files[base + ".pov"], "earlier scene");
+}
+
+TEST_F(DriverFaultTest, OutputThatCannotBeCreatedEndsTheBatch) {
+    std::string first = folder.write("a.obj", kSquare);
+    std::string second = folder.write("b.obj", kSquare);
+    files.createFailure = std::errc::read_only_file_system;
+    EXPECT_EQ(convert({first, second}), RunOutcome::Failed);
+    EXPECT_THAT(report(), StartsWith("An unexpected error was encountered while Writing to POV mesh .INC file in "));
+    EXPECT_THAT(report(), HasSubstr("a.inc: cannot write: Read-only file system"));
+    EXPECT_TRUE(files.files.empty());
+    EXPECT_FALSE(run.Busy);
+}
+
+TEST_F(DriverFaultTest, SourceRemovedBetweenTheReadersPassesIsReported) {
+    std::string source = folder.write("figure.obj", kSquare);
+    bool removed = false;
+    ui.onServeEvents = [&] {
+        if (!removed) removed = std::filesystem::remove(source);
+    };
+    EXPECT_EQ(convert({source}), RunOutcome::Failed);
+    EXPECT_THAT(report(), StartsWith("An unexpected error was encountered while Reading .OBJ file in ReadOBJ procedure : " +
+                                     source + ": cannot open: "));
+    EXPECT_TRUE(files.files.empty());
+}
+
+}  // namespace
+}  // namespace marlquin
