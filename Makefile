@@ -1,4 +1,4 @@
-# make run   - install what is missing, build, convert the bundled example
+# make run   - install what is missing, build, convert and render the bundled example
 # make test  - install what is missing, build, run every test
 BUILD ?= build
 JOBS  ?= $(shell nproc)
@@ -17,12 +17,15 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-# The example is converted in a copy under examples/out/, so the bundled files stay as they are.
+# The example is converted in a copy under examples/out/, so the bundled files stay as they are:
+# in the default dialect, then in the POV-Ray 3.7 dialect with a rendered picture.
 run: build
 	@mkdir -p examples/out
-	@cp examples/figure.obj examples/figure.mtl examples/uvtest.png examples/out/
+	@cp examples/figure.obj examples/figure.mtl examples/uvtest.png examples/Trimap.mcr examples/out/
 	$(CLI) info examples/out/figure.obj
 	$(CLI) convert -y examples/out/figure.obj
+	$(CLI) render -t 4 --size 480x640 -o examples/out/figure.png examples/out/figure.obj
+	@echo "The picture is examples/out/figure.png"
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
