@@ -103,4 +103,22 @@ TEST_F(CliTest, ExportAndObeseWriteFromTheImportedMesh) {
     EXPECT_TRUE(folder.exists("Obese.pov"));
 }
 
+TEST_F(CliTest, ParallelConversionWritesAndSaysWhatOneAtATimeDoes) {
+    std::vector<std::string> names;
+    for (int i = 0; i < 6; ++i) {
+        names.push_back("f" + std::to_string(i) + ".obj");
+        folder.write(names.back(), std::string(kTriangle) + "o extra\n");
+    }
+    std::string all;
+    for (const auto& name : names) all += name + " ";
+    Result serial = cli("convert -y " + all);
+    std::vector<std::string> serialIncludes;
+    for (int i = 0; i < 6; ++i) serialIncludes.push_back(folder.read("f" + std::to_string(i) + ".inc"));
+    Result parallel = cli("convert -y -j 4 " + all);
+    EXPECT_EQ(parallel.status, serial.status);
+    EXPECT_EQ(parallel.out, serial.out);
+    EXPECT_EQ(parallel.err, serial.err);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(folder.read("f" + std::to_string(i) + ".inc"), serialIncludes[i]) << i;
+}
+
 }  // namespace
