@@ -102,6 +102,7 @@ MeshWriter convertWriterFor(int16_t meshType) {
         case 0: return ExportPOVMesh;
         case 1: return WriteuvPOVMesh;
         case 2: return WriteuvPOVMesh2;
+        case 4: return WritePOV37Mesh2;
         default: return nullptr;
     }
 }
@@ -110,6 +111,7 @@ MeshWriter exportWriterFor(int16_t meshType) {
     switch (meshType) {
         case 1: return ExportPOVMesh;
         case 2: return WriteuvPOVMesh2;
+        case 4: return WritePOV37Mesh2;
         default: return nullptr;
     }
 }

@@ -51,6 +51,8 @@ TEST(WriterTable, ConvertAndExportColumns) {
     EXPECT_EQ(exportWriterFor(0), nullptr);
     EXPECT_NE(convertWriterFor(1), exportWriterFor(1));
     EXPECT_EQ(convertWriterFor(2), exportWriterFor(2));
+    EXPECT_EQ(convertWriterFor(4), exportWriterFor(4));
+    EXPECT_NE(convertWriterFor(4), convertWriterFor(2));
     for (int16_t other : {int16_t{3}, int16_t{-1}, int16_t{99}}) {
         EXPECT_EQ(convertWriterFor(other), nullptr);
         EXPECT_EQ(exportWriterFor(other), nullptr);
@@ -67,7 +69,7 @@ TEST_F(DriverTest, RunWithoutSourcesStillGoesBusyAndIdle) {
 }
 
 TEST_F(DriverTest, ConvertWritesIncludeAndSceneBesideEachSource) {
-    for (int16_t meshType : {int16_t{0}, int16_t{1}, int16_t{2}}) {
+    for (int16_t meshType : {int16_t{0}, int16_t{1}, int16_t{2}, int16_t{4}}) {
         TempFolder out;
         std::string source = out.write("Figure.low.obj", kSquare);
         run.MeshType = meshType;

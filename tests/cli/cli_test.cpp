@@ -103,6 +103,22 @@ TEST_F(CliTest, ExportAndObeseWriteFromTheImportedMesh) {
     EXPECT_TRUE(folder.exists("Obese.pov"));
 }
 
+TEST_F(CliTest, RenderWritesAPreviewAndLeavesNoSceneBesideTheSource) {
+    if (std::system("command -v povray >/dev/null 2>&1") != 0) GTEST_SKIP() << "povray is not installed";
+    folder.write("a.obj", kTriangle);
+    Result r = cli("render -q --size 32x24 a.obj");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "wrote: ./a.png\n");
+    EXPECT_TRUE(folder.read("a.png").starts_with("\x89PNG"));
+    EXPECT_FALSE(folder.exists("a.pov"));
+    Result old = cli("render -q -t 1 --size 32x24 -o b.png a.obj");
+    EXPECT_EQ(old.status, 1);
+    EXPECT_THAT(old.err, HasSubstr("MegaPOV"));
+    EXPECT_THAT(old.err, HasSubstr("-t 4 renders in POV-Ray 3.7"));
+    EXPECT_FALSE(folder.exists("b.png"));
+    EXPECT_EQ(cli("render --size 12 a.obj").status, 2);
+}
+
 TEST_F(CliTest, ParallelConversionWritesAndSaysWhatOneAtATimeDoes) {
     std::vector<std::string> names;
     for (int i = 0; i < 6; ++i) {
