@@ -12,13 +12,13 @@ namespace {
 void writeAll(Job& job) {
     const std::string base = "/fuzz/figure";
     using Writer = void (*)(Job&, const std::string&);
-    for (Writer writer : {WriteuvPOVMesh, WriteuvPOVMesh2, WritePOV_ObeseFaces}) {
+    for (Writer writer : {WriteuvPOVMesh, WriteuvPOVMesh2, WritePOV37Mesh2, WritePOV_ObeseFaces}) {
         try {
             writer(job, base);
         } catch (const ConversionError&) {
         }
     }
-    for (int16_t meshType : {0, 1}) {
+    for (int16_t meshType : {0, 1, 4}) {
         job.run.MeshType = meshType;
         try {
             ExportPOVMesh(job, base);
