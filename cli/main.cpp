@@ -4,6 +4,7 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <span>
 #include <atomic>
 #include <cstdio>
@@ -234,8 +235,9 @@ int runRender(const Settings& settings, const std::string& file, const RenderSet
     request.scene = base + ".pov";
     request.output = options.output.empty() ? outputBaseOf(source) + ".png" : options.output;
     request.timeLimit = std::chrono::seconds(options.timeLimit);
-    request.libraryPaths = options.libraries;
-    request.libraryPaths.push_back(platform::FolderPart(source));
+    // POV-Ray runs in the scene's folder, so folders given relative to ours are made absolute.
+    for (const std::string& folder : options.libraries) request.libraryPaths.push_back(std::filesystem::absolute(folder));
+    request.libraryPaths.push_back(std::filesystem::absolute(platform::FolderPart(source)));
     RenderResult result = renderScene(request);
     if (result.outcome != RenderOutcome::Rendered) {
         std::fprintf(stderr, "error: %s%s\n", result.message.c_str(), renderHint(settings.meshType).c_str());

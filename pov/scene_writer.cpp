@@ -1,6 +1,11 @@
 // The scene file: the bounding box, a camera and two lights placed from it, the textures, and the
-// mesh include wrapped in a union.
+// mesh include wrapped in a union. For POV-Ray 3.7 the textures come from the OBJ file's material
+// libraries, and each image is looked for before it is used, so that the scene renders even when
+// an image has been moved away.
+#include <vector>
+
 #include "mesh/job.h"
+#include "mesh/materials.h"
 #include "platform/paths.h"
 #include "pov/conventions.h"
 #include "pov/pieces.h"
@@ -10,11 +15,19 @@ namespace marlquin {
 
 namespace {
 
-void writeDialectLine(OutputFile& out, int16_t meshType) {
-    if (meshType == 0)
+constexpr int16_t kPovRay37 = 4;  // the MeshType of the POV-Ray 3.7 mesh2
+
+using LibraryMaterials = std::vector<const LibraryMaterial*>;
+
+void writeDialectLines(OutputFile& out, int16_t meshType) {
+    if (meshType == 0) {
         out.line("#include \"Trimap.mcr\"");
-    else
+    } else if (meshType == kPovRay37) {
+        out.line("#version 3.7;");
+        out.line("global_settings { assumed_gamma 1.0 }");
+    } else {
         out.line("#version unofficial MegaPOV 0.5;");
+    }
 }
 
 // The camera looks at the middle of the box from twice its largest extent in front of it.
@@ -51,10 +64,66 @@ void writeBaseTexture(OutputFile& out) {
     out.line("}");
 }
 
-void writeMaterialTextures(Job& job, OutputFile& out) {
+// Marlquin.tga when POV-Ray finds it, else a light grey.
+void writeBaseTextureOrGrey(OutputFile& out) {
+    out.line("#declare ", kBaseTexture, " = texture");
+    out.line("{");
+    out.line("#if (file_exists(\"Marlquin.tga\"))");
+    out.line("    pigment { image_map { tga \"Marlquin.tga\" } }");
+    out.line("#else");
+    out.line("    pigment { rgb <0.8, 0.8, 0.8> }");
+    out.line("#end");
+    out.line("}");
+}
+
+// For each material of the store, its definition in the material libraries of the OBJ file read
+// last (the one whose mesh the store holds), or nullptr. The definitions stay in library.
+LibraryMaterials readLibraryMaterials(Job& job, MaterialLibrary& library) {
+    const std::string& objPath = job.run.SourceFile;
+    library = ReadMaterialLibraries(job, objPath, findMaterialLibraryNames(objPath));
+    LibraryMaterials found = libraryMaterialsOf(job, library);
+    job.run.CurrentProcedure = "in WriteuvPOVHeader";
+    return found;
+}
+
+void putColourPigment(OutputFile& out, const LibraryMaterial& m) {
+    out.append("pigment { rgbt <", Bare{m.diffuse.red}, ", ", Bare{m.diffuse.green}, ", ", Bare{m.diffuse.blue}, ", ",
+               Bare{m.transmit()}, "> }");
+}
+
+// The image mapped by the texture coordinates, or the Kd colour when POV-Ray does not find the
+// image where the library said it was.
+void writeImageTexture(OutputFile& out, const std::string& identifier, const LibraryMaterial& m) {
+    out.line("#declare ", identifier, " = texture");
+    out.line("{");
+    out.line("#if (file_exists(\"", m.image, "\"))");
+    out.line("    pigment { uv_mapping image_map { ", povImageKeyword(m.imageKind), " \"", m.image, "\" transmit all ",
+             Bare{m.transmit()}, " } }");
+    out.line("#else");
+    out.append("    ");
+    putColourPigment(out, m);
+    out.endLine();
+    out.line("#end");
+    out.line("}");
+}
+
+void writeMaterialTexture(OutputFile& out, const std::string& identifier, const LibraryMaterial* m) {
+    if (m == nullptr) {
+        out.line("#declare ", identifier, " = texture {", kBaseTexture, "}");
+    } else if (!m->image.empty()) {
+        writeImageTexture(out, identifier, *m);
+    } else {
+        out.append("#declare ", identifier, " = texture { ");
+        putColourPigment(out, *m);
+        out.line(" }");
+    }
+}
+
+// found is empty, or holds an entry for every material of the store.
+void writeMaterialTextures(Job& job, OutputFile& out, const LibraryMaterials& found) {
     const int16_t count = job.store.MaterialCount();
     for (int16_t m = 1; m <= count; ++m)
-        out.line("#declare ", TextureIdentifier(job, m), " = texture {", kBaseTexture, "}");
+        writeMaterialTexture(out, TextureIdentifier(job, m), found.empty() ? nullptr : found[m]);
 }
 
 void writeUnion(OutputFile& out, const std::string& includeName) {
@@ -75,14 +144,20 @@ void WriteuvPOVHeader(Job& job, const std::string& outputBase) {
     const std::string path = ScenePath(outputBase);
     CheckOverwrite(job, path);
     if (job.run.Cancelled) return;
+    const bool forPovRay37 = job.run.MeshType == kPovRay37;
+    MaterialLibrary library;
+    const LibraryMaterials found = forPovRay37 ? readLibraryMaterials(job, library) : LibraryMaterials{};
 
     OutputFile out(job, path);
-    writeDialectLine(out, job.run.MeshType);
+    writeDialectLines(out, job.run.MeshType);
     writeBoundsDeclarations(out, job.store);
     writeCameraAndLights(out, job.store);
     out.line("background {rgb<0.5,0.5,0.5>}");
-    writeBaseTexture(out);
-    writeMaterialTextures(job, out);
+    if (forPovRay37)
+        writeBaseTextureOrGrey(out);
+    else
+        writeBaseTexture(out);
+    writeMaterialTextures(job, out, found);
     writeUnion(out, includeName);
     out.close();
 }

@@ -1,0 +1,218 @@
+// The scene file for POV-Ray 3.7, whose textures come from the material libraries of the OBJ file
+// read last. The libraries are real files beside a stand-in OBJ file that holds only the mtllib
+// lines; the mesh itself is built in the store and the scene is written to memory.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "mesh/error.h"
+#include "pov/writers.h"
+#include "tests/pov/test_meshes.h"
+#include "tests/support/temp_folder.h"
+
+namespace marlquin::testing {
+namespace {
+
+using ::testing::HasSubstr;
+
+constexpr int16_t kPovRay37 = 4;
+const std::string kBase = "/models/figure";
+const std::string kScene = "/models/figure.pov";
+
+std::string golden(const std::string& name) {
+    std::ifstream in(std::string(MARLQUIN_TEST_DATA) + "/pov/" + name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string withCrLf(std::string_view text) {
+    std::string lines;
+    for (char c : text) {
+        if (c == '\n') lines += '\r';
+        lines += c;
+    }
+    return lines;
+}
+
+// What the scene declares for the store's materials: the lines from the first material's
+// texture up to the union.
+std::string materialDeclarations(const std::string& scene) {
+    const std::size_t first = scene.find("#declare Marlquin_Texture_");
+    if (first == std::string::npos) return {};
+    return scene.substr(first, scene.find("#declare ConvObject") - first);
+}
+
+class SceneFor37 : public ::testing::Test {
+protected:
+    // Writes the scene of the store's mesh as read from model.obj, here given by its mtllib lines
+    // (nullptr for a file that has gone since it was read), with the library model.mtl (none when
+    // nullptr) and the image files (made empty, folders included).
+    std::string write(const char* obj, const char* mtl, const std::vector<const char*>& files,
+                      int16_t meshType = kPovRay37) {
+        for (const char* file : files) {
+            std::filesystem::create_directories(std::filesystem::path(folder.file(file)).parent_path());
+            folder.write(file, "");
+        }
+        if (mtl) folder.write("model.mtl", mtl);
+        if (obj) folder.write("model.obj", obj);
+        m.run.SourceFile = folder.file("model.obj");
+        m.run.MeshType = meshType;
+        WriteuvPOVHeader(m.job, kBase);
+        return m.file(kScene);
+    }
+    void expectWarnings(const std::vector<const char*>& warnings) {
+        const std::vector<std::string> texts = m.ui.texts();
+        ASSERT_EQ(texts.size(), warnings.size()) << ::testing::PrintToString(texts);
+        for (std::size_t i = 0; i < texts.size(); ++i) EXPECT_THAT(texts[i], HasSubstr(warnings[i]));
+        for (const Message& message : m.ui.messages) EXPECT_EQ(message.buttons, Buttons::OK);
+    }
+
+    TempFolder folder;
+    MemoryJob m;
+};
+
+// The materials of buildMixedMesh: Skin, "Skin_Left 2" and MAT-01.b.
+const char* const kMixedMeshLibrary =
+    "newmtl Skin\n"
+    "Kd 0.9 0.7 0.6\n"
+    "Tr 0.25\n"
+    "map_Kd maps/skin tone.png\n"
+    "newmtl Skin_Left 2\n"
+    "Kd 0.1 0.2 0.3\n"
+    "d 0.7\n";
+
+struct GoldenCase {
+    const char* golden;  // under tests/data/pov
+    const char* obj;
+    const char* mtl;
+    std::vector<const char*> files;
+    std::vector<const char*> warnings;
+};
+
+const GoldenCase kGoldenCases[] = {
+    {"scene37_no_library.pov", "v 0 0 0\n", nullptr, {}, {}},
+    {"scene37_library.pov", "mtllib model.mtl\n", kMixedMeshLibrary, {"maps/skin tone.png"},
+     {"No material library defines \"MAT-01.b\"; these materials keep the base texture."}},
+};
+
+void PrintTo(const GoldenCase& c, std::ostream* out) { *out << c.golden; }
+
+class GoldenScene37 : public SceneFor37, public ::testing::WithParamInterface<GoldenCase> {};
+
+TEST_P(GoldenScene37, WrittenByteForByte) {
+    const GoldenCase& c = GetParam();
+    buildMixedMesh(m.mesh);
+    const std::string actual = write(c.obj, c.mtl, c.files);
+    const std::string expected = golden(c.golden);
+    if (actual != expected) std::ofstream(std::string(c.golden) + ".actual", std::ios::binary) << actual;
+    EXPECT_EQ(actual, expected) << c.golden;
+    expectWarnings(c.warnings);
+}
+
+INSTANTIATE_TEST_SUITE_P(Libraries, GoldenScene37, ::testing::ValuesIn(kGoldenCases),
+                         [](const ::testing::TestParamInfo<GoldenCase>& param) {
+                             std::string name = param.param.golden;
+                             for (char& ch : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                             return name;
+                         });
+
+TEST_F(SceneFor37, OtherDialectsIgnoreTheLibraries) {
+    buildMixedMesh(m.mesh);
+    for (int16_t meshType : {int16_t{0}, int16_t{1}, int16_t{2}, int16_t{3}}) {
+        const std::string scene = write("mtllib model.mtl\n", kMixedMeshLibrary, {"maps/skin tone.png"}, meshType);
+        EXPECT_EQ(scene.find("skin tone"), std::string::npos) << meshType;
+        if (meshType == 1) {
+            EXPECT_EQ(scene, golden("mixed_scene.pov"));
+        }
+    }
+    expectWarnings({});
+}
+
+TEST_F(SceneFor37, AFileThatCannotBeMadeIsReportedUnderTheWriter) {
+    buildMixedMesh(m.mesh);
+    m.files.createFailure = std::errc::permission_denied;
+    EXPECT_THROW(write("mtllib model.mtl\n", kMixedMeshLibrary, {"maps/skin tone.png"}), ConversionError);
+    EXPECT_EQ(m.run.CurrentProcedure, "in WriteuvPOVHeader");
+}
+
+// Real libraries are messy: whatever is wrong ends in a warning, and the scene is written with the
+// material's colour or the base texture.
+struct MessyCase {
+    const char* title;
+    const char* obj;
+    const char* mtl;
+    std::vector<const char*> files;
+    std::vector<std::string> materials;  // of the store, in order
+    const char* declarations;            // "\n" for CR LF
+    std::vector<const char*> warnings;
+};
+
+void PrintTo(const MessyCase& c, std::ostream* out) { *out << c.title; }
+
+class MessyLibrary : public SceneFor37, public ::testing::WithParamInterface<MessyCase> {};
+
+TEST_P(MessyLibrary, EndsInWarningsAndAWholeScene) {
+    const MessyCase& c = GetParam();
+    m.mesh.v(0, 0, 0).v(1, 0, 0).v(0, 1, 0);
+    for (const std::string& material : c.materials) m.mesh.usemtl(material).fan({1, 2, 3});
+    m.mesh.triangulate();
+    std::string scene;
+    ASSERT_NO_THROW(scene = write(c.obj, c.mtl, c.files));
+    EXPECT_EQ(materialDeclarations(scene), withCrLf(c.declarations));
+    EXPECT_THAT(scene, ::testing::EndsWith("object {ConvObject}\r\n"));
+    expectWarnings(c.warnings);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MessyLibrary, ::testing::Values(
+    MessyCase{"CR LF and lone CR line ends, options before a file name with backslashes and blanks",
+              "mtllib model.mtl\r\n", "newmtl Skin\r\nKd 1 0 0\rmap_Kd -bm 1 -o 0 0 0 maps\\skin tone.jpg\r\n", {"maps/skin tone.jpg"},
+              {"Skin"},
+              "#declare Marlquin_Texture_MarlquinSkin = texture\n"
+              "{\n"
+              "#if (file_exists(\"maps/skin tone.jpg\"))\n"
+              "    pigment { uv_mapping image_map { jpeg \"maps/skin tone.jpg\" transmit all 0 } }\n"
+              "#else\n"
+              "    pigment { rgbt <1, 0, 0, 0> }\n"
+              "#end\n"
+              "}\n",
+              {}},
+    MessyCase{"an image named but not shipped keeps the colour",
+              "mtllib model.mtl\n", "newmtl Skin\nKd 0.5 0.5 0.5\nmap_Kd skin.png\n", {},
+              {"Skin"},
+              "#declare Marlquin_Texture_MarlquinSkin = texture { pigment { rgbt <0.5, 0.5, 0.5, 0> } }\n",
+              {"The map_Kd image \"skin.png\" of the material \"Skin\" in model.mtl was not found"}},
+    MessyCase{"an image path that a POV-Ray string cannot hold is not written",
+              "mtllib model.mtl\n", "newmtl a\nKd 0 0 1\nmap_Kd say \"hi\".png\nnewmtl b\nmap_Kd caf\xC3\xA9.png\n",
+              {"say \"hi\".png", "caf\xC3\xA9.png"},
+              {"a", "b"},
+              "#declare Marlquin_Texture_Marlquina = texture { pigment { rgbt <0, 0, 1, 0> } }\n"
+              "#declare Marlquin_Texture_Marlquinb = texture { pigment { rgbt <0.8, 0.8, 0.8, 0> } }\n",
+              {"\"say \"hi\".png\" of the material \"a\" in model.mtl has a double quote",
+               "\"caf\xC3\xA9.png\" of the material \"b\" in model.mtl has a double quote"}},
+    MessyCase{"a missing library, and an OBJ file without one, leave the base texture",
+              "mtllib gone.mtl\n", nullptr, {},
+              {"Skin"},
+              "#declare Marlquin_Texture_MarlquinSkin = texture {Marlquin_Texture}\n",
+              {"The material library \"gone.mtl\" named by model.obj was not found"}},
+    MessyCase{"an OBJ file removed since it was read leaves the base texture", nullptr, "newmtl Skin\n", {},
+              {"Skin"}, "#declare Marlquin_Texture_MarlquinSkin = texture {Marlquin_Texture}\n", {}},
+    MessyCase{"names with # and blanks, matched in any letter case; a material used but not defined",
+              "mtllib model.mtl\n", "newmtl Mat#1\nKd 0 1 0\nnewmtl my skin # 2\nd 0\n", {},
+              {"MAT#1", "My Skin # 2", "Cloth"},
+              "#declare Marlquin_Texture_MarlquinMAT1 = texture { pigment { rgbt <0, 1, 0, 0> } }\n"
+              "#declare Marlquin_Texture_MarlquinMySkin2 = texture { pigment { rgbt <0.8, 0.8, 0.8, 1> } }\n"
+              "#declare Marlquin_Texture_MarlquinCloth = texture {Marlquin_Texture}\n",
+              {"No material library defines \"Cloth\""}},
+    MessyCase{"absurd values are taken within 0 and 1",
+              "mtllib model.mtl\n", "newmtl a\nKd 2 -1 1e-30\nd 1e300\nTr nan\n", {},
+              {"a"},
+              "#declare Marlquin_Texture_Marlquina = texture { pigment { rgbt <1, 0, 1E-30, 0> } }\n",
+              {"Kd \"2\"", "Kd \"-1\"", "d \"1e300\"", "Tr \"nan\""}}),
+    [](const ::testing::TestParamInfo<MessyCase>& param) { return "case" + std::to_string(param.index); });
+
+}  // namespace
+}  // namespace marlquin::testing
