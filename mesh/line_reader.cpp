@@ -56,14 +56,42 @@ void LineReader::open(const std::string& path) {
         fail(path + ": cannot open: " + reasonOf(error));
     }
     fd_ = fd;
-    if (!buffer_) resize(kBlockSize);
-    begin_ = end_ = scanned_ = 0;
-    endOfFile_ = afterCarriageReturn_ = false;
-    fill();
+    ownsFd_ = true;
+    regular_ = S_ISREG(info.st_mode);
+    size_ = static_cast<uint64_t>(info.st_size);
+    blockSize_ = kBlockSize;
+    limit_ = UINT64_MAX;
+    start(0);
     const char* data = buffer_.get();
     binary_ = std::memchr(data, '\0', std::min(end_, kTextCheckSize)) != nullptr ||
               startsWith(data, end_, "\xFF\xFE") || startsWith(data, end_, "\xFE\xFF");
-    if (startsWith(data, end_, "\xEF\xBB\xBF")) begin_ = 3;
+    firstLine_ = startsWith(data, end_, "\xEF\xBB\xBF") ? 3 : 0;
+    begin_ = firstLine_;
+}
+
+void LineReader::openPart(const LineReader& file, uint64_t first, uint64_t last, std::size_t blockSize) {
+    close();
+    path_ = file.path_;
+    fd_ = file.fd_;
+    regular_ = file.regular_;
+    size_ = file.size_;
+    firstLine_ = file.firstLine_;
+    blockSize_ = blockSize;
+    limit_ = last;
+    start(first);
+}
+
+void LineReader::seek(uint64_t offset) {
+    if (ownsFd_ && ::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) fail(path_ + ": cannot read: " + reasonOf(errno));
+    start(offset);
+}
+
+void LineReader::start(uint64_t offset) {
+    if (!buffer_ || capacity_ < blockSize_) resize(blockSize_);
+    position_ = offset;
+    begin_ = end_ = scanned_ = 0;
+    endOfFile_ = endedEarly_ = afterCarriageReturn_ = false;
+    fill();
 }
 
 void LineReader::resize(std::size_t capacity) {
@@ -75,12 +103,22 @@ void LineReader::resize(std::size_t capacity) {
 }
 
 void LineReader::close() {
-    if (fd_ >= 0) ::close(fd_);
+    if (ownsFd_ && fd_ >= 0) ::close(fd_);
     fd_ = -1;
+    ownsFd_ = false;
+}
+
+// The file of its own is read in sequence (so that a pipe reads too), a part by offset.
+std::size_t LineReader::readAt(char* into, std::size_t size, uint64_t offset) {
+    for (;;) {
+        ssize_t got = ownsFd_ ? ::read(fd_, into, size) : ::pread(fd_, into, size, static_cast<off_t>(offset));
+        if (got >= 0) return static_cast<std::size_t>(got);
+        if (errno != EINTR) fail(path_ + ": cannot read: " + reasonOf(errno));
+    }
 }
 
 // Moves the unread bytes to the front, grows the buffer when they fill it, and reads until the
-// buffer is full or the file ends.
+// buffer is full or the file (or the part) ends.
 void LineReader::fill() {
     const std::size_t kept = end_ - begin_;
     if (kept == capacity_) {
@@ -91,17 +129,46 @@ void LineReader::fill() {
     begin_ = 0;
     end_ = kept;
     while (end_ < capacity_) {
-        ssize_t got = ::read(fd_, buffer_.get() + end_, capacity_ - end_);
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            fail(path_ + ": cannot read: " + reasonOf(errno));
-        }
-        if (got == 0) {
+        const std::size_t wanted = static_cast<std::size_t>(std::min<uint64_t>(capacity_ - end_, limit_ - position_));
+        if (wanted == 0) {
             endOfFile_ = true;
             return;
         }
-        end_ += static_cast<std::size_t>(got);
+        std::size_t got = readAt(buffer_.get() + end_, wanted, position_);
+        if (got == 0) {
+            endOfFile_ = true;
+            endedEarly_ = limit_ != UINT64_MAX;
+            return;
+        }
+        end_ += got;
+        position_ += got;
     }
+}
+
+bool LineReader::beginsLine(uint64_t offset) const {
+    if (offset <= firstLine_) return offset == firstLine_;
+    char around[2];
+    ssize_t got = ::pread(fd_, around, 2, static_cast<off_t>(offset - 1));
+    if (got == 1) return true;  // the end of the file
+    return got == 2 && (around[0] == '\n' || (around[0] == '\r' && around[1] != '\n'));
+}
+
+std::optional<uint64_t> LineReader::lineStartFrom(uint64_t offset, std::size_t window) const {
+    // Looking from the byte before the offset on finds a line end that the offset follows.
+    std::unique_ptr<char[]> bytes(new char[window + 1]);
+    ssize_t got = ::pread(fd_, bytes.get(), window + 1, static_cast<off_t>(offset - 1));
+    if (got <= 0) return std::nullopt;
+    const char* first = bytes.get();
+    const char* last = first + got;
+    for (const char* p = findLineEnd(first, last); p != last; p = findLineEnd(p + 1, last)) {
+        const char* next = p + 1;
+        if (*p == '\r' && next != last && *next == '\n') ++next;
+        if (next == last && *p == '\r' && static_cast<std::size_t>(got) == window + 1) return std::nullopt;  // LF may follow
+        uint64_t lineStart = offset - 1 + static_cast<uint64_t>(next - first);
+        if (lineStart >= offset) return lineStart;
+    }
+    if (static_cast<std::size_t>(got) < window + 1) return offset - 1 + static_cast<uint64_t>(got);  // the end of the file
+    return std::nullopt;
 }
 
 bool LineReader::next(std::string_view& line) {

@@ -2,8 +2,10 @@
 // Reading a text file line by line through one large buffer: a carriage return, a line feed or
 // the pair of them ends a line, and the lines are handed out as views into the buffer.
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -24,7 +26,12 @@ public:
     // Opens the file and reads its first block; a UTF-8 byte-order mark there is skipped. Fails
     // with "<path>: cannot open: <reason>" for a missing, unreadable or folder path.
     void open(const std::string& path);
+    // Reads the bytes [first, last) of the file that `file` has open, through a buffer of its
+    // own of blockSize bytes (more for a longer line); several parts can be read at once.
+    void openPart(const LineReader& file, uint64_t first, uint64_t last, std::size_t blockSize);
     void close();
+    // Goes on reading the open file from the byte offset on, which should begin a line.
+    void seek(uint64_t offset);
     // The next line, without its line end; false at the end of the file. The view stays valid
     // until the next call. Fails with "<path>: cannot read: <reason>".
     bool next(std::string_view& line);
@@ -32,12 +39,34 @@ public:
     // 64 KiB or a UTF-16 byte-order mark.
     bool holdsBinaryData() const { return binary_; }
 
+    // What the file was when it was opened: a regular file of this size, whose first line starts
+    // at this offset (after a byte-order mark).
+    bool isRegularFile() const { return regular_; }
+    uint64_t fileSize() const { return size_; }
+    uint64_t firstLineOffset() const { return firstLine_; }
+    // True when a part ended before its last byte because the file has become shorter.
+    bool endedEarly() const { return endedEarly_; }
+    // The first offset at or after `offset` (which is above firstLineOffset) where the file's
+    // lines split, looking no further than window bytes past it; nothing when the window holds
+    // no line end or cannot be read. The end of the file counts as such an offset.
+    std::optional<uint64_t> lineStartFrom(uint64_t offset, std::size_t window) const;
+    // True when a line begins at the offset (the end of the file counts as a beginning).
+    bool beginsLine(uint64_t offset) const;
+
 private:
+    void start(uint64_t offset);
     void fill();
     void resize(std::size_t capacity);
+    std::size_t readAt(char* into, std::size_t size, uint64_t offset);
 
     std::string path_;
     int fd_ = -1;
+    bool ownsFd_ = false;
+    bool regular_ = false;
+    uint64_t size_ = 0;
+    uint64_t firstLine_ = 0;
+    uint64_t position_ = 0;             // file offset of the next byte to read into the buffer
+    uint64_t limit_ = UINT64_MAX;       // a part reads no byte from here on
     struct FreeBuffer {
         void operator()(char* buffer) const noexcept { std::free(buffer); }
     };
@@ -46,10 +75,12 @@ private:
     // line costs little more than its own size.
     std::unique_ptr<char[], FreeBuffer> buffer_;
     std::size_t capacity_ = 0;
+    std::size_t blockSize_ = kBlockSize;
     std::size_t begin_ = 0;    // first byte not yet handed out
     std::size_t end_ = 0;      // end of the bytes read
     std::size_t scanned_ = 0;  // bytes after begin_ known to hold no line end
     bool endOfFile_ = false;
+    bool endedEarly_ = false;
     bool afterCarriageReturn_ = false;  // the last line ended at a CR that was the last byte read
     bool binary_ = false;
 };

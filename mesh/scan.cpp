@@ -14,8 +14,6 @@ namespace {
 
 constexpr std::size_t kQuotedNumberLimit = 40;
 
-constexpr bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
 // For a number text that from_chars found out of range (digits with an optional point, an
 // optional exponent): true when its magnitude is below the smallest double rather than above the
 // largest. The order of magnitude of the first significant digit, plus the exponent, decides.
@@ -42,34 +40,6 @@ bool belowSmallestDouble(std::string_view number) {
     return digitsBeforePoint - firstSignificant - 1 + exponent < 0;
 }
 
-// The value of a plain decimal such as -0.125 or 12 of at most 15 digits, false for any other
-// text. Such a value is the quotient of two doubles that hold their integers exactly (10^15 is
-// below 2^53), so the one division rounds it correctly.
-bool plainDecimalValue(std::string_view text, double& value) {
-    static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                              1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    constexpr std::size_t kMostDigits = 15;
-    const char* p = text.data();
-    const char* const end = p + text.size();
-    const bool negative = p != end && *p == '-';
-    p += negative;
-    uint64_t digits = 0;  // wraps harmlessly on a long run, which is then refused
-    const char* const integerStart = p;
-    for (; p != end && isDigit(*p); ++p) digits = digits * 10 + static_cast<uint64_t>(*p - '0');
-    std::size_t digitCount = static_cast<std::size_t>(p - integerStart);
-    std::size_t fractionDigits = 0;
-    if (p != end && *p == '.') {
-        const char* const fractionStart = ++p;
-        for (; p != end && isDigit(*p); ++p) digits = digits * 10 + static_cast<uint64_t>(*p - '0');
-        fractionDigits = static_cast<std::size_t>(p - fractionStart);
-        digitCount += fractionDigits;
-    }
-    if (p != end || digitCount == 0 || digitCount > kMostDigits) return false;
-    value = static_cast<double>(digits) / kPowersOfTen[fractionDigits];
-    if (negative) value = -value;
-    return true;
-}
-
 }  // namespace
 
 std::string excerpt(std::string_view text, std::size_t limit) {
@@ -88,7 +58,7 @@ double numberValue(std::string_view text) {
         if (first != last && *first == '-') return 0;  // "+-1" has no valid start
     }
     double value = 0;
-    if (plainDecimalValue({first, static_cast<std::size_t>(last - first)}, value)) return value;
+    if (scanPlainDecimal(first, last, value) == last) return value;
     auto [end, error] = std::from_chars(first, last, value);
     if (error == std::errc::invalid_argument) return 0;
     if (error == std::errc::result_out_of_range) {
@@ -118,17 +88,16 @@ int32_t indexValue(std::string_view text) {
 
 double ParseNum(Job& job, std::string_view& currentLine) {
     job.run.CurrentProcedure = "in ParseNum";
-    std::size_t start = 0;
-    while (start < currentLine.size() && !isNumberChar(currentLine[start])) ++start;
-    if (start == currentLine.size()) {
+    const char* p = currentLine.data();
+    const char* const last = p + currentLine.size();
+    try {
+        double value = takeNumber(p, last);
+        currentLine = {p, static_cast<std::size_t>(last - p)};
+        return value;
+    } catch (const NoNumberLeft&) {
         currentLine = {};
-        throw NoNumberLeft();
+        throw;
     }
-    std::size_t end = start + 1;
-    while (end < currentLine.size() && isNumberChar(currentLine[end])) ++end;
-    std::string_view number = currentLine.substr(start, end - start);
-    currentLine.remove_prefix(end);
-    return numberValue(number);
 }
 
 std::string_view FetchNumberFrom(Job& job, std::string_view text) {

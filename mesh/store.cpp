@@ -1,6 +1,9 @@
 #include "mesh/store.h"
 
+#include <sys/mman.h>
+
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "mesh/checked.h"
@@ -13,6 +16,20 @@ namespace {
 char foldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
 
 }  // namespace
+
+void adviseLargePages(const void* data, std::size_t bytes) {
+#ifdef MADV_HUGEPAGE
+    constexpr std::size_t kWorthAdvising = std::size_t{4} << 20;
+    constexpr uintptr_t kPage = 4096;
+    if (bytes < kWorthAdvising) return;
+    const uintptr_t first = (reinterpret_cast<uintptr_t>(data) + kPage - 1) & ~(kPage - 1);
+    const uintptr_t last = (reinterpret_cast<uintptr_t>(data) + bytes) & ~(kPage - 1);
+    (void)::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);  // only advice: failing costs nothing
+#else
+    (void)data;
+    (void)bytes;
+#endif
+}
 
 std::string asciiFolded(std::string_view text) {
     std::string key(text);
@@ -52,6 +69,10 @@ void MeshStore::append(std::vector<T>& list, const T& element, const char* what)
 
 void MeshStore::addVertex(const PointRecord& v) {
     append(Vertices, v, "the vertex count");
+    widenBounds(v);
+}
+
+void MeshStore::widenBounds(const PointRecord& v) {
     if (BoundsMaxX < v.X) BoundsMaxX = v.X;
     if (BoundsMinX > v.X) BoundsMinX = v.X;
     if (BoundsMaxY < v.Y) BoundsMaxY = v.Y;

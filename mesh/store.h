@@ -87,6 +87,8 @@ public:
 
     // Appends an element, failing with an overflow past 2147483647 elements.
     void addVertex(const PointRecord& vertex);
+    // Widens the bounding box, as each vertex stored does, to hold the vertex.
+    void widenBounds(const PointRecord& vertex);
     void addNormal(const PointRecord& normal) { append(Normals, normal, "the normal count"); }
     void addUV(const UVRecord& uv) { append(UVs, uv, "the texture coordinate count"); }
 
@@ -96,6 +98,18 @@ private:
     template <class T>
     static void append(std::vector<T>& list, const T& element, const char* what);
 };
+
+// Tells the system that the bytes will be filled soon and had best come in huge pages: on some
+// machines touching fresh memory a small page at a time costs more than reading the file.
+void adviseLargePages(const void* data, std::size_t bytes);
+
+// Makes room for capacity elements in a list that may be large, in huge pages where it is.
+template <class T>
+void reserveLarge(std::vector<T>& list, std::size_t capacity) {
+    if (capacity <= list.capacity()) return;
+    list.reserve(capacity);
+    adviseLargePages(list.data(), list.capacity() * sizeof(T));
+}
 
 bool asciiEqualFolded(std::string_view a, std::string_view b);
 // The text with its ASCII capital letters made small: the key under which names compare.

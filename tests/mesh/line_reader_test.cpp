@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -94,6 +96,49 @@ TEST(LineReader, NamesThePathWhenItCannotOpen) {
     } catch (const ConversionError& error) {
         EXPECT_EQ(error.description(), missing + ": cannot open: No such file or directory");
     }
+}
+
+
+// Lines start at 0, 4, 7, 10 and 11; the end of the file (13) counts as a start.
+const std::string kCutBytes = "ab\r\ncd\ref\n\ngh";
+
+TEST(LineReader, FindsWhereTheLinesSplit) {
+    TempFolder folder;
+    LineReader file;
+    file.open(folder.write("a.obj", kCutBytes));
+    struct Case {
+        uint64_t offset;
+        std::size_t window;
+        std::optional<uint64_t> start;
+    } cases[] = {{1, 64, 4},  {2, 64, 4},  {3, 64, 4},  {4, 64, 4},  {5, 64, 7},           {7, 64, 7},
+                 {8, 64, 10}, {10, 64, 10}, {11, 64, 11}, {12, 64, 13}, {5, 1, std::nullopt},
+                 {2, 0, std::nullopt}};  // the window ends at a CR whose LF may follow
+    for (const Case& c : cases) EXPECT_EQ(file.lineStartFrom(c.offset, c.window), c.start) << c.offset << " " << c.window;
+    for (uint64_t offset = 0; offset <= kCutBytes.size(); ++offset) {
+        const bool starts = offset == 0 || offset == 4 || offset == 7 || offset == 10 || offset == 11 || offset == 13;
+        EXPECT_EQ(file.beginsLine(offset), starts) << offset;
+    }
+}
+
+TEST(LineReader, PartsReadTheirLinesAndNoticeAShorterFile) {
+    TempFolder folder;
+    const std::string path = folder.write("a.obj", kCutBytes);
+    LineReader file;
+    file.open(path);
+    LineReader part;
+    std::vector<std::string> lines;
+    std::string_view line;
+    part.openPart(file, 4, 11, 2);  // a block shorter than the lines
+    while (part.next(line)) lines.emplace_back(line);
+    EXPECT_EQ(lines, (Lines{"cd", "ef", ""}));
+    EXPECT_FALSE(part.endedEarly());
+
+    std::filesystem::resize_file(path, 9);
+    part.openPart(file, 4, 11, 2);
+    lines.clear();
+    while (part.next(line)) lines.emplace_back(line);
+    EXPECT_EQ(lines, (Lines{"cd", "ef"}));
+    EXPECT_TRUE(part.endedEarly());
 }
 
 }  // namespace

@@ -84,6 +84,9 @@ TEST(NumberValue, PlainDecimalsMatchACorrectlyRoundedConversion) {
         double expected = 0;
         std::from_chars(text.data(), text.data() + text.size(), expected);
         ASSERT_EQ(numberValue(text), expected) << text;
+        JobFixture f;
+        std::string_view line = text;
+        ASSERT_EQ(ParseNum(f.job, line), expected) << text;
     }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -177,6 +178,131 @@ TEST_F(TriangulationTest, ManyFacesGiveTheirFans) {
 TEST_F(TriangulationTest, StoreWithoutFacesGivesNoTriangles) {
     MakeTriangleFaces(job);
     EXPECT_EQ(store.TriangleCount(), 0);
+}
+
+
+// Splitting in chunks on several threads gives exactly what splitting in order gives: the
+// triangles, the faces left by the removal of repeated corners, the counts, and the error
+// report of the first face that names no listed vertex, with the faces after it untouched.
+struct ChunkedTriangulationTest : ::testing::Test {
+    struct Split {
+        JobFixture f;
+        std::string error;
+    };
+
+    // A store of random faces over a few positions, so that corners repeat; with badFace, that
+    // face names a vertex past the list.
+    static void fill(MeshStore& s, uint32_t seed, int32_t faces, int32_t badFace) {
+        std::mt19937 random(seed);
+        for (int i = 0; i < 8; ++i) s.addVertex({static_cast<double>(i % 5), i % 2 ? -0.0 : 0.0, 1});
+        for (int32_t f = 1; f <= faces; ++f) {
+            FaceRecord face;
+            face.firstCorner = static_cast<int32_t>(s.Corners.size());
+            face.NumVertices = static_cast<int16_t>(random() % 7 == 0 && f != badFace ? random() % 45 : 3 + random() % 3);
+            face.GroupIndex = static_cast<int16_t>(f % 3);
+            face.MaterialIndex = static_cast<int16_t>(f % 4);
+            for (int k = 0; k < face.NumVertices; ++k) {
+                int32_t v = 1 + static_cast<int32_t>(random() % 8);
+                s.Corners.push_back({f == badFace && k == 1 ? 9 : v, 100 + k, 200 + k});
+            }
+            s.Faces.push_back(face);
+        }
+    }
+
+    static void split(Split& split, const TriangulationThreads& threads) {
+        split.f.run.DegenerateCount = 7;
+        try {
+            MakeTriangleFaces(split.f.job, threads);
+        } catch (const ConversionError& error) {
+            split.error = error.description();
+        }
+    }
+
+    static void expectSame(const Split& a, const Split& b) {
+        EXPECT_EQ(a.error, b.error);
+        EXPECT_EQ(a.f.run.DegenerateCount, b.f.run.DegenerateCount);
+        EXPECT_EQ(a.f.run.CurrentProcedure, b.f.run.CurrentProcedure);
+        EXPECT_EQ(a.f.store.trianglesMadeUpToFace, b.f.store.trianglesMadeUpToFace);
+        const MeshStore& s = a.f.store;
+        const MeshStore& t = b.f.store;
+        ASSERT_EQ(s.FaceCount(), t.FaceCount());
+        for (int32_t f = 1; f <= s.FaceCount(); ++f) {
+            ASSERT_EQ(s.Faces[f].NumVertices, t.Faces[f].NumVertices) << "face " << f;
+            ASSERT_EQ(s.Faces[f].firstCorner, t.Faces[f].firstCorner) << "face " << f;
+        }
+        ASSERT_EQ(s.Corners.size(), t.Corners.size());
+        for (std::size_t c = 0; c < s.Corners.size(); ++c) {
+            ASSERT_EQ(s.Corners[c].vertex, t.Corners[c].vertex) << "corner " << c;
+            ASSERT_EQ(s.Corners[c].uv, t.Corners[c].uv) << "corner " << c;
+        }
+        ASSERT_EQ(s.TriangleCount(), t.TriangleCount());
+        for (int32_t i = 1; i <= s.TriangleCount(); ++i) {
+            const TriangleRecord& x = s.Triangles[i];
+            const TriangleRecord& y = t.Triangles[i];
+            ASSERT_TRUE(x.corner[0] == y.corner[0] && x.corner[1] == y.corner[1] && x.corner[2] == y.corner[2] &&
+                        x.GroupIndex == y.GroupIndex && x.MaterialIndex == y.MaterialIndex)
+                << "triangle " << i;
+        }
+    }
+};
+
+TEST_F(ChunkedTriangulationTest, ChunksGiveWhatTheSplitInOrderGives) {
+    struct Case {
+        const char* name;
+        int32_t faces, badFace;
+        bool removing;
+    } cases[] = {{"Clean", 300, 0, true}, {"BadFaceInTheMiddle", 300, 137, true}, {"BadFirstFace", 50, 1, true},
+                 {"BadLastFace", 50, 50, true}, {"KeepingRepeats", 300, 137, false}, {"OneFace", 1, 0, true},
+                 {"NoFace", 0, 0, true}};
+    for (const Case& c : cases) {
+        for (int32_t facesPerChunk : {1, 7, 64}) {
+            SCOPED_TRACE(std::string(c.name) + ", chunks of " + std::to_string(facesPerChunk));
+            Split inOrder, chunked;
+            for (Split* split : {&inOrder, &chunked}) {
+                fill(split->f.store, 3, c.faces, c.badFace);
+                split->f.run.RemoveDegenerates = c.removing;
+            }
+            split(inOrder, {1, 0, 0});
+            split(chunked, {3, 0, facesPerChunk});
+            expectSame(inOrder, chunked);
+            EXPECT_EQ(chunked.error.empty(), c.badFace == 0 || !c.removing);
+        }
+    }
+}
+
+// Faces whose corners do not follow one another (as a writer's edit leaves them) split in order.
+TEST_F(ChunkedTriangulationTest, FacesEditedAfterASplitSplitAsInOrder) {
+    Split inOrder, chunked;
+    for (Split* split : {&inOrder, &chunked}) {
+        fill(split->f.store, 5, 40, 0);
+        split->f.run.RemoveDegenerates = false;
+        MakeTriangleFaces(split->f.job);
+        split->f.run.RemoveDegenerates = true;
+        DegenerateTriangle(split->f.job, 12);  // moves face 12's corners to the end
+    }
+    split(inOrder, {1, 0, 0});
+    split(chunked, {3, 0, 4});
+    expectSame(inOrder, chunked);
+}
+
+// Faces that share corners see each other's removals, in the order of the faces: the face that
+// reads corners 2 to 4 of the one before sees them after its repeated corner was removed.
+TEST_F(ChunkedTriangulationTest, FacesSharingCornersSplitAsInOrder) {
+    Split inOrder, chunked;
+    for (Split* split : {&inOrder, &chunked}) {
+        MeshStore& s = split->f.store;
+        for (double x : {0.0, 0.0, 1.0, 2.0}) s.addVertex({x, 0, 0});
+        for (int32_t pair = 0; pair < 200; ++pair) {
+            const int32_t first = static_cast<int32_t>(s.Corners.size());
+            for (int32_t v = 1; v <= 4; ++v) s.Corners.push_back({v, v, v});
+            s.Faces.push_back({first, 4, 0, 0});
+            s.Faces.push_back({first + 1, 3, 0, 0});
+        }
+    }
+    split(inOrder, {1, 0, 0});
+    split(chunked, {4, 0, 1});
+    expectSame(inOrder, chunked);
+    EXPECT_EQ(chunked.f.store.TriangleCount(), 200);
 }
 
 }  // namespace

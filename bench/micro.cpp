@@ -1,0 +1,154 @@
+// micro: Google Benchmark timings of the hot paths, one section per part of the program.
+//
+//   build/bench/micro [--benchmark_filter=REGEX]
+//
+// Each benchmark reports bytes or items per second, so a change shows as a rate.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <unistd.h>
+#include <vector>
+
+#include "mesh/job.h"
+#include "mesh/line_reader.h"
+#include "mesh/scan.h"
+#include "mesh/statement_reader.h"
+#include "tests/support/recording_ui.h"
+
+namespace {
+
+using namespace marlquin;
+
+// ---------------------------------------------------------------------------------------------
+// Reading: lines, numbers and indices of OBJ text.
+
+// Lines as a figure export writes them, repeated to a buffer of about `bytes`.
+std::string figureLines(std::size_t bytes, std::string_view lineEnd) {
+    const char* lines[] = {"v -0.343131 1.103223 -0.147508", "vt 0.004000 0.125000", "vn 0.973045 0.000000 0.230616",
+                           "f 1/1/1 2/2/2 29/30/29 28/29/28", "usemtl SkinTorso"};
+    std::string text;
+    while (text.size() < bytes)
+        for (const char* line : lines) text.append(line).append(lineEnd);
+    return text;
+}
+
+void BM_FindLineEnds(benchmark::State& state) {
+    const std::string text = figureLines(std::size_t{1} << 20, state.range(0) ? "\r\n" : "\n");
+    for (auto _ : state) {
+        std::size_t lines = 0;
+        const char* last = text.data() + text.size();
+        for (const char* p = text.data(); p != last; ++p) {
+            p = findLineEnd(p, last);
+            ++lines;
+            if (p == last) break;
+        }
+        benchmark::DoNotOptimize(lines);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_FindLineEnds)->ArgName("crlf")->Arg(0)->Arg(1);
+
+// The line reader over a file in the page cache: reading, splitting and handing out views.
+void BM_LineReader(benchmark::State& state) {
+    const std::string text = figureLines(std::size_t{8} << 20, state.range(0) ? "\r\n" : "\n");
+    const std::string path = (std::filesystem::temp_directory_path() / ("marlquin-micro-" + std::to_string(::getpid()))).string();
+    if (std::FILE* out = std::fopen(path.c_str(), "wb")) {
+        std::fwrite(text.data(), 1, text.size(), out);
+        std::fclose(out);
+    }
+    LineReader reader;
+    for (auto _ : state) {
+        reader.open(path);
+        std::string_view line;
+        std::size_t lines = 0;
+        while (reader.next(line)) ++lines;
+        benchmark::DoNotOptimize(lines);
+    }
+    reader.close();
+    std::filesystem::remove(path);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_LineReader)->ArgName("crlf")->Arg(0)->Arg(1);
+
+// The values of vertex lines: plain decimals, a long mantissa and an exponent form.
+void BM_ParseNum(benchmark::State& state) {
+    const char* lines[] = {"v -0.343131 1.103223 -0.147508", "v -0.34313100000000001 1.1032230000000001 -0.147508",
+                           "v -3.43131e-1 1.103223E+0 -1.47508e-01"};
+    const std::string_view line = lines[state.range(0)];
+    testing::JobFixture f;
+    for (auto _ : state) {
+        std::string_view rest = line;
+        benchmark::DoNotOptimize(ParseNum(f.job, rest));
+        benchmark::DoNotOptimize(ParseNum(f.job, rest));
+        benchmark::DoNotOptimize(ParseNum(f.job, rest));
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * 3));
+}
+BENCHMARK(BM_ParseNum)->ArgName("plain/long/exponent")->DenseRange(0, 2);
+
+void BM_FetchNumberFrom(benchmark::State& state) {
+    testing::JobFixture f;
+    const std::string_view corner = "  12345/678/90 ";
+    for (auto _ : state) benchmark::DoNotOptimize(FetchNumberFrom(f.job, corner));
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
+}
+BENCHMARK(BM_FetchNumberFrom);
+
+// The index scan of face corners: short and long plain indices, relative ones and the rare
+// decimal form that goes the slow way.
+void BM_IndexScan(benchmark::State& state) {
+    const char* corners[] = {"28/29/28", "1234567/1234568/1234567", "-4/-4/-4", "2.5/3.5/1e1"};
+    const std::string_view corner = corners[state.range(0)];
+    for (auto _ : state) {
+        const char* p = corner.data();
+        const char* last = p + corner.size();
+        int32_t sum = takeIndex(p, last);
+        sum += takeIndex(++p, last);
+        sum += takeIndex(++p, last);
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * 3));
+}
+BENCHMARK(BM_IndexScan)->ArgName("short/long/relative/decimal")->DenseRange(0, 3);
+
+// A statement reader's target that keeps nothing, so that only the reading of a line is timed.
+struct DiscardingTarget {
+    std::size_t corners = 0;
+    void enter(std::string_view) {}
+    int32_t vertexCount() const { return 100; }
+    int32_t uvCount() const { return 100; }
+    int32_t normalCount() const { return 100; }
+    int32_t faceCount() const { return 0; }
+    std::size_t cornerCount() const { return corners; }
+    void addVertex(const PointRecord& p) { benchmark::DoNotOptimize(p); }
+    void addUV(const UVRecord& uv) { benchmark::DoNotOptimize(uv); }
+    void addNormal(const PointRecord& p) { benchmark::DoNotOptimize(p); }
+    void addCorner(const Corner& c) {
+        benchmark::DoNotOptimize(c);
+        ++corners;
+    }
+    void addFace(std::size_t, int16_t) {}
+    void useGroup(std::string_view) {}
+    void useMaterial(std::string_view) {}
+    bool warningShown() const { return true; }
+    void showWarning(std::string, bool) {}
+    void missingNormal(int32_t) {}
+};
+
+// One whole statement line: a vertex, a texture coordinate, a quad of v/vt/vn corners.
+void BM_StatementLine(benchmark::State& state) {
+    const char* lines[] = {"v -0.343131 1.103223 -0.147508", "vt 0.004000 0.125000", "f 1/1/1 2/2/2 29/30/29 28/29/28"};
+    const std::string_view line = lines[state.range(0)];
+    DiscardingTarget target;
+    StatementReader<DiscardingTarget> statements(target);
+    for (auto _ : state) statements.interpret(line);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * line.size()));
+}
+BENCHMARK(BM_StatementLine)->ArgName("v/vt/f")->DenseRange(0, 2);
+
+}  // namespace
+
+BENCHMARK_MAIN();
