@@ -40,9 +40,12 @@ public:
         : ui_(run_, {settings.quiet, settings.overwrite, ::isatty(0) == 1, ::isatty(2) == 1}) {
         apply(settings);
     }
-    // A console that writes into out and asks no questions.
+    // A console that writes into out and asks no questions, for one of several files converted at
+    // once: reading it gets its share of the processor's threads.
     Session(const Settings& settings, std::FILE* out) : ui_(run_, {settings.quiet, settings.overwrite, false, false}, out) {
         apply(settings);
+        unsigned threads = std::max(1u, std::thread::hardware_concurrency() / settings.jobs);
+        run_.ThreadsPerFile = static_cast<uint16_t>(std::min(threads, 65535u));
     }
 
     RunOutcome run(std::string_view action, const std::vector<std::string>& sources) {
