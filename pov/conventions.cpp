@@ -17,10 +17,7 @@ std::string_view trimBlanks(std::string_view text) {
     return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
-}  // namespace
-
-std::string StripToAlphaNumerals(Job& job, std::string_view text) {
-    job.run.CurrentProcedure = "in StripToAlphaNumerals";
+std::string alphaNumeralsOf(std::string_view text) {
     std::string_view trimmed = trimBlanks(text);
     if (trimmed.empty()) return {};
     std::string result = "Marlquin";
@@ -29,11 +26,27 @@ std::string StripToAlphaNumerals(Job& job, std::string_view text) {
     return result;
 }
 
+std::string materialTextureIdentifier(std::string_view strippedName) {
+    return std::string(kBaseTexture).append("_").append(strippedName);
+}
+
+}  // namespace
+
+std::string StripToAlphaNumerals(Job& job, std::string_view text) {
+    job.run.CurrentProcedure = "in StripToAlphaNumerals";
+    return alphaNumeralsOf(text);
+}
+
 std::string TextureIdentifier(Job& job, int16_t materialIndex) {
-    std::string identifier(kBaseTexture);
-    if (materialIndex != 0)
-        identifier.append("_").append(StripToAlphaNumerals(job, job.store.Materials[materialIndex]));
-    return identifier;
+    if (materialIndex == 0) return std::string(kBaseTexture);
+    return materialTextureIdentifier(StripToAlphaNumerals(job, job.store.Materials[materialIndex]));
+}
+
+std::vector<std::string> TextureIdentifiers(const MeshStore& store) {
+    std::vector<std::string> identifiers{std::string(kBaseTexture)};
+    for (int16_t m = 1; m <= store.MaterialCount(); ++m)
+        identifiers.push_back(materialTextureIdentifier(alphaNumeralsOf(store.Materials[m])));
+    return identifiers;
 }
 
 bool FileExists(const std::string& path) { return platform::pathKind(path) == platform::PathKind::File; }

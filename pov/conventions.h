@@ -4,10 +4,12 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace marlquin {
 
 struct Job;
+class MeshStore;
 
 inline constexpr std::string_view kBaseTexture = "Marlquin_Texture";
 
@@ -17,6 +19,9 @@ std::string StripToAlphaNumerals(Job& job, std::string_view text);
 
 // The identifier of a material's texture; material 0 has the base texture.
 std::string TextureIdentifier(Job& job, int16_t materialIndex);
+// Those of materials 0 to MaterialCount, for texts made off the writing thread: the run state is
+// left alone.
+std::vector<std::string> TextureIdentifiers(const MeshStore& store);
 
 // True when the path names something that is not a folder; false whenever it cannot be examined.
 bool FileExists(const std::string& path);
@@ -40,6 +45,15 @@ public:
     ProgressPacer(Job& job, int32_t total);
     void itemDone() {
         if (++done_ == next_) reportNow();
+    }
+    // The same calls as that many itemDone().
+    void itemsDone(int32_t count) {
+        const int64_t end = int64_t{done_} + count;
+        while (next_ <= end) {
+            done_ = static_cast<int32_t>(next_);
+            reportNow();
+        }
+        done_ = static_cast<int32_t>(end);
     }
     void reportNow();  // whatever the count
 

@@ -1,8 +1,12 @@
 // The mesh include as one mesh2 object: the vertex, normal and texture coordinate lists, a texture
-// list with one texture per material, and the triangles' index lists, all 0-based.
+// list with one texture per material, and the triangles' index lists, all 0-based. Two dialects:
+// MegaPOV 0.5's, and POV-Ray 3.7's, which has no version line and refuses an index of -1, so it
+// holds the normals and the texture coordinates only when every triangle has all three.
+#include "pov/threaded_writers.h"
+
 #include "mesh/checked.h"
 #include "mesh/job.h"
-#include "pov/conventions.h"
+#include "pov/list_writer.h"
 #include "pov/pieces.h"
 #include "pov/writers.h"
 
@@ -10,44 +14,73 @@ namespace marlquin {
 
 namespace {
 
-// The lines of every list entry written count towards the progress reports.
-int32_t mesh2ProgressTotal(const MeshStore& s) {
+struct DialectTexts {
+    std::string_view procedure;
+    std::string_view action;
+};
+
+DialectTexts textsOf(Mesh2Dialect dialect) {
+    if (dialect == Mesh2Dialect::MegaPov05) return {"in WriteuvPOVMesh2", "Writing to POV mesh2 .INC file"};
+    return {"in WritePOV37Mesh2", "Writing to POV-Ray 3.7 mesh2 .INC file"};
+}
+
+// Which of the lists that may be left out the file holds.
+struct OptionalLists {
+    bool normalVectors = true;
+    bool uvVectors = true;
+    bool normalIndices = true;
+    bool uvIndices = true;
+};
+
+OptionalLists listsOf(Mesh2Dialect dialect, const MeshStore& s, CornerCoverage coverage) {
+    if (dialect == Mesh2Dialect::MegaPov05) return {s.NormalCount() > 0, s.UVCount() > 0, true, true};
+    return {coverage.allNormals, coverage.allUVs, coverage.allNormals, coverage.allUVs};
+}
+
+// Every entry of the lists written counts towards the progress reports.
+int32_t mesh2ProgressTotal(const MeshStore& s, const OptionalLists& lists) {
     const char* what = "the number of mesh2 elements";
-    int32_t total = checkedAdd<int32_t>(s.NormalCount(), s.VertexCount(), what);
-    total = checkedAdd<int32_t>(total, s.UVCount(), what);
-    total = checkedAdd<int32_t>(total, s.MaterialCount(), what);
-    for (int k = 0; k < 3; ++k) total = checkedAdd<int32_t>(total, s.TriangleCount(), what);
+    int32_t total = checkedAdd<int32_t>(s.VertexCount(), s.MaterialCount(), what);
+    total = checkedAdd<int32_t>(total, s.TriangleCount(), what);
+    if (lists.normalVectors) total = checkedAdd<int32_t>(total, s.NormalCount(), what);
+    if (lists.uvVectors) total = checkedAdd<int32_t>(total, s.UVCount(), what);
+    if (lists.normalIndices) total = checkedAdd<int32_t>(total, s.TriangleCount(), what);
+    if (lists.uvIndices) total = checkedAdd<int32_t>(total, s.TriangleCount(), what);
     return total;
 }
 
-// "name{", the count, one line per entry with "," after all but the last, "}".
+// "name{", the count, one line per entry with "," after all but the last, "}". putEntry(at, i)
+// writes entry i at `at`, where it has room for maxEntryChars characters.
 template <class PutEntry>
-void writeList(OutputFile& out, ProgressPacer& progress, std::string_view name, int32_t count, PutEntry putEntry) {
+void writeList(OutputFile& out, ListWriter& lists, std::string_view name, int32_t count, std::size_t maxEntryChars,
+               const PutEntry& putEntry) {
     out.line(name, "{");
     out.line(Bare{count}, ",");
-    for (int32_t i = 1; i <= count; ++i) {
-        putEntry(i);
-        if (i < count) out.put(',');
-        out.endLine();
-        progress.itemDone();
-    }
+    lists.write(count, [&](LineBuffer& text, int32_t i) {
+        char* at = putEntry(text.room(maxEntryChars + 3), i);
+        if (i < count) *at++ = ',';
+        *at++ = '\r';
+        *at++ = '\n';
+        text.used(at);
+    });
     out.line("}");
 }
 
-void putVertex(OutputFile& out, const PointRecord& v) {
-    out.append('<', Signed{v.X}, ',', Bare{v.Y}, ',', Bare{-v.Z}, '>');
+void writeVertexVectors(OutputFile& out, ListWriter& lists, const MeshStore& s) {
+    writeList(out, lists, "vertex_vectors", s.VertexCount(), kPointChars + 1, [&](char* at, int32_t i) {
+        const PointRecord& v = s.Vertices[i];
+        return putItems(at, out.path(), '<', Signed{v.X}, ',', Bare{v.Y}, ',', Bare{-v.Z}, '>');
+    });
 }
 
-void writeVertexVectors(OutputFile& out, ProgressPacer& progress, const MeshStore& s) {
-    writeList(out, progress, "vertex_vectors", s.VertexCount(), [&](int32_t i) { putVertex(out, s.Vertices[i]); });
+void writeNormalVectors(OutputFile& out, ListWriter& lists, const MeshStore& s) {
+    writeList(out, lists, "normal_vectors", s.NormalCount(), kPointChars,
+              [&](char* at, int32_t i) { return putPoint(at, s.Normals[i], out.path()); });
 }
 
-void writeNormalVectors(OutputFile& out, ProgressPacer& progress, const MeshStore& s) {
-    writeList(out, progress, "normal_vectors", s.NormalCount(), [&](int32_t i) { putPoint(out, s.Normals[i]); });
-}
-
-void writeUVVectors(OutputFile& out, ProgressPacer& progress, const MeshStore& s) {
-    writeList(out, progress, "uv_vectors", s.UVCount(), [&](int32_t i) { putUV(out, s.UVs[i]); });
+void writeUVVectors(OutputFile& out, ListWriter& lists, const MeshStore& s) {
+    writeList(out, lists, "uv_vectors", s.UVCount(), kUVChars,
+              [&](char* at, int32_t i) { return putUV(at, s.UVs[i], out.path()); });
 }
 
 // Position 0 is the base texture, for triangles without a material; position k is material k's.
@@ -63,63 +96,77 @@ void writeTextureList(Job& job, OutputFile& out, ProgressPacer& progress) {
     out.line("}");
 }
 
-// One "<i,j,k>" line per triangle from a corner index (the stored index minus 1, so none is -1).
-template <class CornerIndex, class PutAfter>
-void writeTriangleIndices(OutputFile& out, ProgressPacer& progress, const MeshStore& s, std::string_view name,
-                          CornerIndex index, PutAfter putAfter) {
-    writeList(out, progress, name, s.TriangleCount(), [&](int32_t t) {
-        const TriangleRecord& triangle = s.Triangles[t];
-        out.append('<', Bare{index(s.corner(triangle, 0)) - 1}, ',', Bare{index(s.corner(triangle, 1)) - 1}, ',',
-                   Bare{index(s.corner(triangle, 2)) - 1}, '>');
-        putAfter(triangle);
+constexpr std::size_t kIndexTripleChars = 3 * kMaxNumberChars + 4;
+
+// "<i,j,k>" from a corner index of each corner of the triangle (the stored index minus 1, so
+// none is -1).
+template <class CornerIndex>
+char* putIndexTriple(char* at, const MeshStore& s, const TriangleRecord& triangle, CornerIndex index,
+                     const std::string& path) {
+    return putItems(at, path, '<', Bare{index(s.corner(triangle, 0)) - 1}, ',', Bare{index(s.corner(triangle, 1)) - 1},
+                    ',', Bare{index(s.corner(triangle, 2)) - 1}, '>');
+}
+
+void writeFaceIndices(OutputFile& out, ListWriter& lists, const MeshStore& s) {
+    writeList(out, lists, "face_indices", s.TriangleCount(), kIndexTripleChars + 1 + kMaxNumberChars,
+              [&](char* at, int32_t t) {
+                  const TriangleRecord& triangle = s.Triangles[t];
+                  at = putIndexTriple(at, s, triangle, [](const Corner& c) { return c.vertex; }, out.path());
+                  return putItems(at, out.path(), ',', Bare{int32_t{triangle.MaterialIndex}});
+              });
+}
+
+void writeNormalIndices(OutputFile& out, ListWriter& lists, const MeshStore& s) {
+    writeList(out, lists, "normal_indices", s.TriangleCount(), kIndexTripleChars, [&](char* at, int32_t t) {
+        return putIndexTriple(at, s, s.Triangles[t], [](const Corner& c) { return c.normal; }, out.path());
     });
 }
 
-void writeFaceIndices(OutputFile& out, ProgressPacer& progress, const MeshStore& s) {
-    writeTriangleIndices(
-        out, progress, s, "face_indices", [](const Corner& c) { return c.vertex; },
-        [&](const TriangleRecord& triangle) { out.append(',', Bare{int32_t{triangle.MaterialIndex}}); });
-}
-
-void writeNormalIndices(OutputFile& out, ProgressPacer& progress, const MeshStore& s) {
-    writeTriangleIndices(
-        out, progress, s, "normal_indices", [](const Corner& c) { return c.normal; }, [](const TriangleRecord&) {});
-}
-
-void writeUVIndices(OutputFile& out, ProgressPacer& progress, const MeshStore& s) {
-    writeTriangleIndices(
-        out, progress, s, "uv_indices", [](const Corner& c) { return c.uv; }, [](const TriangleRecord&) {});
+void writeUVIndices(OutputFile& out, ListWriter& lists, const MeshStore& s) {
+    writeList(out, lists, "uv_indices", s.TriangleCount(), kIndexTripleChars, [&](char* at, int32_t t) {
+        return putIndexTriple(at, s, s.Triangles[t], [](const Corner& c) { return c.uv; }, out.path());
+    });
 }
 
 }  // namespace
 
-void WriteuvPOVMesh2(Job& job, const std::string& outputBase) {
-    job.run.CurrentProcedure = "in WriteuvPOVMesh2";
+void WriteMesh2With(Job& job, const std::string& outputBase, Mesh2Dialect dialect, const ListThreads& threads) {
+    const DialectTexts texts = textsOf(dialect);
+    job.run.CurrentProcedure = texts.procedure;
     const std::string path = MeshIncludePath(outputBase);
-    job.run.CurrentAction = "Writing to POV mesh2 .INC file";
+    job.run.CurrentAction = texts.action;
     CheckOverwrite(job, path);
     const MeshStore& s = job.store;
-    const int32_t total = mesh2ProgressTotal(s);
+    mesh2ProgressTotal(s, OptionalLists{});  // fails, before anything else, when no count could hold the total
     if (job.run.Cancelled) return;
     requireFaces(s);
     requireTriangles(s);
-    checkTriangleCorners(s);
+    const OptionalLists lists = listsOf(dialect, s, checkTriangleCorners(s));
 
     OutputFile out(job, path);
-    out.line("#version unofficial MegaPOV 0.5;");
+    if (dialect == Mesh2Dialect::MegaPov05) out.line("#version unofficial MegaPOV 0.5;");
     out.line("mesh2{");
     ShowWritingTitle(job, path);
     // Cancel is not looked at while the lists are written: the file is always complete.
-    ProgressPacer progress(job, total);
-    writeVertexVectors(out, progress, s);
-    if (s.NormalCount() > 0) writeNormalVectors(out, progress, s);
-    if (s.UVCount() > 0) writeUVVectors(out, progress, s);
+    ProgressPacer progress(job, mesh2ProgressTotal(s, lists));
+    ListWriter listWriter(out, progress, threads);
+    writeVertexVectors(out, listWriter, s);
+    if (lists.normalVectors) writeNormalVectors(out, listWriter, s);
+    if (lists.uvVectors) writeUVVectors(out, listWriter, s);
     writeTextureList(job, out, progress);
-    writeFaceIndices(out, progress, s);
-    writeNormalIndices(out, progress, s);
-    writeUVIndices(out, progress, s);
+    writeFaceIndices(out, listWriter, s);
+    if (lists.normalIndices) writeNormalIndices(out, listWriter, s);
+    if (lists.uvIndices) writeUVIndices(out, listWriter, s);
     out.line("uv_mapping}");
     out.close();
+}
+
+void WriteuvPOVMesh2(Job& job, const std::string& outputBase) {
+    WriteMesh2With(job, outputBase, Mesh2Dialect::MegaPov05, listThreadsFor(job.run));
+}
+
+void WritePOV37Mesh2(Job& job, const std::string& outputBase) {
+    WriteMesh2With(job, outputBase, Mesh2Dialect::PovRay37, listThreadsFor(job.run));
 }
 
 }  // namespace marlquin

@@ -4,7 +4,9 @@
 // and material is one mesh.
 #include "mesh/job.h"
 #include "pov/conventions.h"
+#include "pov/list_writer.h"
 #include "pov/pieces.h"
+#include "pov/threaded_writers.h"
 #include "pov/writers.h"
 
 namespace marlquin {
@@ -13,92 +15,109 @@ namespace {
 
 class MeshIncludeWriter {
 public:
-    MeshIncludeWriter(Job& job, OutputFile& out) : job_(job), s_(job.store), out_(out), triMap_(job.run.MeshType == 0) {}
+    MeshIncludeWriter(Job& job, OutputFile& out)
+        : job_(job), s_(job.store), out_(out), triMap_(job.run.MeshType == 0), identifiers_(TextureIdentifiers(s_)) {}
 
-    void write() {
+    void write(const ListThreads& threads) {
         ProgressPacer progress(job_, s_.TriangleCount());
         progress.reportNow();
-        int16_t group = s_.Triangles[1].GroupIndex;
-        int16_t material = s_.Triangles[1].MaterialIndex;
-        writeBlockComments(group, material);
-        writeHead(material);
+        const TriangleRecord& first = s_.Triangles[1];
+        writeBlockComments(out_, first.GroupIndex, first.MaterialIndex);
+        writeHead(out_, triMap_ ? TextureIdentifier(job_, first.MaterialIndex) : std::string());
         ShowWritingTitle(job_, out_.path());
-        for (int32_t i = 1; i <= s_.TriangleCount() && !job_.run.Cancelled; ++i) {
-            progress.itemDone();
-            const TriangleRecord& triangle = s_.Triangles[i];
-            if (triangle.GroupIndex != group || triangle.MaterialIndex != material) {
-                writeCloser(material);
-                group = triangle.GroupIndex;
-                material = triangle.MaterialIndex;
-                writeBlockComments(group, material);
-                if (triMap_) out_.line("//", s_.Groups[group]);
-                writeHead(material);
-            }
-            writeTriangle(triangle);
+        int32_t last = 1;
+        if (!job_.run.Cancelled) {
+            ListWriter triangles(out_, progress, threads);
+            last = triangles.writeUntil(
+                s_.TriangleCount(), [this](LineBuffer& text, int32_t i) { writeTriangleEntry(text, i); },
+                [this](int32_t) {
+                    // The texts are made apart from the run state, which shows what asking
+                    // HasNormals about each triangle leaves.
+                    job_.run.CurrentProcedure = "in HasNormals";
+                    return job_.run.Cancelled;
+                });
         }
-        writeCloser(material);
+        const int16_t material = s_.Triangles[last].MaterialIndex;
+        writeCloser(out_, triMap_ ? std::string() : TextureIdentifier(job_, material));
     }
 
 private:
-    void writeBlockComments(int16_t group, int16_t material) {
-        if (group != 0) out_.line("//Group ", s_.Groups[group]);
-        if (material != 0) out_.line("//Texture ", s_.Materials[material]);
+    void writeBlockComments(LineBuffer& out, int16_t group, int16_t material) const {
+        if (group != 0) out.line("//Group ", s_.Groups[group]);
+        if (material != 0) out.line("//Texture ", s_.Materials[material]);
     }
 
-    void writeHead(int16_t material) {
+    void writeHead(LineBuffer& out, std::string_view texture) const {
         if (triMap_)
-            out_.line("mesh{#declare uv_texture = texture {", TextureIdentifier(job_, material), "}");
+            out.line("mesh{#declare uv_texture = texture {", texture, "}");
         else
-            out_.line("mesh{");
+            out.line("mesh{");
     }
 
-    void writeCloser(int16_t material) {
+    void writeCloser(LineBuffer& out, std::string_view texture) const {
         if (triMap_)
-            out_.line("}");
+            out.line("}");
         else
-            out_.line("uv_mapping texture{", TextureIdentifier(job_, material), "}}");
+            out.line("uv_mapping texture{", texture, "}}");
     }
 
-    void writeTriangle(const TriangleRecord& triangle) {
-        const bool normalsNamed = HasNormals(job_, triangle);
+    // Triangle i, after the end of its predecessor's mesh and the start of its own when its group
+    // or its material differs.
+    void writeTriangleEntry(LineBuffer& out, int32_t i) const {
+        const TriangleRecord& triangle = s_.Triangles[i];
+        if (i > 1) {
+            const TriangleRecord& before = s_.Triangles[i - 1];
+            if (triangle.GroupIndex != before.GroupIndex || triangle.MaterialIndex != before.MaterialIndex) {
+                writeCloser(out, identifiers_[before.MaterialIndex]);
+                writeBlockComments(out, triangle.GroupIndex, triangle.MaterialIndex);
+                if (triMap_) out.line("//", s_.Groups[triangle.GroupIndex]);
+                writeHead(out, identifiers_[triangle.MaterialIndex]);
+            }
+        }
         const Corner& a = s_.corner(triangle, 0);
         const Corner& b = s_.corner(triangle, 1);
         const Corner& c = s_.corner(triangle, 2);
+        const bool normalsNamed = allHaveNormals(a, b, c);
         if (!triMap_)
-            writeUvPovTriangle(out_, s_, a, b, c, normalsNamed, true);
+            writeUvPovTriangle(out, s_, a, b, c, normalsNamed, true);
         else if (normalsNamed && allHaveUVs(a, b, c))
-            writeMacroCall(a, b, c);
+            writeMacroCall(out, a, b, c);
         else  // the macro needs normals and texture coordinates; plain POV-Ray serves the rest
-            writeUvPovTriangle(out_, s_, a, b, c, normalsNamed, false);
+            writeUvPovTriangle(out, s_, a, b, c, normalsNamed, false);
     }
 
-    void writeMacroCall(const Corner& a, const Corner& b, const Corner& c) {
-        out_.put("uv_smooth_triangle(");
-        putMacroCorner(a);
-        out_.put(',');
-        putMacroCorner(b);
-        out_.put(',');
-        putMacroCorner(c);
-        out_.line(")");
+    void writeMacroCall(LineBuffer& out, const Corner& a, const Corner& b, const Corner& c) const {
+        out.put("uv_smooth_triangle(");
+        putMacroCorner(out, a);
+        out.put(',');
+        putMacroCorner(out, b);
+        out.put(',');
+        putMacroCorner(out, c);
+        out.line(")");
     }
 
-    void putMacroCorner(const Corner& corner) {
-        putPoint(out_, s_.Vertices[corner.vertex]);
-        out_.put(',');
-        putPoint(out_, s_.Normals[corner.normal]);
-        out_.put(',');
-        putUV(out_, s_.UVs[corner.uv]);
+    void putMacroCorner(LineBuffer& out, const Corner& corner) const {
+        putPoint(out, s_.Vertices[corner.vertex]);
+        out.put(',');
+        putPoint(out, s_.Normals[corner.normal]);
+        out.put(',');
+        putUV(out, s_.UVs[corner.uv]);
     }
 
     Job& job_;
     const MeshStore& s_;
     OutputFile& out_;
     const bool triMap_;
+    const std::vector<std::string> identifiers_;  // of every material, for the triangles' texts
 };
 
 }  // namespace
 
 void ExportPOVMesh(Job& job, const std::string& outputBase) {
+    ExportPOVMeshWith(job, outputBase, listThreadsFor(job.run));
+}
+
+void ExportPOVMeshWith(Job& job, const std::string& outputBase, const ListThreads& threads) {
     job.run.CurrentProcedure = "in ExportPOVMesh";
     job.run.CurrentAction =
         job.run.MeshType == 0 ? "Writing to POV TriMap macro mesh .INC file" : "Writing to uvPOV mesh .INC file";
@@ -110,7 +129,7 @@ void ExportPOVMesh(Job& job, const std::string& outputBase) {
     checkTriangleCorners(job.store);
 
     OutputFile out(job, path);
-    MeshIncludeWriter(job, out).write();
+    MeshIncludeWriter(job, out).write(threads);
     out.close();
 }
 

@@ -59,23 +59,16 @@ int significantDigits(DigitBlock digits) {
     return zeros >= 16 ? 1 : 16 - zeros;
 }
 
-constexpr char kDigitPairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
-
-uint64_t digitPair(uint32_t value) {
-    uint16_t pair;  // one load; the tens digit is the lowest byte on a little-endian machine
-    std::memcpy(&pair, kDigitPairs + 2 * value, 2);
-    if constexpr (std::endian::native == std::endian::big) pair = static_cast<uint16_t>((pair >> 8) | (pair << 8));
-    return pair;
-}
-
-// The eight digits of a value below 10^8, in two independent halves.
+// The eight digits of a value below 10^8, worked out in every lane of one word at once: the two
+// halves of four digits, then the two pairs of each half, then the two digits of each pair. Each
+// division is a multiplication by a scaled reciprocal, exact for the lane's range of values.
 uint64_t eightDigits(uint32_t value) {
-    uint32_t high = value / 10000;
-    uint32_t low = value % 10000;
-    return digitPair(high / 100) | digitPair(high % 100) << 16 | digitPair(low / 100) << 32 | digitPair(low % 100) << 48;
+    const uint64_t halves = value / 10000 | uint64_t{value % 10000} << 32;
+    uint64_t pairs = (halves * 10486 >> 20) & 0x0000007f0000007f;  // each half / 100
+    pairs |= (halves - pairs * 100) << 16;
+    uint64_t digits = (pairs * 103 >> 10) & 0x000f000f000f000f;  // each pair / 10
+    digits |= (pairs - digits * 10) << 8;
+    return digits | kEightZeros;
 }
 
 // A value's significant digits and the decimal exponent of the first of them.
@@ -186,7 +179,30 @@ char* general(char* out, T value, int precision) {
     return layOut(out, roundedDigits(std::fabs(value), precision), precision);
 }
 
+// Most coordinates come from files that give a few decimals (six, in Poser's case). A magnitude
+// that is the double nearest to a number of at most eight decimals below 10^7 lies within half a
+// unit of the fifteenth digit of that number, so the general form writes exactly that number.
+// Null, and nothing written, for every other magnitude.
+char* fewDecimals(char* out, double magnitude) {
+    if (!(magnitude >= 1e-4 && magnitude < 1e7)) return nullptr;
+    const auto hundredMillionths = static_cast<uint64_t>(magnitude * 1e8 + 0.5);
+    if (static_cast<double>(hundredMillionths) / 1e8 != magnitude) return nullptr;
+    const auto whole = static_cast<uint32_t>(hundredMillionths / 100000000);
+    const auto fraction = static_cast<uint32_t>(hundredMillionths % 100000000);
+    if (whole < 10)
+        *out++ = static_cast<char>('0' + whole);
+    else
+        out = std::to_chars(out, out + 8, whole).ptr;
+    if (fraction == 0) return out;
+    const uint64_t digits = eightDigits(fraction);
+    *out = '.';
+    store(out + 1, digits);
+    return out + 9 - std::countl_zero(digits ^ kEightZeros) / 8;
+}
+
 char* generalDouble(char* out, double value) {
+    *out = '-';  // stays only before a negative value
+    if (char* end = fewDecimals(out + std::signbit(value), std::fabs(value))) return end;
     const auto bits = std::bit_cast<uint64_t>(value);
     const auto biasedExponent = static_cast<int>((bits >> 52) & 0x7ff);
     Digits d;

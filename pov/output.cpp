@@ -7,7 +7,11 @@ namespace marlquin {
 
 namespace {
 
-constexpr std::size_t kBufferSize = std::size_t{1} << 20;
+// Smaller blocks are gathered in the buffer, so that the file is not written in crumbs.
+constexpr std::size_t kBlockWrittenDirectly = 16 << 10;
+
+// A chunk of text starts with this much room and doubles it whenever it needs more.
+constexpr std::size_t kSmallestChunk = 64 << 10;
 
 [[noreturn]] void failToWrite(const std::string& path, std::error_code error) {
     fail(path + ": cannot write: " + error.message() + " (the file was left as it was)");
@@ -15,13 +19,13 @@ constexpr std::size_t kBufferSize = std::size_t{1} << 20;
 
 }  // namespace
 
-OutputFile::OutputFile(Job& job, std::string path) : path_(std::move(path)) {
+OutputFile::OutputFile(Job& job, std::string path) : LineBuffer(ownPath_), ownPath_(std::move(path)) {
     std::error_code error;
-    target_ = job.files.create(path_, error);
-    if (!target_) failToWrite(path_, error ? error : std::make_error_code(std::errc::io_error));
-    buffer_ = std::make_unique_for_overwrite<char[]>(kBufferSize);
+    target_ = job.files.create(ownPath_, error);
+    if (!target_) failToWrite(ownPath_, error ? error : std::make_error_code(std::errc::io_error));
+    buffer_ = std::make_unique_for_overwrite<char[]>(kRoomLimit);
     end_ = buffer_.get();
-    limit_ = end_ + kBufferSize;
+    limit_ = end_ + kRoomLimit;
 }
 
 // Reached with the file open only when the writer stops with an error: the file is dropped, and
@@ -32,12 +36,21 @@ void OutputFile::close() {
     flush();
     std::error_code error = target_->close();
     target_.reset();
-    if (error) failToWrite(path_, error);
+    if (error) failToWrite(path(), error);
+}
+
+void OutputFile::putBlock(std::string_view text) {
+    if (text.size() < kBlockWrittenDirectly) {
+        put(text);
+        return;
+    }
+    flush();
+    writeOut(text.data(), text.size());
 }
 
 void OutputFile::putLong(std::string_view text) {
     flush();
-    if (text.size() > kBufferSize)
+    if (text.size() > kRoomLimit)
         writeOut(text.data(), text.size());
     else
         end_ = std::copy(text.begin(), text.end(), end_);
@@ -51,9 +64,27 @@ void OutputFile::flush() {
 }
 
 void OutputFile::writeOut(const char* data, std::size_t size) {
-    if (std::error_code error = target_->write(data, size)) failToWrite(path_, error);
+    if (std::error_code error = target_->write(data, size)) failToWrite(path(), error);
 }
 
-void OutputFile::failTooLarge() const { fail("Overflow: a number to be written to " + path_ + " is too large"); }
+void TextChunk::makeMoreRoom(std::size_t size) {
+    const std::size_t used = static_cast<std::size_t>(end_ - buffer_.get());
+    const std::size_t doubled = 2 * static_cast<std::size_t>(limit_ - buffer_.get());
+    const std::size_t capacity = std::max({kSmallestChunk, doubled, used + size});
+    auto larger = std::make_unique_for_overwrite<char[]>(capacity);
+    std::copy(buffer_.get(), end_, larger.get());
+    buffer_ = std::move(larger);
+    end_ = buffer_.get() + used;
+    limit_ = buffer_.get() + capacity;
+}
+
+void TextChunk::putLong(std::string_view text) {
+    makeMoreRoom(text.size());
+    end_ = std::copy(text.begin(), text.end(), end_);
+}
+
+void failNumberTooLarge(const std::string& path) {
+    fail("Overflow: a number to be written to " + path + " is too large");
+}
 
 }  // namespace marlquin

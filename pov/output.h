@@ -1,6 +1,7 @@
 #pragma once
-// A text file written line by line through a large buffer. A line is its items joined with
-// nothing between them and ended with CR LF. Numbers are formatted straight into the buffer:
+// A text file written line by line through a large buffer, and chunks of lines made apart in
+// memory (on other threads) to be written into it. A line is its items joined with nothing
+// between them and ended with CR LF. Numbers are formatted straight into the buffer:
 //
 //   out.line("#declare MarlquinmaxX = ", Signed{maxX}, ";");
 //
@@ -44,12 +45,52 @@ Signed(T) -> Signed<T>;
 template <class T>
 Printed(T) -> Printed<T>;
 
-class OutputFile {
+// A number that cannot be written (infinite, or not a number) is an overflow error naming the file.
+[[noreturn]] void failNumberTooLarge(const std::string& path);
+template <class T>
+void requireWritable(T value, const std::string& path) {
+    if constexpr (std::is_floating_point_v<T>)
+        if (!std::isfinite(value)) failNumberTooLarge(path);
+}
+
+// The items of a line written straight into memory, where the caller has made room: the length
+// of each text and kMaxNumberChars for each number. Each returns the end of what it wrote; path
+// names the file in an error.
+inline char* putItem(char* at, char c, const std::string&) {
+    *at = c;
+    return at + 1;
+}
+inline char* putItem(char* at, std::string_view text, const std::string&) {
+    return std::copy(text.begin(), text.end(), at);
+}
+template <class T>
+char* putItem(char* at, Bare<T> number, const std::string& path) {
+    requireWritable(number.value, path);
+    return BareNumber(at, number.value);
+}
+template <class T>
+char* putItem(char* at, Signed<T> number, const std::string& path) {
+    requireWritable(number.value, path);
+    return SignedNumber(at, number.value);
+}
+template <class T>
+char* putItem(char* at, Printed<T> number, const std::string& path) {
+    requireWritable(number.value, path);
+    return PrintedNumber(at, number.value);
+}
+template <class... Items>
+char* putItems(char* at, const std::string& path, const Items&... items) {
+    ((at = putItem(at, items, path)), ...);
+    return at;
+}
+
+// Lines built in memory: their items are put at the end of a buffer, and when the buffer has no
+// room left a derived class makes some (the output file writes the buffer out, a chunk of text
+// grows), so that putting an item costs no call of a virtual function.
+class LineBuffer {
 public:
-    OutputFile(Job& job, std::string path);  // creates the file, or empties it
-    ~OutputFile();                           // closes without a word if close() was not reached
-    OutputFile(const OutputFile&) = delete;
-    OutputFile& operator=(const OutputFile&) = delete;
+    LineBuffer(const LineBuffer&) = delete;
+    LineBuffer& operator=(const LineBuffer&) = delete;
 
     template <class... Items>
     void line(const Items&... items) {
@@ -74,15 +115,15 @@ public:
     }
     template <class T>
     void put(Bare<T> number) {
-        end_ = BareNumber(numberRoom(number.value), number.value);
+        putNumber(number);
     }
     template <class T>
     void put(Signed<T> number) {
-        end_ = SignedNumber(numberRoom(number.value), number.value);
+        putNumber(number);
     }
     template <class T>
     void put(Printed<T> number) {
-        end_ = PrintedNumber(numberRoom(number.value), number.value);
+        putNumber(number);
     }
 
     void endLine() {
@@ -91,32 +132,76 @@ public:
         *end_++ = '\n';
     }
 
+    // Room for size characters (at most kRoomLimit) after what is buffered, to be filled and
+    // handed back with used(end of what was written).
+    static constexpr std::size_t kRoomLimit = std::size_t{1} << 20;
+    char* room(std::size_t size) {
+        makeRoom(size);
+        return end_;
+    }
+    void used(char* end) { end_ = end; }
+
+    // The file the lines are for, named in errors.
+    const std::string& path() const { return path_; }
+
+protected:
+    explicit LineBuffer(const std::string& path) : path_(path) {}
+    ~LineBuffer() = default;
+
+    void makeRoom(std::size_t size) {
+        if (static_cast<std::size_t>(limit_ - end_) < size) makeMoreRoom(size);
+    }
+    virtual void makeMoreRoom(std::size_t size) = 0;  // then at least size characters fit
+    virtual void putLong(std::string_view text) = 0;  // text does not fit in the room left
+
+    char* end_ = nullptr;
+    char* limit_ = nullptr;
+
+private:
+    template <class Number>
+    void putNumber(Number number) {
+        makeRoom(kMaxNumberChars);
+        end_ = putItem(end_, number, path_);
+    }
+
+    const std::string& path_;
+};
+
+class OutputFile final : public LineBuffer {
+public:
+    OutputFile(Job& job, std::string path);  // creates the file, or empties it
+    ~OutputFile();                           // closes without a word if close() was not reached
+
+    // Writes the text after what is buffered, straight from where it is when it is large.
+    void putBlock(std::string_view text);
+
     // Writes what is left and closes the file.
     void close();
 
-    const std::string& path() const { return path_; }
-
 private:
-    void makeRoom(std::size_t size) {
-        if (static_cast<std::size_t>(limit_ - end_) < size) flush();
-    }
-    template <class T>
-    char* numberRoom(T value) {
-        if constexpr (std::is_floating_point_v<T>)
-            if (!std::isfinite(value)) failTooLarge();
-        makeRoom(kMaxNumberChars);
-        return end_;
-    }
-    void putLong(std::string_view text);
+    void makeMoreRoom(std::size_t) override { flush(); }
+    void putLong(std::string_view text) override;
     void flush();
     void writeOut(const char* data, std::size_t size);
-    [[noreturn]] void failTooLarge() const;
 
-    std::string path_;
+    std::string ownPath_;
     std::unique_ptr<platform::OutputTarget> target_;
     std::unique_ptr<char[]> buffer_;
-    char* end_;
-    char* limit_;
+};
+
+// Lines kept in memory, as much as they take; cleared, it keeps its memory for the next lines.
+class TextChunk final : public LineBuffer {
+public:
+    explicit TextChunk(const std::string& path) : LineBuffer(path) {}
+
+    std::string_view text() const { return {buffer_.get(), static_cast<std::size_t>(end_ - buffer_.get())}; }
+    void clear() { end_ = buffer_.get(); }
+
+private:
+    void makeMoreRoom(std::size_t size) override;
+    void putLong(std::string_view text) override;
+
+    std::unique_ptr<char[]> buffer_;
 };
 
 }  // namespace marlquin

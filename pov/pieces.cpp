@@ -10,13 +10,13 @@ namespace {
 
 bool isZeroVector(const PointRecord& p) { return p.X == 0 && p.Y == 0 && p.Z == 0; }
 
-void putPositionAndNormal(OutputFile& out, const MeshStore& store, const Corner& corner) {
+void putPositionAndNormal(LineBuffer& out, const MeshStore& store, const Corner& corner) {
     putPoint(out, store.Vertices[corner.vertex]);
     out.put(' ');
     putPoint(out, store.Normals[corner.normal]);
 }
 
-void putSmoothCorners(OutputFile& out, const MeshStore& store, const Corner& a, const Corner& b, const Corner& c) {
+void putSmoothCorners(LineBuffer& out, const MeshStore& store, const Corner& a, const Corner& b, const Corner& c) {
     out.put("smooth_triangle{");
     putPositionAndNormal(out, store, a);
     out.put(',');
@@ -25,7 +25,7 @@ void putSmoothCorners(OutputFile& out, const MeshStore& store, const Corner& a, 
     putPositionAndNormal(out, store, c);
 }
 
-void putFlatCorners(OutputFile& out, const MeshStore& store, const Corner& a, const Corner& b, const Corner& c) {
+void putFlatCorners(LineBuffer& out, const MeshStore& store, const Corner& a, const Corner& b, const Corner& c) {
     out.put("triangle{");
     putPoint(out, store.Vertices[a.vertex]);
     out.put(',');
@@ -34,7 +34,7 @@ void putFlatCorners(OutputFile& out, const MeshStore& store, const Corner& a, co
     putPoint(out, store.Vertices[c.vertex]);
 }
 
-void putUVTail(OutputFile& out, const MeshStore& store, const Corner& a, const Corner& b, const Corner& c) {
+void putUVTail(LineBuffer& out, const MeshStore& store, const Corner& a, const Corner& b, const Corner& c) {
     out.put("uv_vectors ");
     putUV(out, store.UVs[a.uv]);
     out.put(',');
@@ -59,7 +59,7 @@ bool inRange(int32_t index, int32_t count) { return index >= 1 && index <= count
 
 }  // namespace
 
-void writeBoundsDeclarations(OutputFile& out, const MeshStore& s) {
+void writeBoundsDeclarations(LineBuffer& out, const MeshStore& s) {
     out.line("#declare MarlquinmaxX = ", Signed{s.BoundsMaxX}, ";");
     out.line("#declare MarlquinminX = ", Signed{s.BoundsMinX}, ";");
     out.line("#declare MarlquinmaxY = ", Signed{s.BoundsMaxY}, ";");
@@ -68,13 +68,15 @@ void writeBoundsDeclarations(OutputFile& out, const MeshStore& s) {
     out.line("#declare MarlquinminZ = ", Signed{-s.BoundsMaxZ}, ";");
 }
 
-void putPoint(OutputFile& out, const PointRecord& point) {
-    out.append('<', Bare{point.X}, ',', Bare{point.Y}, ',', Bare{-point.Z}, '>');
+char* putPoint(char* at, const PointRecord& point, const std::string& path) {
+    return putItems(at, path, '<', Bare{point.X}, ',', Bare{point.Y}, ',', Bare{-point.Z}, '>');
 }
 
-void putUV(OutputFile& out, const UVRecord& uv) { out.append('<', Bare{uv.U}, ',', Bare{uv.V}, '>'); }
+char* putUV(char* at, const UVRecord& uv, const std::string& path) {
+    return putItems(at, path, '<', Bare{uv.U}, ',', Bare{uv.V}, '>');
+}
 
-void writeUvPovTriangle(OutputFile& out, const MeshStore& store, const Corner& a, const Corner& b, const Corner& c,
+void writeUvPovTriangle(LineBuffer& out, const MeshStore& store, const Corner& a, const Corner& b, const Corner& c,
                         bool normalsNamed, bool uvTail) {
     bool smooth = normalsNamed && !isZeroVector(store.Normals[a.normal]) && !isZeroVector(store.Normals[b.normal]) &&
                   !isZeroVector(store.Normals[c.normal]);
@@ -102,9 +104,16 @@ void checkCorner(const MeshStore& store, const Corner& corner, std::string_view 
         failIndex(corner.uv, store.UVCount(), "texture coordinate", "texture coordinates", owner, ownerNumber);
 }
 
-void checkTriangleCorners(const MeshStore& store) {
+CornerCoverage checkTriangleCorners(const MeshStore& store) {
+    CornerCoverage coverage;
     for (int32_t t = 1; t <= store.TriangleCount(); ++t)
-        for (int k = 0; k < 3; ++k) checkCorner(store, store.corner(store.Triangles[t], k), "triangle", t);
+        for (int k = 0; k < 3; ++k) {
+            const Corner& corner = store.corner(store.Triangles[t], k);
+            checkCorner(store, corner, "triangle", t);
+            coverage.allNormals &= corner.normal != 0;
+            coverage.allUVs &= corner.uv != 0;
+        }
+    return coverage;
 }
 
 void requireFaces(const MeshStore& store) {

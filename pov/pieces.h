@@ -2,7 +2,9 @@
 // Pieces that several writers share: the bound declarations, vectors, the uvPOV triangle, and the
 // checks a mesh passes before its include file is created, so that a mesh POV-Ray would refuse
 // leaves no half-written file behind.
+#include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "mesh/store.h"
@@ -11,12 +13,18 @@
 namespace marlquin {
 
 // The six "#declare Marlquin..." lines of the bounding box, in POV-Ray's axes.
-void writeBoundsDeclarations(OutputFile& out, const MeshStore& store);
+void writeBoundsDeclarations(LineBuffer& out, const MeshStore& store);
 
 // "<X,Y,-Z>": a position or normal in POV-Ray's left-handed axes.
-void putPoint(OutputFile& out, const PointRecord& point);
+inline constexpr std::size_t kPointChars = 3 * kMaxNumberChars + 4;
+char* putPoint(char* at, const PointRecord& point, const std::string& path);
+inline void putPoint(LineBuffer& out, const PointRecord& point) {
+    out.used(putPoint(out.room(kPointChars), point, out.path()));
+}
 // "<U,V>"
-void putUV(OutputFile& out, const UVRecord& uv);
+inline constexpr std::size_t kUVChars = 2 * kMaxNumberChars + 3;
+char* putUV(char* at, const UVRecord& uv, const std::string& path);
+inline void putUV(LineBuffer& out, const UVRecord& uv) { out.used(putUV(out.room(kUVChars), uv, out.path())); }
 
 inline bool allHaveNormals(const Corner& a, const Corner& b, const Corner& c) {
     return a.normal != 0 && b.normal != 0 && c.normal != 0;
@@ -26,14 +34,19 @@ inline bool allHaveUVs(const Corner& a, const Corner& b, const Corner& c) { retu
 // One line: "smooth_triangle{" with the positions and normals when the corners name their normals
 // and none of them is the zero vector, else "triangle{" with the positions; then the corners'
 // "uv_vectors" when uvTail is asked for and every corner has a texture coordinate; then "}".
-void writeUvPovTriangle(OutputFile& out, const MeshStore& store, const Corner& a, const Corner& b, const Corner& c,
+void writeUvPovTriangle(LineBuffer& out, const MeshStore& store, const Corner& a, const Corner& b, const Corner& c,
                         bool normalsNamed, bool uvTail);
 
 // Fails unless the corner names an existing vertex, and a normal and a texture coordinate that
 // exist or are 0 ("none"). The error names the owner, e.g. "triangle 7".
 void checkCorner(const MeshStore& store, const Corner& corner, std::string_view owner, int32_t ownerNumber);
 void checkCornerVertex(const MeshStore& store, const Corner& corner, std::string_view owner, int32_t ownerNumber);
-void checkTriangleCorners(const MeshStore& store);
+// Whether every corner of every triangle names a normal, and a texture coordinate.
+struct CornerCoverage {
+    bool allNormals = true;
+    bool allUVs = true;
+};
+CornerCoverage checkTriangleCorners(const MeshStore& store);
 
 // A mesh include needs faces, and POV-Ray refuses a mesh without triangles.
 void requireFaces(const MeshStore& store);

@@ -7,7 +7,9 @@
 #include "mesh/job.h"
 #include "mesh/triangulate.h"
 #include "pov/conventions.h"
+#include "pov/list_writer.h"
 #include "pov/pieces.h"
+#include "pov/threaded_writers.h"
 #include "pov/writers.h"
 
 namespace marlquin {
@@ -16,117 +18,140 @@ namespace {
 
 enum class FaceFate : uint8_t { Skipped, WrongCornerCount, Written };
 
+// What a face's text needs to know of the faces before it.
+struct FacePlan {
+    int32_t blockStart = 1;  // the first face of its run of faces whose group and material names match
+    FaceFate fate = FaceFate::Skipped;
+    bool openBefore = false;  // an earlier face of the run has put the run's mesh in the file
+    bool openAfter() const { return openBefore || fate == FaceFate::Written; }
+};
+
 bool fansIntoTriangles(int16_t corners) { return corners > 2 && corners < 32001; }
 
-// Removes repeated corners from every face (as the option asks) and checks the corners of the
-// faces to be written, all before the file is created; fails when no face gives a triangle.
-std::vector<FaceFate> prepareFaces(Job& job) {
+// Removes repeated corners from every face (as the option asks), checks the corners of the faces
+// to be written and finds the runs of faces, all before the file is created; fails when no face
+// gives a triangle.
+std::vector<FacePlan> prepareFaces(Job& job) {
     const MeshStore& s = job.store;
-    std::vector<FaceFate> fates(static_cast<std::size_t>(s.FaceCount()) + 1, FaceFate::Skipped);
+    std::vector<FacePlan> plans(static_cast<std::size_t>(s.FaceCount()) + 1);
     bool anyTriangle = false;
     for (int32_t f = 1; f <= s.FaceCount(); ++f) {
+        FacePlan& plan = plans[f];
+        if (f > 1) {
+            const FacePlan& before = plans[f - 1];
+            const FaceRecord& face = s.Faces[f];
+            const FaceRecord& start = s.Faces[before.blockStart];
+            const bool sameRun = asciiEqualFolded(s.Groups[face.GroupIndex], s.Groups[start.GroupIndex]) &&
+                                 asciiEqualFolded(s.Materials[face.MaterialIndex], s.Materials[start.MaterialIndex]);
+            plan.blockStart = sameRun ? before.blockStart : f;
+            plan.openBefore = sameRun && before.openAfter();
+        }
         if (DegenerateTriangle(job, f)) continue;
         const FaceRecord& face = s.Faces[f];
         if (!fansIntoTriangles(face.NumVertices)) {
-            fates[f] = FaceFate::WrongCornerCount;
+            plan.fate = FaceFate::WrongCornerCount;
             continue;
         }
         const Corner* corners = s.corners(face);
         for (int k = 0; k < face.NumVertices; ++k) checkCorner(s, corners[k], "face", f);
-        fates[f] = FaceFate::Written;
+        plan.fate = FaceFate::Written;
         anyTriangle = true;
     }
     if (!anyTriangle) failNoTriangles();
-    return fates;
+    return plans;
 }
 
 class UvPovMeshWriter {
 public:
-    UvPovMeshWriter(Job& job, OutputFile& out) : job_(job), s_(job.store), out_(out) {}
+    UvPovMeshWriter(Job& job, OutputFile& out, std::vector<FacePlan> plans)
+        : job_(job), s_(job.store), out_(out), plans_(std::move(plans)), identifiers_(TextureIdentifiers(s_)) {}
 
-    void write(const std::vector<FaceFate>& fates) {
+    void write(const ListThreads& threads) {
         if (job_.run.MeshType != 0) out_.line("#version unofficial MegaPOV 0.5;");
-        const FaceRecord& first = s_.Faces[1];
-        std::string_view group = s_.Groups[first.GroupIndex];
-        std::string_view material = s_.Materials[first.MaterialIndex];
         ShowWritingTitle(job_, out_.path());
         ProgressPacer progress(job_, s_.FaceCount());
-        const int32_t faceCount = s_.FaceCount();
-        for (int32_t f = 1; f <= faceCount; ++f) {
-            progress.itemDone();
-            const FaceRecord& face = s_.Faces[f];
-            std::string_view faceGroup = s_.Groups[face.GroupIndex];
-            std::string_view faceMaterial = s_.Materials[face.MaterialIndex];
-            if (!asciiEqualFolded(faceGroup, group) || !asciiEqualFolded(faceMaterial, material)) {
-                closeBlock();
-                blockStart_ = f;
-                group = faceGroup;
-                material = faceMaterial;
-            }
-            blockMaterial_ = face.MaterialIndex;
-            if (fates[f] == FaceFate::WrongCornerCount)
-                job_.ui.message("Wrong number of vertices! (" + bareNumber(face.NumVertices) + ")");
-            else if (fates[f] == FaceFate::Written)
-                writeFan(face);
-            if (job_.run.Cancelled) break;
-        }
-        closeBlock();
+        ListWriter faces(out_, progress, threads);
+        const int32_t last = faces.writeUntil(
+            s_.FaceCount(), [this](LineBuffer& text, int32_t f) { writeFaceEntry(text, f); },
+            [this](int32_t f) { return visitFace(f); });
+        if (plans_[last].openAfter()) closeBlock(out_, TextureIdentifier(job_, s_.Faces[last].MaterialIndex));
     }
 
 private:
-    void writeFan(const FaceRecord& face) {
-        if (!blockOpen_) openBlock();
+    // Face f: the end of the run before it, when it starts a run; its fan of triangles, after the
+    // start of its run's mesh when it is the first of the run to have triangles.
+    void writeFaceEntry(LineBuffer& out, int32_t f) const {
+        const FacePlan& plan = plans_[f];
+        if (endsRunBefore(f)) closeBlock(out, identifiers_[s_.Faces[f - 1].MaterialIndex]);
+        if (plan.fate != FaceFate::Written) return;
+        if (!plan.openBefore) openBlock(out, plan.blockStart);
+        writeFan(out, s_.Faces[f]);
+    }
+
+    // What the writing thread does for face f besides its text.
+    bool visitFace(int32_t f) {
+        if (endsRunBefore(f) && s_.Faces[f - 1].MaterialIndex != 0)
+            job_.run.CurrentProcedure = "in StripToAlphaNumerals";  // where naming the run's texture leaves it
+        const FaceRecord& face = s_.Faces[f];
+        if (plans_[f].fate == FaceFate::WrongCornerCount)
+            job_.ui.message("Wrong number of vertices! (" + bareNumber(face.NumVertices) + ")");
+        return job_.run.Cancelled;
+    }
+
+    bool endsRunBefore(int32_t f) const { return f > 1 && plans_[f].blockStart == f && plans_[f - 1].openAfter(); }
+
+    void writeFan(LineBuffer& out, const FaceRecord& face) const {
         const Corner* corners = s_.corners(face);
         for (int i = 1; i + 1 < face.NumVertices; ++i) {
             const Corner& a = corners[0];
             const Corner& b = corners[i];
             const Corner& c = corners[i + 1];
-            writeUvPovTriangle(out_, s_, a, b, c, allHaveNormals(a, b, c), true);
+            writeUvPovTriangle(out, s_, a, b, c, allHaveNormals(a, b, c), true);
         }
     }
 
-    // The comments and head of the block, held back until its first triangle.
-    void openBlock() {
-        const FaceRecord& face = s_.Faces[blockStart_];
-        if (blockStart_ == 1) {
-            out_.line("//Group ", s_.Groups[face.GroupIndex]);
-            out_.line("//Material ", s_.Materials[face.MaterialIndex]);
+    // The comments and head of the run's mesh, held back until its first triangle.
+    void openBlock(LineBuffer& out, int32_t blockStart) const {
+        const FaceRecord& face = s_.Faces[blockStart];
+        if (blockStart == 1) {
+            out.line("//Group ", s_.Groups[face.GroupIndex]);
+            out.line("//Material ", s_.Materials[face.MaterialIndex]);
         } else {
-            if (face.GroupIndex != 0) out_.line("//", s_.Groups[face.GroupIndex]);
-            if (face.MaterialIndex != 0) out_.line("//Material ", s_.Materials[face.MaterialIndex]);
+            if (face.GroupIndex != 0) out.line("//", s_.Groups[face.GroupIndex]);
+            if (face.MaterialIndex != 0) out.line("//Material ", s_.Materials[face.MaterialIndex]);
         }
-        out_.line("mesh{");
-        blockOpen_ = true;
+        out.line("mesh{");
     }
 
-    // Textures the block by the material of its last face.
-    void closeBlock() {
-        if (!blockOpen_) return;
-        out_.line("uv_mapping texture{", TextureIdentifier(job_, blockMaterial_), "}}");
-        blockOpen_ = false;
+    // Textures the mesh by the material of the run's last face.
+    static void closeBlock(LineBuffer& out, std::string_view texture) {
+        out.line("uv_mapping texture{", texture, "}}");
     }
 
     Job& job_;
     const MeshStore& s_;
     OutputFile& out_;
-    int32_t blockStart_ = 1;
-    int16_t blockMaterial_ = 0;
-    bool blockOpen_ = false;
+    const std::vector<FacePlan> plans_;
+    const std::vector<std::string> identifiers_;  // of every material, for the faces' texts
 };
 
 }  // namespace
 
 void WriteuvPOVMesh(Job& job, const std::string& outputBase) {
+    WriteuvPOVMeshWith(job, outputBase, listThreadsFor(job.run));
+}
+
+void WriteuvPOVMeshWith(Job& job, const std::string& outputBase, const ListThreads& threads) {
     job.run.CurrentProcedure = "in WriteuvPOVMesh";
     const std::string path = MeshIncludePath(outputBase);
     job.run.CurrentAction = "Writing to POV mesh .INC file";
     CheckOverwrite(job, path);
     if (job.run.Cancelled) return;
     requireFaces(job.store);
-    const std::vector<FaceFate> fates = prepareFaces(job);
+    std::vector<FacePlan> plans = prepareFaces(job);
 
     OutputFile out(job, path);
-    UvPovMeshWriter(job, out).write(fates);
+    UvPovMeshWriter(job, out, std::move(plans)).write(threads);
     out.close();
 }
 

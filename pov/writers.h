@@ -11,6 +11,7 @@ void WriteuvPOVHeader(Job& job, const std::string& outputBase);    // OutputBase
 void ExportPOVMesh(Job& job, const std::string& outputBase);       // OutputBase.inc, TriMap or uvPOV from triangles
 void WriteuvPOVMesh(Job& job, const std::string& outputBase);      // OutputBase.inc, uvPOV from faces
 void WriteuvPOVMesh2(Job& job, const std::string& outputBase);     // OutputBase.inc, mesh2
+void WritePOV37Mesh2(Job& job, const std::string& outputBase);     // OutputBase.inc, mesh2 for POV-Ray 3.7
 void WritePOV_ObeseFaces(Job& job, const std::string& base);       // base + "Obese.pov"
 
 }  // namespace marlquin

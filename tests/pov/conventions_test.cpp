@@ -112,7 +112,7 @@ TEST_F(OverwriteCheck, EveryWriterAsksAboutItsOwnFile) {
         const char* file;
     } writers[] = {
         {WriteuvPOVHeader, "figure.pov"},   {ExportPOVMesh, "figure.inc"},        {WriteuvPOVMesh, "figure.inc"},
-        {WriteuvPOVMesh2, "figure.inc"},    {WritePOV_ObeseFaces, "figureObese.pov"},
+        {WriteuvPOVMesh2, "figure.inc"},    {WritePOV_ObeseFaces, "figureObese.pov"}, {WritePOV37Mesh2, "figure.inc"},
     };
     for (const auto& w : writers) {
         folder.write(w.file, "old");

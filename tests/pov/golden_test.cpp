@@ -32,6 +32,10 @@ const GoldenCase kGoldenCases[] = {
     {"bare_mesh2.inc", buildBareMesh, WriteuvPOVMesh2, 2, "/models/figure.inc"},
     {"bare_trimap_scene.pov", buildBareMesh, WriteuvPOVHeader, 0, "/models/figure.pov"},
     {"complete_mesh2.inc", buildCompleteMesh, WriteuvPOVMesh2, 2, "/models/figure.inc"},
+    {"complete_pov37_mesh2.inc", buildCompleteMesh, WritePOV37Mesh2, 4, "/models/figure.inc"},
+    {"one_normal_missing_pov37_mesh2.inc", buildPyramidOneNormalMissing, WritePOV37Mesh2, 4, "/models/figure.inc"},
+    {"without_uvs_pov37_mesh2.inc", buildPyramidWithoutUVs, WritePOV37Mesh2, 4, "/models/figure.inc"},
+    {"mixed_pov37_mesh2.inc", buildMixedMesh, WritePOV37Mesh2, 4, "/models/figure.inc"},
     {"obese_Obese.pov", buildObeseMesh, WritePOV_ObeseFaces, 1, "/models/figureObese.pov"},
     {"obese_kept_repeats_Obese.pov", buildObeseMesh, WritePOV_ObeseFaces, 1, "/models/figureObese.pov", false},
 };

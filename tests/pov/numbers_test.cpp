@@ -156,6 +156,35 @@ TEST(NumberForms, DoubleMatchesCFormatOnMillionsOfValues) {
     EXPECT_EQ(mismatches, 0);
 }
 
+// Values of up to eight decimals below 10^7 take a short way; these are the values at its edges:
+// every count of decimals from none to ten, magnitudes from below 10^-4 to above 10^7, and the
+// neighbours of each that are one to three steps of the type away.
+TEST(NumberForms, FewDecimalsMatchCFormatAtTheEdgesOfTheirShortWay) {
+    std::mt19937_64 random(5);
+    std::vector<double> values;
+    for (int decimals = 0; decimals <= 10; ++decimals)
+        for (double magnitude : {1e-5, 9.9e-5, 1e-4, 1.00001e-4, 0.5, 1.0, 9.99, 123.0, 99999.0, 9999999.0, 1e7, 1.2e7}) {
+            const double scale = std::pow(10.0, decimals);
+            for (int i = 0; i < 200; ++i) {
+                const double jitter = static_cast<double>(random() % 1000) - 500;
+                double value = std::round(magnitude * scale + jitter) / scale;
+                for (int step = -3; step <= 3; ++step) {
+                    double near = value;
+                    for (int k = 0; k < std::abs(step); ++k) near = std::nextafter(near, step < 0 ? 0.0 : HUGE_VAL);
+                    values.push_back(near);
+                    values.push_back(-near);
+                }
+            }
+        }
+    int mismatches = 0;
+    for (double d : values) {
+        std::string expected = cFormat("%.15G", d);
+        if (bareNumber(d) != expected && ++mismatches <= 10)
+            ADD_FAILURE() << "bits " << std::hexfloat << d << ": " << bareNumber(d) << " instead of " << expected;
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+
 TEST(NumberForms, SingleMatchesCFormatOnMillionsOfValues) {
     std::mt19937 random(7);
     int mismatches = 0;

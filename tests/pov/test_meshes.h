@@ -35,20 +35,31 @@ inline void buildBareMesh(MeshBuilder& mesh) {
     mesh.triangulate();
 }
 
-// A closed pyramid whose every corner has a normal and a texture coordinate, in two materials.
-inline void buildCompleteMesh(MeshBuilder& mesh) {
+// What a closed pyramid in two materials lacks: nothing, by default.
+struct PyramidGaps {
+    bool oneNormalMissing = false;  // the top corner of the third side
+    bool noUVs = false;             // no texture coordinates at all
+};
+
+inline void buildPyramid(MeshBuilder& mesh, PyramidGaps gaps) {
     mesh.v(-1, 0, -1).v(1, 0, -1).v(1, 0, 1).v(-1, 0, 1).v(0, 1.5, 0);
     mesh.vn(0, -1, 0).vn(0, 0.5, -1).vn(1, 0.5, 0).vn(0, 0.5, 1).vn(-1, 0.5, 0);
-    mesh.vt(0, 0).vt(1, 0).vt(1, 1).vt(0, 1).vt(0.5, 0.5);
+    if (!gaps.noUVs) mesh.vt(0, 0).vt(1, 0).vt(1, 1).vt(0, 1).vt(0.5, 0.5);
+    const int32_t uv = gaps.noUVs ? 0 : 1;  // texture coordinate k of a corner is uv * k
     mesh.g("pyramid").usemtl("Stone");
-    mesh.f({{1, 1, 1}, {4, 4, 1}, {3, 3, 1}, {2, 2, 1}});
+    mesh.f({{1, 1 * uv, 1}, {4, 4 * uv, 1}, {3, 3 * uv, 1}, {2, 2 * uv, 1}});
     mesh.usemtl("Moss");
-    mesh.f({{1, 1, 2}, {2, 2, 2}, {5, 5, 2}});
-    mesh.f({{2, 2, 3}, {3, 3, 3}, {5, 5, 3}});
-    mesh.f({{3, 3, 4}, {4, 4, 4}, {5, 5, 4}});
-    mesh.f({{4, 4, 5}, {1, 1, 5}, {5, 5, 5}});
+    mesh.f({{1, 1 * uv, 2}, {2, 2 * uv, 2}, {5, 5 * uv, 2}});
+    mesh.f({{2, 2 * uv, 3}, {3, 3 * uv, 3}, {5, 5 * uv, 3}});
+    mesh.f({{3, 3 * uv, 4}, {4, 4 * uv, 4}, {5, 5 * uv, gaps.oneNormalMissing ? 0 : 4}});
+    mesh.f({{4, 4 * uv, 5}, {1, 1 * uv, 5}, {5, 5 * uv, 5}});
     mesh.triangulate();
 }
+
+// Every corner has a normal and a texture coordinate.
+inline void buildCompleteMesh(MeshBuilder& mesh) { buildPyramid(mesh, {}); }
+inline void buildPyramidOneNormalMissing(MeshBuilder& mesh) { buildPyramid(mesh, {.oneNormalMissing = true}); }
+inline void buildPyramidWithoutUVs(MeshBuilder& mesh) { buildPyramid(mesh, {.noUVs = true}); }
 
 // Faces of 3 to 6 corners in the box (-1, 0, -2) to (1, 2, 2); face 4 repeats a position.
 inline void buildObeseMesh(MeshBuilder& mesh) {

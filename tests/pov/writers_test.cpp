@@ -52,6 +52,8 @@ const WriterCase kWriters[] = {
     {"uvpov_triangles", ExportPOVMesh, 1, "/models/figure.inc", "Writing to uvPOV mesh .INC file", "in ExportPOVMesh"},
     {"uvpov_faces", WriteuvPOVMesh, 1, "/models/figure.inc", "Writing to POV mesh .INC file", "in DegenerateTriangle"},
     {"mesh2", WriteuvPOVMesh2, 2, "/models/figure.inc", "Writing to POV mesh2 .INC file", "in WriteuvPOVMesh2"},
+    {"pov37_mesh2", WritePOV37Mesh2, 4, "/models/figure.inc", "Writing to POV-Ray 3.7 mesh2 .INC file",
+     "in WritePOV37Mesh2"},
     {"obese", WritePOV_ObeseFaces, 1, "/models/figureObese.pov", "Writing Obese Faces to POV mesh",
      "in WritePOV_ObeseFaces"},
 };
@@ -135,6 +137,8 @@ TEST(WriterProgress, EachWriterCountsItsOwnItems) {
         {"WriteuvPOVMesh", WriteuvPOVMesh, 1, 20, {{2, 6}, {4, 6}, {6, 6}}},
         // 6 vertices, 4 normals, 4 coordinates, 3 materials and 3 lines per triangle
         {"WriteuvPOVMesh2", WriteuvPOVMesh2, 2, 100, {{10, 44}, {20, 44}, {30, 44}, {40, 44}}},
+        // only the lists it writes: 6 vertices, 3 materials and the face line of each triangle
+        {"WritePOV37Mesh2", WritePOV37Mesh2, 4, 100, {{10, 18}}},
         {"WritePOV_ObeseFaces", WritePOV_ObeseFaces, 1, 30, {{3, 6}, {6, 6}}},
     };
     for (const auto& c : cases) {
@@ -241,7 +245,8 @@ TEST_P(BadIndex, EndsEveryMeshIncludeWriterBeforeItsFileIsMade) {
         Writer writer;
         int16_t meshType;
         bool fromFaces;
-    } writers[] = {{ExportPOVMesh, 0, false}, {ExportPOVMesh, 1, false}, {WriteuvPOVMesh, 1, true}, {WriteuvPOVMesh2, 2, false}};
+    } writers[] = {{ExportPOVMesh, 0, false},   {ExportPOVMesh, 1, false},   {WriteuvPOVMesh, 1, true},
+                   {WriteuvPOVMesh2, 2, false}, {WritePOV37Mesh2, 4, false}};
     for (const auto& w : writers) {
         m.run.MeshType = w.meshType;
         EXPECT_EQ(describe([&] { w.writer(m.job, kBase); }), w.fromFaces ? GetParam().faceError : GetParam().triangleError);
@@ -269,7 +274,7 @@ TEST(BadIndexWording, SaysWhenTheMeshHasNoneOfThatKind) {
 }
 
 TEST(NothingToWrite, MeshIncludeWritersRefuseAStoreWithoutFaces) {
-    for (Writer writer : {ExportPOVMesh, WriteuvPOVMesh, WriteuvPOVMesh2}) {
+    for (Writer writer : {ExportPOVMesh, WriteuvPOVMesh, WriteuvPOVMesh2, WritePOV37Mesh2}) {
         MemoryJob m;
         m.mesh.v(1, 2, 3);
         EXPECT_EQ(describe([&] { writer(m.job, kBase); }), "no faces to write");
@@ -293,7 +298,7 @@ TEST(NothingToWrite, FacesThatGiveNoTriangleLeaveNoIncludeFile) {
         m.mesh.fan({1, 2});                                // too few corners
         if (removeDegenerates) m.mesh.fan({1, 2, 3});      // two corners at one position
         m.mesh.triangulate();
-        for (Writer writer : {ExportPOVMesh, WriteuvPOVMesh, WriteuvPOVMesh2}) {
+        for (Writer writer : {ExportPOVMesh, WriteuvPOVMesh, WriteuvPOVMesh2, WritePOV37Mesh2}) {
             EXPECT_EQ(describe([&] { writer(m.job, kBase); }), "no triangles to write") << removeDegenerates;
             EXPECT_FALSE(m.has(kInclude));
         }
