@@ -5,8 +5,11 @@
 // Each benchmark reports bytes or items per second, so a change shows as a rate.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
+#include <random>
 #include <string>
 #include <string_view>
 #include <unistd.h>
@@ -16,6 +19,9 @@
 #include "mesh/line_reader.h"
 #include "mesh/scan.h"
 #include "mesh/statement_reader.h"
+#include "mesh/triangulate.h"
+#include "pov/numbers.h"
+#include "pov/threaded_writers.h"
 #include "tests/support/recording_ui.h"
 
 namespace {
@@ -148,6 +154,126 @@ void BM_StatementLine(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * line.size()));
 }
 BENCHMARK(BM_StatementLine)->ArgName("v/vt/f")->DenseRange(0, 2);
+
+// ---------------------------------------------------------------------------------------------
+// Writing: the number forms and whole mesh includes of each dialect.
+
+// Coordinates as figure files give them (six decimals), and values of fifteen significant digits
+// that take the general way.
+std::vector<double> valuesToWrite(bool figureLike) {
+    std::mt19937_64 random(11);
+    std::uniform_real_distribution<double> coordinate(-1, 2);
+    std::vector<double> values(4096);
+    for (double& value : values) {
+        value = coordinate(random);
+        if (figureLike) value = std::round(value * 1e6) / 1e6;
+    }
+    return values;
+}
+
+template <char* (*Form)(char*, double)>
+void BM_NumberForm(benchmark::State& state) {
+    const std::vector<double> values = valuesToWrite(state.range(0) == 0);
+    char text[kMaxNumberChars * 8];
+    std::size_t i = 0;
+    for (auto _ : state) {
+        char* end = Form(text, values[i++ & 4095]);
+        benchmark::DoNotOptimize(end);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
+}
+BENCHMARK(BM_NumberForm<BareNumber>)->ArgName("figure/general")->DenseRange(0, 1);
+BENCHMARK(BM_NumberForm<SignedNumber<double>>)->ArgName("figure/general")->DenseRange(0, 1);
+BENCHMARK(BM_NumberForm<PrintedNumber<double>>)->ArgName("figure/general")->DenseRange(0, 1);
+
+void BM_WholeNumber(benchmark::State& state) {
+    char text[kMaxNumberChars];
+    int32_t value = 0;
+    for (auto _ : state) {
+        char* end = BareNumber(text, value++ & 0xfffff);
+        benchmark::DoNotOptimize(end);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
+}
+BENCHMARK(BM_WholeNumber);
+
+// Files that are counted and dropped.
+class DroppedFiles final : public platform::FileSystem {
+    struct Target final : platform::OutputTarget {
+        std::error_code write(const char*, std::size_t) override { return {}; }
+        std::error_code close() override { return {}; }
+    };
+
+public:
+    std::unique_ptr<platform::OutputTarget> create(const std::string&, std::error_code& error) override {
+        error.clear();
+        return std::make_unique<Target>();
+    }
+};
+
+// A grid of quads of figure-like values with normals and texture coordinates, in a few materials.
+void buildGrid(Job& job, int side) {
+    MeshStore& s = job.store;
+    InitialiseDataStore(job);
+    for (int row = 0; row <= side; ++row)
+        for (int col = 0; col <= side; ++col) {
+            s.addVertex({std::round(1e6 * col / side) / 1e6, std::round(2e6 * row / side) / 1e6, -0.125});
+            s.addNormal({0.6, 0, std::round(-8e5 * col / side) / 1e6});
+            s.addUV({std::round(1e6 * col / side) / 1e6, std::round(1e6 * row / side) / 1e6});
+        }
+    const char* materials[] = {"SkinTorso", "Cloth", "Hair"};
+    for (int row = 0; row < side; ++row) {
+        const int16_t material = AddMaterial(job, materials[row % 3]);
+        for (int col = 0; col < side; ++col) {
+            const int32_t a = row * (side + 1) + col + 1;
+            s.Faces.push_back({static_cast<int32_t>(s.Corners.size()), 4, material, 0});
+            for (int32_t corner : {a, a + 1, a + side + 2, a + side + 1}) s.Corners.push_back({corner, corner, corner});
+        }
+    }
+    MakeTriangleFaces(job);
+}
+
+// A whole mesh include of 80000 triangles per iteration, counted in triangles, its lists
+// formatted by the writing thread alone or on the workers it takes by default.
+void BM_MeshInclude(benchmark::State& state) {
+    using Writer = void (*)(Job&, const std::string&, const ListThreads&);
+    struct Dialect {
+        Writer writer;
+        int16_t meshType;
+    };
+    const Dialect dialects[] = {
+        {ExportPOVMeshWith, 0},
+        {ExportPOVMeshWith, 1},
+        {WriteuvPOVMeshWith, 1},
+        {[](Job& job, const std::string& base, const ListThreads& threads) {
+             WriteMesh2With(job, base, Mesh2Dialect::MegaPov05, threads);
+         },
+         2},
+        {[](Job& job, const std::string& base, const ListThreads& threads) {
+             WriteMesh2With(job, base, Mesh2Dialect::PovRay37, threads);
+         },
+         4},
+    };
+    const Dialect& dialect = dialects[state.range(0)];
+    const ListThreads threads = state.range(1) ? ListThreads{} : ListThreads{1, std::numeric_limits<int32_t>::max()};
+    MeshStore store;
+    RunState run;
+    testing::RecordingUI ui;
+    DroppedFiles files;
+    Job job{store, run, ui, files};
+    buildGrid(job, 200);
+    run.MeshType = dialect.meshType;
+    run.Priority = 3000;
+    for (auto _ : state) dialect.writer(job, "/dropped/figure", threads);
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * store.TriangleCount());
+}
+BENCHMARK(BM_MeshInclude)
+    ->ArgNames({"trimap/uvpov/uvpov-faces/mesh2/pov37", "workers"})
+    ->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1}})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -170,7 +170,7 @@ private:
 class OutputFile final : public LineBuffer {
 public:
     OutputFile(Job& job, std::string path);  // creates the file, or empties it
-    ~OutputFile();                           // closes without a word if close() was not reached
+    ~OutputFile();                           // drops the file if close() was not reached
 
     // Writes the text after what is buffered, straight from where it is when it is large.
     void putBlock(std::string_view text);
