@@ -106,6 +106,16 @@ int32_t ListWriter::writeInParallel(const List& list) {
         for (auto& chunk : chunks_) chunk->number = -1;
     }
     workAvailable_.notify_all();
+    // However the list ends, stopped, failed or complete, no worker may still be formatting its
+    // entries on return: they belong to the caller's frame. Chunks formatted ahead are dropped.
+    struct Drain {
+        ListWriter& writer;
+        ~Drain() {
+            std::unique_lock lock(writer.mutex_);
+            writer.nextEntry_ = writer.list_.count + 1;
+            writer.chunkFormatted_.wait(lock, [&] { return writer.busyWorkers_ == 0; });
+        }
+    } drain{*this};
     for (int64_t k = 0;; ++k) {
         Chunk& chunk = *chunks_[static_cast<std::size_t>(k) % chunks_.size()];
         {
@@ -119,13 +129,7 @@ int32_t ListWriter::writeInParallel(const List& list) {
             chunksWritten_ = k + 1;
         }
         workAvailable_.notify_one();
-        if (stoppedAt != 0) {
-            // The chunks formatted ahead are dropped once their workers are done with them.
-            std::unique_lock lock(mutex_);
-            nextEntry_ = list.count + 1;
-            chunkFormatted_.wait(lock, [&] { return busyWorkers_ == 0; });
-            return stoppedAt;
-        }
+        if (stoppedAt != 0) return stoppedAt;
         if (lastChunk) return list.count;
     }
 }
