@@ -14,16 +14,9 @@ namespace {
 bool isObese(int16_t corners) { return corners > 4 && corners < 32001; }
 
 void writeCamera(OutputFile& out, const MeshStore& s) {
-    double sx = s.BoundsMaxX - s.BoundsMinX;
-    double sy = s.BoundsMaxY - s.BoundsMinY;
-    double sz = s.BoundsMaxZ - s.BoundsMinZ;
-    double distance = sz;
-    if (sx > distance) distance = sx;
-    if (sy > distance) distance = sy;
-    distance *= 2;
-    double cx = s.BoundsMaxX - sx / 2;
-    double cy = s.BoundsMaxY - sy / 2;
-    double lookAtZ = 0 - (s.BoundsMaxZ + s.BoundsMinZ) / 2;
+    const BoxCentre centre = boxCentreOf(s);
+    const double distance = 2 * centre.largestExtent;
+    const double cx = centre.x, cy = centre.y, lookAtZ = centre.z;
     out.line("camera {");
     out.line("    location <", Printed{cx}, ",", Printed{cy}, ",", Printed{lookAtZ - distance}, ">");
     out.line("    look_at <", Printed{cx}, ",", Printed{cy}, ",", Printed{lookAtZ}, ">");

@@ -59,6 +59,16 @@ bool inRange(int32_t index, int32_t count) { return index >= 1 && index <= count
 
 }  // namespace
 
+BoxCentre boxCentreOf(const MeshStore& s) {
+    const double dx = s.BoundsMaxX - s.BoundsMinX;
+    const double dy = s.BoundsMaxY - s.BoundsMinY;
+    const double dz = s.BoundsMaxZ - s.BoundsMinZ;
+    double largest = dz;
+    if (dx > largest) largest = dx;
+    if (dy > largest) largest = dy;
+    return {s.BoundsMaxX - dx / 2, s.BoundsMaxY - dy / 2, -(s.BoundsMaxZ + s.BoundsMinZ) / 2, largest};
+}
+
 void writeBoundsDeclarations(LineBuffer& out, const MeshStore& s) {
     out.line("#declare MarlquinmaxX = ", Signed{s.BoundsMaxX}, ";");
     out.line("#declare MarlquinminX = ", Signed{s.BoundsMinX}, ";");

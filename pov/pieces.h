@@ -15,6 +15,14 @@ namespace marlquin {
 // The six "#declare Marlquin..." lines of the bounding box, in POV-Ray's axes.
 void writeBoundsDeclarations(LineBuffer& out, const MeshStore& store);
 
+// Where the scenes aim their cameras: the middle of the bounding box, in POV-Ray's axes, and the
+// box's largest extent.
+struct BoxCentre {
+    double x, y, z;
+    double largestExtent;
+};
+BoxCentre boxCentreOf(const MeshStore& store);
+
 // "<X,Y,-Z>": a position or normal in POV-Ray's left-handed axes.
 inline constexpr std::size_t kPointChars = 3 * kMaxNumberChars + 4;
 char* putPoint(char* at, const PointRecord& point, const std::string& path);

@@ -32,15 +32,8 @@ void writeDialectLines(OutputFile& out, int16_t meshType) {
 
 // The camera looks at the middle of the box from twice its largest extent in front of it.
 void writeCameraAndLights(OutputFile& out, const MeshStore& s) {
-    double dx = s.BoundsMaxX - s.BoundsMinX;
-    double dy = s.BoundsMaxY - s.BoundsMinY;
-    double dz = s.BoundsMaxZ - s.BoundsMinZ;
-    double largest = dz;
-    if (dx > largest) largest = dx;
-    if (dy > largest) largest = dy;
-    double cx = s.BoundsMaxX - dx / 2;
-    double cy = s.BoundsMaxY - dy / 2;
-    double cz = -(s.BoundsMaxZ + s.BoundsMinZ) / 2;
+    const BoxCentre centre = boxCentreOf(s);
+    const double cx = centre.x, cy = centre.y, cz = centre.z, largest = centre.largestExtent;
     out.line("camera {");
     out.line("    location <", Signed{cx}, ",", Signed{cy}, ",", Signed{cz - 2 * largest}, ">");
     out.line("    look_at <", Signed{cx}, ",", Signed{cy}, ",", Signed{cz}, ">");
