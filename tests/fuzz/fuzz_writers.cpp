@@ -18,7 +18,7 @@ void writeAll(Job& job) {
         } catch (const ConversionError&) {
         }
     }
-    for (int16_t meshType : {0, 1, 4}) {
+    for (int16_t meshType : {int16_t{0}, int16_t{1}, int16_t{4}}) {
         job.run.MeshType = meshType;
         try {
             ExportPOVMesh(job, base);
