@@ -31,6 +31,7 @@ done
 have_tinyobj=false; [ -x "$tinyobj" ] && have_tinyobj=true
 $have_tinyobj || echo "bench: no tinyobj_parse (make bench installs tinyobjloader)" >&2
 have_assimp=false; command -v assimp >/dev/null && have_assimp=true
+have_povray=false; command -v povray >/dev/null && have_povray=true
 assimp_limit=1000000 # assimp takes about 8 s per million triangles: larger files skip its row
 
 dialects=(0 1 2 4)
@@ -120,6 +121,10 @@ bench_file() {
       -- "$cli" convert -y -q -t "$t" "$dir/$name.obj"
     seconds[$name:convert$t]=$row_seconds
     peak_ratio[$name:convert$t]=$row_peak_ratio
+    if [ "$t" = 4 ] && $have_povray && [ "$triangles" -le 1000000 ]; then
+      measure_row -n 1 --label "POV-Ray 3.7 parses and renders it (32x24)" --file "$obj" \
+        -- povray -D +W32 +H24 +L"$dir" +I"$dir/$name.pov" +O"$dir/$name.png"
+    fi
     clean_outputs "$dir"
   done
   rm -rf "$dir"
