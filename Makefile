@@ -15,7 +15,7 @@ configure: deps
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
 
 build: configure
-	@cmake --build $(BUILD) -j $(JOBS)
+	@cmake --build $(BUILD) -j $(JOBS) -- --no-print-directory
 
 # The example is converted in a copy under examples/out/, so the bundled files stay as they are:
 # in the default dialect, then in the POV-Ray 3.7 dialect with a rendered picture.
