@@ -88,10 +88,12 @@ TEST_F(RenderTest, AFailureQuotesPovRaysOwnErrorAndLeavesTheOutputAlone) {
         {"#include \"gone.inc\"\n",
          {"File 'scene.pov' line 5: Possible Parse Error: Cannot find file 'gone.inc', even after trying to append file type "
           "extension.\n",
-          "File 'scene.pov' line 5: Parse Error: Cannot open include file gone.inc.\n"}},
+          "File 'scene.pov' line 5: Parse Error: Cannot open include file gone.inc.\n",
+          "Fatal error in parser: Cannot parse input."}},
         {"sphere { 0, 1 pigment { image_map { png \"gone.png\" } } }\n",
-         {"Possible Parse Error: Cannot find image file.\nFatal error in parser: Cannot open file."}},
-        {"#declare A = 1/0;\n#error \"given up\"\n", {"Parse Error: Parse halted by #error directive: given up"}},
+         {"Possible Parse Error: Cannot find image file.\n", "\nFatal error in parser: Cannot open file."}},
+        {"#declare A = 1/0;\n#error \"given up\"\n",
+         {"Parse Error: Parse halted by #error directive: given up", "Fatal error in parser: Cannot parse input."}},
     };
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(c.body);
