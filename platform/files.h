@@ -8,7 +8,9 @@
 
 namespace marlquin::platform {
 
-enum class PathKind { Missing, File, Folder };
+// Device stands for whatever is neither a regular file nor a folder: a terminal, a pipe, a socket.
+// Reading one may never end, so a path read on the word of a file is read only when it is a File.
+enum class PathKind { Missing, File, Folder, Device };
 
 // Never fails: anything that cannot be examined is Missing.
 PathKind pathKind(const std::string& path);

@@ -49,7 +49,10 @@ std::vector<std::string> TextureIdentifiers(const MeshStore& store) {
     return identifiers;
 }
 
-bool FileExists(const std::string& path) { return platform::pathKind(path) == platform::PathKind::File; }
+bool FileExists(const std::string& path) {
+    const platform::PathKind kind = platform::pathKind(path);
+    return kind == platform::PathKind::File || kind == platform::PathKind::Device;
+}
 
 void CheckOverwrite(Job& job, const std::string& path) {
     if (job.run.OverwriteAnswer || !FileExists(path)) return;

@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -163,13 +164,16 @@ protected:
 TEST_F(LibraryFilesTest, AMissingOrUnreadableLibraryIsAWarning) {
     std::filesystem::create_directories(folder.file("folder.mtl"));
     folder.write("binary.mtl", std::string("newmtl a\0\x01", 11));
-    MaterialLibrary library = read({"missing.mtl", "folder.mtl", "binary.mtl"});
+    ASSERT_EQ(::mkfifo(folder.file("pipe.mtl").c_str(), 0600), 0);  // reading it would wait for ever
+    MaterialLibrary library = read({"missing.mtl", "folder.mtl", "binary.mtl", "pipe.mtl", "/dev/zero"});
     EXPECT_EQ(library.filesRead(), 0);
     EXPECT_TRUE(library.materials().empty());
     EXPECT_THAT(fixture.ui.texts(),
                 ::testing::ElementsAre(HasSubstr("The material library \"missing.mtl\" named by model.obj was not found"),
                                        HasSubstr("\"folder.mtl\" named by model.obj was not found"),
-                                       HasSubstr("binary.mtl is not a material library")));
+                                       HasSubstr("binary.mtl is not a material library"),
+                                       HasSubstr("\"pipe.mtl\" named by model.obj was not found"),
+                                       HasSubstr("\"/dev/zero\" named by model.obj was not found")));
 }
 
 TEST_F(LibraryFilesTest, ANameWithBlanksOrSeveralNamesOnOneLine) {

@@ -67,12 +67,13 @@ TEST(LocalFiles, FolderOrMissingFolderCannotBeCreated) {
     EXPECT_EQ(error, std::errc::no_such_file_or_directory);
 }
 
-TEST(PathKinds, FileFolderMissing) {
+TEST(PathKinds, FileFolderMissingDevice) {
     TempFolder folder;
     EXPECT_EQ(pathKind(folder.write("a.obj", "")), PathKind::File);
     EXPECT_EQ(pathKind(folder.path()), PathKind::Folder);
     EXPECT_EQ(pathKind(folder.file("missing")), PathKind::Missing);
     EXPECT_EQ(pathKind(""), PathKind::Missing);
+    EXPECT_EQ(pathKind("/dev/null"), PathKind::Device);
 }
 
 }  // namespace

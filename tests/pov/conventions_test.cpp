@@ -52,6 +52,7 @@ TEST(FileExists, OnlyForSomethingThatIsNotAFolder) {
     EXPECT_FALSE(FileExists(folder.file("missing.inc")));
     EXPECT_FALSE(FileExists(folder.file("a.inc/below")));
     EXPECT_FALSE(FileExists(""));
+    EXPECT_TRUE(FileExists("/dev/null"));
 }
 
 // The overwrite question as the driver's runs meet it: a mesh include and then the scene file for
