@@ -130,19 +130,25 @@ bench_file() {
   rm -rf "$dir"
 }
 
-# NAME RUNS: four files converted one at a time and four at once.
+# NAME RUNS: four files converted one at a time and four at once, first with the threads each file
+# gets by default (all cores for one file at a time, a quarter each for four), then with one each.
 bench_batch() {
-  local name=$1 runs=$2 dir
+  local name=$1 runs=$2 dir jobs threads key
   dir=$(scratch_copy "$name")
   for i in 1 2 3 4; do ln -f "$dir/$name.obj" "$dir/part$i.obj"; done
   echo
   printf 'four links to %s.obj converted with -t 2, %d cores (best of %d)\n' "$name" "$(nproc)" "$runs"
   columns "" "/-j 1"
-  for jobs in 1 4; do
-    measure_row -n "$runs" --label "marlquin convert -j $jobs" --ref "${seconds[batch:j1]:--}" \
-      -- "$cli" convert -y -q -t 2 -j "$jobs" "$dir"/part{1,2,3,4}.obj
-    seconds[batch:j$jobs]=$row_seconds
-    clean_outputs "$dir"
+  for threads in all 1; do
+    for jobs in 1 4; do
+      key=batch:$threads:j$jobs
+      local options=(-j "$jobs")
+      [ "$threads" = all ] || options+=(--threads "$threads")
+      measure_row -n "$runs" --label "marlquin convert ${options[*]}" --ref "${seconds[batch:$threads:j1]:--}" \
+        -- "$cli" convert -y -q -t 2 "${options[@]}" "$dir"/part{1,2,3,4}.obj
+      seconds[$key]=$row_seconds
+      clean_outputs "$dir"
+    done
   done
   rm -rf "$dir"
 }
@@ -183,7 +189,8 @@ done
 if ! $quick; then
   target "figure-10m / figure-1m-crlf: convert -t 2 time" "$(ratio "${seconds[figure-10m:convert2]}" "${seconds[figure-1m-crlf:convert2]}")" 11 at-most
   if [ "$(nproc)" -ge 4 ]; then
-    target "4 files: convert -j 4 speed-up over -j 1" "$(ratio "${seconds[batch:j1]}" "${seconds[batch:j4]}")" 3 at-least
+    target "4 files: convert -j 4 speed-up over -j 1" "$(ratio "${seconds[batch:all:j1]}" "${seconds[batch:all:j4]}")" 3 at-least
+    target "4 files, --threads 1: -j 4 speed-up over -j 1" "$(ratio "${seconds[batch:1:j1]}" "${seconds[batch:1:j4]}")" 3 at-least
   else
     printf '  %-58s %s\n' "4 files: convert -j 4 speed-up over -j 1" "needs 4 cores, this machine has $(nproc)"
   fi

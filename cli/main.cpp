@@ -31,6 +31,7 @@ struct Settings {
     bool overwrite = false;
     bool quiet = false;
     unsigned jobs = 1;
+    unsigned threads = 0;  // per file; 0: all cores, shared among the files of -j
 };
 
 // A store, a run state and a console: one for the whole command, or one per file with -j.
@@ -44,8 +45,8 @@ public:
     // once: reading it gets its share of the processor's threads.
     Session(const Settings& settings, std::FILE* out) : ui_(run_, {settings.quiet, settings.overwrite, false, false}, out) {
         apply(settings);
-        unsigned threads = std::max(1u, std::thread::hardware_concurrency() / settings.jobs);
-        run_.ThreadsPerFile = static_cast<uint16_t>(std::min(threads, 65535u));
+        if (settings.threads == 0)
+            run_.ThreadsPerFile = static_cast<uint16_t>(std::max(1u, std::thread::hardware_concurrency() / settings.jobs));
     }
 
     RunOutcome run(std::string_view action, const std::vector<std::string>& sources) {
@@ -64,6 +65,7 @@ private:
     void apply(const Settings& settings) {
         run_.MeshType = settings.meshType;
         run_.RemoveDegenerates = !settings.keepDegenerates;
+        run_.ThreadsPerFile = static_cast<uint16_t>(settings.threads);
     }
 
     MeshStore store_;
@@ -260,6 +262,8 @@ void addCommonOptions(CLI::App& command, Settings& settings, bool writes) {
     command.add_flag("--keep-degenerates", settings.keepDegenerates,
                      "Keep corners that repeat an earlier corner's position");
     command.add_flag("-q", settings.quiet, "Print no warnings");
+    command.add_option("--threads", settings.threads, "Threads for each file (default: all cores, shared among the files of -j)")
+        ->check(CLI::Range(1u, 1024u));
 }
 
 }  // namespace

@@ -120,21 +120,24 @@ TEST_F(CliTest, RenderWritesAPreviewAndLeavesNoSceneBesideTheSource) {
 }
 
 TEST_F(CliTest, ParallelConversionWritesAndSaysWhatOneAtATimeDoes) {
-    std::vector<std::string> names;
-    for (int i = 0; i < 6; ++i) {
-        names.push_back("f" + std::to_string(i) + ".obj");
-        folder.write(names.back(), std::string(kTriangle) + "o extra\n");
-    }
+    const std::vector<std::string> names{"f0", "f1", "f2", "f3", "f4", "f5"};
     std::string all;
-    for (const auto& name : names) all += name + " ";
+    for (const std::string& name : names) {
+        folder.write(name + ".obj", std::string(kTriangle) + "o extra\n");
+        all += name + ".obj ";
+    }
     Result serial = cli("convert -y " + all);
     std::vector<std::string> serialIncludes;
-    for (int i = 0; i < 6; ++i) serialIncludes.push_back(folder.read("f" + std::to_string(i) + ".inc"));
-    Result parallel = cli("convert -y -j 4 " + all);
-    EXPECT_EQ(parallel.status, serial.status);
-    EXPECT_EQ(parallel.out, serial.out);
-    EXPECT_EQ(parallel.err, serial.err);
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(folder.read("f" + std::to_string(i) + ".inc"), serialIncludes[i]) << i;
+    for (const std::string& name : names) serialIncludes.push_back(folder.read(name + ".inc"));
+    for (std::string options : {"-j 4 ", "-j 4 --threads 1 ", "--threads 3 "}) {
+        Result parallel = cli("convert -y " + options.append(all));
+        EXPECT_EQ(parallel.status, serial.status) << options;
+        EXPECT_EQ(parallel.out, serial.out) << options;
+        EXPECT_EQ(parallel.err, serial.err) << options;
+        for (std::size_t i = 0; i < names.size(); ++i)
+            EXPECT_EQ(folder.read(names[i] + ".inc"), serialIncludes[i]) << options << names[i];
+    }
+    EXPECT_EQ(cli("convert -y --threads 0 " + all).status, 2);
 }
 
 }  // namespace
