@@ -176,7 +176,7 @@ bench_file figure-1m-lf 5
 bench_file figure-1m-crlf 5
 if ! $quick; then
   bench_file figure-10m 2
-  bench_batch figure-1m-lf 2
+  bench_batch figure-1m-lf 5
 fi
 
 echo
