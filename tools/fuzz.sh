@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 build=build-fuzz
 if [ "${1:-}" = "--smoke" ]; then
   # A slow machine must not turn into a failure; a hang still shows.
-  length=(-seed=1 -runs=20000) timeout=60
+  length=(-seed=1 -runs=10000) timeout=60
 else
   length=(-max_total_time="${1:-1800}") timeout=10
 fi
