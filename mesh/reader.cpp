@@ -12,6 +12,7 @@
 #include "mesh/scan.h"
 #include "mesh/statement_reader.h"
 #include "mesh/triangulate.h"
+#include "platform/files.h"
 #include "platform/paths.h"
 
 namespace marlquin {
@@ -105,7 +106,15 @@ private:
             throw;
         }
     }
-    void openFile() { asReader([&] { lines_.open(path_); }); }
+    // The file is read twice, so a pipe or a terminal would give its lines to the first pass only
+    // (and /dev/zero would never end); opening a pipe would wait for a writer.
+    void openFile() {
+        asReader([&] {
+            if (platform::pathKind(path_) == platform::PathKind::Device)
+                fail(path_ + ": cannot open: not a file but a pipe, a terminal or a device, which cannot be read twice");
+            lines_.open(path_);
+        });
+    }
     void seek(uint64_t offset) { asReader([&] { lines_.seek(offset); }); }
     bool nextLine(std::string_view& line) { return asReader([&] { return lines_.next(line); }); }
 

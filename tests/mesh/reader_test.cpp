@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -391,6 +392,19 @@ TEST_F(ObjReaderTest, UnopenablePathsNameThePath) {
         EXPECT_EQ(error.description(), folder.file("figure.obj") + ": cannot open: Is a directory");
     }
     EXPECT_EQ(run.CurrentProcedure, "in ReadOBJ");
+
+    // Read twice, a pipe would lose its lines to the first pass, and /dev/zero never ends.
+    const std::string pipe = folder.file("pipe.obj");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    for (const std::string& device : {pipe, std::string("/dev/zero")}) {
+        try {
+            readFile(device);
+            ADD_FAILURE() << device;
+        } catch (const ConversionError& error) {
+            EXPECT_EQ(error.description(), device + ": cannot open: not a file but a pipe, a terminal or a device, which "
+                                                    "cannot be read twice");
+        }
+    }
 }
 
 }  // namespace
