@@ -42,7 +42,7 @@ public:
         apply(settings);
     }
     // A console that writes into out and asks no questions, for one of several files converted at
-    // once: reading it gets its share of the processor's threads.
+    // once: it gets its share of the processor's threads unless --threads gives their number.
     Session(const Settings& settings, std::FILE* out) : ui_(run_, {settings.quiet, settings.overwrite, false, false}, out) {
         apply(settings);
         if (settings.threads == 0)
