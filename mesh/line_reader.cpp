@@ -108,7 +108,7 @@ void LineReader::close() {
     ownsFd_ = false;
 }
 
-// The file of its own is read in sequence (so that a pipe reads too), a part by offset.
+// The file of its own is read in sequence, a part by offset.
 std::size_t LineReader::readAt(char* into, std::size_t size, uint64_t offset) {
     for (;;) {
         ssize_t got = ownsFd_ ? ::read(fd_, into, size) : ::pread(fd_, into, size, static_cast<off_t>(offset));
