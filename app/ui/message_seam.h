@@ -1,0 +1,32 @@
+#pragma once
+// Every message box and beep that a window shows passes through this seam, so that tests answer
+// each box from a script and count the beeps; nothing in the windows calls QMessageBox directly.
+#include <string_view>
+
+#include "mesh/user_interface.h"
+
+class QWidget;
+
+namespace marlquin::ui {
+
+class MessageSeam {
+public:
+    virtual ~MessageSeam() = default;
+    // A modal box owned by parent (nullptr: no owner) with the given text, buttons, icon and
+    // title; the first button is the default. Returns the button chosen.
+    virtual Answer show(QWidget* parent, std::string_view text, Buttons buttons, Icon icon,
+                        std::string_view title) = 0;
+    virtual void beep() = 0;
+};
+
+// The seam in force: QMessageBox and QApplication::beep unless a test installed its own.
+MessageSeam& messages();
+// Installs a seam (the caller keeps it alive); nullptr puts the real boxes back.
+void installMessages(MessageSeam* seam);
+
+// Shorthands through the seam in force.
+Answer showMessage(QWidget* parent, std::string_view text, Buttons buttons = Buttons::OK,
+                   Icon icon = Icon::None, std::string_view title = kProgramTitle);
+void beep();
+
+}  // namespace marlquin::ui
