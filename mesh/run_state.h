@@ -7,6 +7,10 @@
 
 namespace marlquin {
 
+// Where the POV-Ray 3.7 scene's camera looks from. Automatic is the front, unless the model is a
+// flat panel that the front would show edge-on: then the side or the top that faces it.
+enum class CameraView { Automatic, Front, ThreeQuarter, Side, Top };
+
 struct RunState {
     bool Cancelled = false;        // the current run is to stop
     bool Busy = false;             // a run is going on
@@ -26,6 +30,10 @@ struct RunState {
     // Threads that reading one file may use; 0: one per hardware thread. A batch that converts
     // several files at once gives each its share.
     uint16_t ThreadsPerFile = 0;
+    // The POV-Ray 3.7 mesh of a model without normals gets smooth normals, with edges sharper
+    // than this many degrees kept sharp; negative: its triangles stay flat.
+    double SmoothingCrease = -1;
+    CameraView View = CameraView::Automatic;  // of the POV-Ray 3.7 scene
 };
 
 // Items between two progress calls of a writer: Priority / 10, halves to even, at least 1.

@@ -1,5 +1,7 @@
 #include "pov/conventions.h"
 
+#include <unordered_set>
+
 #include "mesh/job.h"
 #include "platform/paths.h"
 
@@ -40,6 +42,18 @@ std::string StripToAlphaNumerals(Job& job, std::string_view text) {
 std::string TextureIdentifier(Job& job, int16_t materialIndex) {
     if (materialIndex == 0) return std::string(kBaseTexture);
     return materialTextureIdentifier(StripToAlphaNumerals(job, job.store.Materials[materialIndex]));
+}
+
+std::vector<std::string> UniqueTextureIdentifiers(const MeshStore& store) {
+    std::vector<std::string> identifiers = TextureIdentifiers(store);
+    std::unordered_set<std::string> taken;
+    for (std::string& identifier : identifiers) {
+        if (taken.insert(identifier).second) continue;
+        int suffix = 2;
+        while (!taken.insert(identifier + "_" + std::to_string(suffix)).second) ++suffix;
+        identifier += "_" + std::to_string(suffix);
+    }
+    return identifiers;
 }
 
 std::vector<std::string> TextureIdentifiers(const MeshStore& store) {

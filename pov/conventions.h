@@ -23,6 +23,11 @@ std::string TextureIdentifier(Job& job, int16_t materialIndex);
 // left alone.
 std::vector<std::string> TextureIdentifiers(const MeshStore& store);
 
+// Those of materials 0 to MaterialCount, each its own: where the identifier rule gives two
+// materials the same one (skin-1 and skin_1, or names in other letters than Latin ones), the later
+// gets a numbered suffix, "_2" and up.
+std::vector<std::string> UniqueTextureIdentifiers(const MeshStore& store);
+
 // True when the path names something that is not a folder; false whenever it cannot be examined.
 bool FileExists(const std::string& path);
 

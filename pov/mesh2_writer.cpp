@@ -1,13 +1,18 @@
 // The mesh include as one mesh2 object: the vertex, normal and texture coordinate lists, a texture
 // list with one texture per material, and the triangles' index lists, all 0-based. Two dialects:
-// MegaPOV 0.5's, and POV-Ray 3.7's, which has no version line and refuses an index of -1, so it
-// holds the normals and the texture coordinates only when every triangle has all three.
+// MegaPOV 0.5's, and POV-Ray 3.7's, which has no version line and refuses an index of -1 (see
+// Pov37Mesh for what it holds instead).
 #include "pov/threaded_writers.h"
+
+#include <optional>
 
 #include "mesh/checked.h"
 #include "mesh/job.h"
 #include "pov/list_writer.h"
+#include "platform/paths.h"
+#include "pov/conventions.h"
 #include "pov/pieces.h"
+#include "pov/pov37_mesh.h"
 #include "pov/writers.h"
 
 namespace marlquin {
@@ -32,10 +37,7 @@ struct OptionalLists {
     bool uvIndices = true;
 };
 
-OptionalLists listsOf(Mesh2Dialect dialect, const MeshStore& s, CornerCoverage coverage) {
-    if (dialect == Mesh2Dialect::MegaPov05) return {s.NormalCount() > 0, s.UVCount() > 0, true, true};
-    return {coverage.allNormals, coverage.allUVs, coverage.allNormals, coverage.allUVs};
-}
+OptionalLists megaPovLists(const MeshStore& s) { return {s.NormalCount() > 0, s.UVCount() > 0, true, true}; }
 
 // Every entry of the lists written counts towards the progress reports.
 int32_t mesh2ProgressTotal(const MeshStore& s, const OptionalLists& lists) {
@@ -84,13 +86,14 @@ void writeUVVectors(OutputFile& out, ListWriter& lists, const MeshStore& s) {
 }
 
 // Position 0 is the base texture, for triangles without a material; position k is material k's.
-void writeTextureList(Job& job, OutputFile& out, ProgressPacer& progress) {
+template <class Identifier>
+void writeTextureList(Job& job, OutputFile& out, ProgressPacer& progress, const Identifier& identifier) {
     const int16_t count = job.store.MaterialCount();
     out.line("texture_list{");
     out.line(Bare{count + 1}, ",");
     out.line("texture{", kBaseTexture, "}", count > 0 ? "," : "");
     for (int16_t m = 1; m <= count; ++m) {
-        out.line("texture{", TextureIdentifier(job, m), "}", m < count ? "," : "");
+        out.line("texture{", identifier(m), "}", m < count ? "," : "");
         progress.itemDone();
     }
     out.line("}");
@@ -128,6 +131,62 @@ void writeUVIndices(OutputFile& out, ListWriter& lists, const MeshStore& s) {
     });
 }
 
+// POV-Ray 3.7's lists, as the Pov37Mesh gives them.
+int32_t pov37ProgressTotal(const MeshStore& s, const Pov37Mesh& mesh) {
+    const char* what = "the number of mesh2 elements";
+    int32_t total = checkedAdd<int32_t>(s.VertexCount(), s.MaterialCount(), what);
+    total = checkedAdd<int32_t>(total, mesh.triangleCount(), what);
+    if (mesh.hasNormals()) total = checkedAdd<int32_t>(total, checkedAdd<int32_t>(mesh.normalCount(), mesh.triangleCount(), what), what);
+    if (mesh.hasUVs()) total = checkedAdd<int32_t>(total, checkedAdd<int32_t>(mesh.uvCount(), mesh.triangleCount(), what), what);
+    return total;
+}
+
+template <class Index>
+char* putTriple(char* at, const std::string& path, const Index& index) {
+    return putItems(at, path, '<', Bare{index(0)}, ',', Bare{index(1)}, ',', Bare{index(2)}, '>');
+}
+
+void writePov37Lists(Job& job, OutputFile& out, ListWriter& lists, ProgressPacer& progress, const Pov37Mesh& mesh) {
+    const MeshStore& s = job.store;
+    const std::string& path = out.path();
+    writeVertexVectors(out, lists, s);
+    if (mesh.hasNormals())
+        writeList(out, lists, "normal_vectors", mesh.normalCount(), kPointChars,
+                  [&](char* at, int32_t i) { return putPoint(at, mesh.normal(i - 1), path); });
+    if (mesh.hasUVs())
+        writeList(out, lists, "uv_vectors", mesh.uvCount(), kUVChars, [&](char* at, int32_t i) { return putUV(at, mesh.uv(i - 1), path); });
+    const std::vector<std::string> identifiers = UniqueTextureIdentifiers(s);
+    writeTextureList(job, out, progress, [&](int16_t m) { return identifiers[static_cast<std::size_t>(m)]; });
+    writeList(out, lists, "face_indices", mesh.triangleCount(), kIndexTripleChars + 1 + kMaxNumberChars, [&](char* at, int32_t i) {
+        const TriangleRecord& triangle = s.Triangles[mesh.triangle(i)];
+        at = putTriple(at, path, [&](int k) { return s.corner(triangle, k).vertex - 1; });
+        return putItems(at, path, ',', Bare{int32_t{triangle.MaterialIndex}});
+    });
+    if (mesh.hasNormals())
+        writeList(out, lists, "normal_indices", mesh.triangleCount(), kIndexTripleChars,
+                  [&](char* at, int32_t i) { return putTriple(at, path, [&](int k) { return mesh.normalIndex(i, k); }); });
+    if (mesh.hasUVs())
+        writeList(out, lists, "uv_indices", mesh.triangleCount(), kIndexTripleChars,
+                  [&](char* at, int32_t i) { return putTriple(at, path, [&](int k) { return mesh.uvIndex(i, k); }); });
+}
+
+void tellLeftOutCopies(Job& job, const Pov37Mesh& mesh) {
+    if (mesh.leftOutCopies() == 0) return;
+    job.ui.message(platform::FileNamePart(job.run.SourceFile) + ": " + std::to_string(mesh.leftOutCopies()) +
+                   " reversed copies of faces left out");
+}
+
+void writeMegaPovLists(Job& job, OutputFile& out, ListWriter& listWriter, ProgressPacer& progress, const OptionalLists& lists) {
+    const MeshStore& s = job.store;
+    writeVertexVectors(out, listWriter, s);
+    if (lists.normalVectors) writeNormalVectors(out, listWriter, s);
+    if (lists.uvVectors) writeUVVectors(out, listWriter, s);
+    writeTextureList(job, out, progress, [&](int16_t m) { return TextureIdentifier(job, m); });
+    writeFaceIndices(out, listWriter, s);
+    if (lists.normalIndices) writeNormalIndices(out, listWriter, s);
+    if (lists.uvIndices) writeUVIndices(out, listWriter, s);
+}
+
 }  // namespace
 
 void WriteMesh2With(Job& job, const std::string& outputBase, Mesh2Dialect dialect, const ListThreads& threads) {
@@ -141,24 +200,28 @@ void WriteMesh2With(Job& job, const std::string& outputBase, Mesh2Dialect dialec
     if (job.run.Cancelled) return;
     requireFaces(s);
     requireTriangles(s);
-    const OptionalLists lists = listsOf(dialect, s, checkTriangleCorners(s));
+    const bool megaPov = dialect == Mesh2Dialect::MegaPov05;
+    std::optional<Pov37Mesh> pov37;
+    if (megaPov)
+        checkTriangleCorners(s);
+    else
+        pov37.emplace(s, job.run.SmoothingCrease);
+    const OptionalLists lists = megaPovLists(s);
 
     OutputFile out(job, path);
-    if (dialect == Mesh2Dialect::MegaPov05) out.line("#version unofficial MegaPOV 0.5;");
+    if (megaPov) out.line("#version unofficial MegaPOV 0.5;");
     out.line("mesh2{");
     ShowWritingTitle(job, path);
     // Cancel is not looked at while the lists are written: the file is always complete.
-    ProgressPacer progress(job, mesh2ProgressTotal(s, lists));
+    ProgressPacer progress(job, megaPov ? mesh2ProgressTotal(s, lists) : pov37ProgressTotal(s, *pov37));
     ListWriter listWriter(out, progress, threads);
-    writeVertexVectors(out, listWriter, s);
-    if (lists.normalVectors) writeNormalVectors(out, listWriter, s);
-    if (lists.uvVectors) writeUVVectors(out, listWriter, s);
-    writeTextureList(job, out, progress);
-    writeFaceIndices(out, listWriter, s);
-    if (lists.normalIndices) writeNormalIndices(out, listWriter, s);
-    if (lists.uvIndices) writeUVIndices(out, listWriter, s);
+    if (megaPov)
+        writeMegaPovLists(job, out, listWriter, progress, lists);
+    else
+        writePov37Lists(job, out, listWriter, progress, *pov37);
     out.line("uv_mapping}");
     out.close();
+    if (pov37) tellLeftOutCopies(job, *pov37);
 }
 
 void WriteuvPOVMesh2(Job& job, const std::string& outputBase) {

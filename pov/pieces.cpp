@@ -122,6 +122,7 @@ CornerCoverage checkTriangleCorners(const MeshStore& store) {
             checkCorner(store, corner, "triangle", t);
             coverage.allNormals &= corner.normal != 0;
             coverage.allUVs &= corner.uv != 0;
+            coverage.anyNormals |= corner.normal != 0;
         }
     return coverage;
 }

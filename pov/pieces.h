@@ -49,10 +49,12 @@ void writeUvPovTriangle(LineBuffer& out, const MeshStore& store, const Corner& a
 // exist or are 0 ("none"). The error names the owner, e.g. "triangle 7".
 void checkCorner(const MeshStore& store, const Corner& corner, std::string_view owner, int32_t ownerNumber);
 void checkCornerVertex(const MeshStore& store, const Corner& corner, std::string_view owner, int32_t ownerNumber);
-// Whether every corner of every triangle names a normal, and a texture coordinate.
+// Whether every corner of every triangle names a normal, and a texture coordinate, and whether
+// any corner names a normal.
 struct CornerCoverage {
     bool allNormals = true;
     bool allUVs = true;
+    bool anyNormals = false;
 };
 CornerCoverage checkTriangleCorners(const MeshStore& store);
 

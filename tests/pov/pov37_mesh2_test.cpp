@@ -22,12 +22,13 @@ struct MeshCase {
 };
 
 // The pyramid has 5 vertices, 5 normals, 5 coordinates, 2 materials and 6 triangles; the mixed
-// mesh 6 vertices, 3 materials and 9 triangles, some corners lacking normals, some coordinates.
+// mesh 6 vertices, 4 normals, 4 coordinates, 3 materials and 9 triangles, five of them lacking a
+// normal or naming a zero one (each gets its flat normal), some a coordinate (they share one more).
 const MeshCase kMeshes[] = {
     {"normals_and_uvs", buildCompleteMesh, 5 + 5 + 5 + 2 + 3 * 6},
-    {"one_normal_missing", buildPyramidOneNormalMissing, 5 + 5 + 2 + 2 * 6},
+    {"one_normal_missing", buildPyramidOneNormalMissing, 5 + (5 + 1) + 5 + 2 + 3 * 6},
     {"without_uvs", buildPyramidWithoutUVs, 5 + 5 + 2 + 2 * 6},
-    {"neither_complete", buildMixedMesh, 6 + 3 + 9},
+    {"neither_complete", buildMixedMesh, 6 + (4 + 5) + (4 + 1) + 3 + 3 * 9},
 };
 
 class Pov37Mesh2 : public ::testing::TestWithParam<MeshCase> {};

@@ -137,8 +137,8 @@ TEST(WriterProgress, EachWriterCountsItsOwnItems) {
         {"WriteuvPOVMesh", WriteuvPOVMesh, 1, 20, {{2, 6}, {4, 6}, {6, 6}}},
         // 6 vertices, 4 normals, 4 coordinates, 3 materials and 3 lines per triangle
         {"WriteuvPOVMesh2", WriteuvPOVMesh2, 2, 100, {{10, 44}, {20, 44}, {30, 44}, {40, 44}}},
-        // only the lists it writes: 6 vertices, 3 materials and the face line of each triangle
-        {"WritePOV37Mesh2", WritePOV37Mesh2, 4, 100, {{10, 18}}},
+        // its lists: 6 vertices, 4 + 5 normals, 4 + 1 coordinates, 3 materials, 3 lines per triangle
+        {"WritePOV37Mesh2", WritePOV37Mesh2, 4, 100, {{10, 50}, {20, 50}, {30, 50}, {40, 50}, {50, 50}}},
         {"WritePOV_ObeseFaces", WritePOV_ObeseFaces, 1, 30, {{3, 6}, {6, 6}}},
     };
     for (const auto& c : cases) {
