@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <span>
 #include <atomic>
 #include <cstdio>
@@ -26,12 +27,14 @@ namespace {
 enum ExitStatus { kDone = 0, kErrorReport = 1, kBadUsage = 2, kCancelled = 3 };
 
 struct Settings {
-    int16_t meshType = 1;
+    int16_t meshType = 4;  // the window keeps the settings file's 1
     bool keepDegenerates = false;
     bool overwrite = false;
     bool quiet = false;
     unsigned jobs = 1;
     unsigned threads = 0;  // per file; 0: all cores, shared among the files of -j
+    double smoothingCrease = -1;  // see RunState::SmoothingCrease
+    CameraView view = CameraView::Automatic;
 };
 
 // A store, a run state and a console: one for the whole command, or one per file with -j.
@@ -66,6 +69,8 @@ private:
         run_.MeshType = settings.meshType;
         run_.RemoveDegenerates = !settings.keepDegenerates;
         run_.ThreadsPerFile = static_cast<uint16_t>(settings.threads);
+        run_.SmoothingCrease = settings.smoothingCrease;
+        run_.View = settings.view;
     }
 
     MeshStore store_;
@@ -255,13 +260,19 @@ int runRender(const Settings& settings, const std::string& file, const RenderSet
 void addCommonOptions(CLI::App& command, Settings& settings, bool writes) {
     if (writes) {
         command.add_option("-t,--mesh-type", settings.meshType,
-                           "Mesh dialect: 0 TriMap macro mesh, 1 uvPOV mesh (default), 2 mesh2, 4 POV-Ray 3.7 "
-                           "mesh2; other values write only the scene file");
+                           "Mesh dialect: 0 TriMap macro mesh, 1 uvPOV mesh, 2 mesh2, 4 POV-Ray 3.7 mesh2 "
+                           "(default); other values write only the scene file");
         command.add_flag("-y,--overwrite", settings.overwrite, "Overwrite existing output files without asking");
     }
     command.add_flag("--keep-degenerates", settings.keepDegenerates,
                      "Keep corners that repeat an earlier corner's position");
     command.add_flag("-q", settings.quiet, "Print no warnings");
+    if (writes)
+        command.add_option("--smooth-normals", settings.smoothingCrease,
+                           "-t 4: give a mesh without normals smooth ones, edges sharper than DEG degrees kept (default 60)")
+            ->expected(0, 1)
+            ->default_str("60")
+            ->check(CLI::Range(0.0, 180.0));
     command.add_option("--threads", settings.threads, "Threads for each file (default: all cores, shared among the files of -j)")
         ->check(CLI::Range(1u, 1024u));
 }
@@ -308,6 +319,18 @@ int run(int argc, char** argv) {
     renderCommand->add_option("--library", render.libraries, "A folder where POV-Ray looks for includes and images");
     renderCommand->add_flag("--beside", render.beside, "Write the scene and mesh include beside the source");
     addCommonOptions(*renderCommand, settings, true);
+    renderCommand->remove_option(renderCommand->get_option("--smooth-normals"));
+    double crease = 60;
+    bool flat = false;
+    renderCommand->add_option("--crease", crease, "Smooth a mesh without normals up to DEG degrees (default 60)")
+        ->check(CLI::Range(0.0, 180.0));
+    renderCommand->add_flag("--flat", flat, "Keep the facets of a mesh without normals");
+    const std::map<std::string, CameraView> views{{"front", CameraView::Front},
+                                                  {"three-quarter", CameraView::ThreeQuarter},
+                                                  {"side", CameraView::Side},
+                                                  {"top", CameraView::Top}};
+    renderCommand->add_option("--view", settings.view, "front, three-quarter, side or top (default: front, or face-on for a flat model)")
+        ->transform(CLI::CheckedTransformer(views));
 
     try {
         app.parse(argc, argv);
@@ -318,7 +341,7 @@ int run(int argc, char** argv) {
     if (convert->parsed()) return runConvert(settings, files);
     if (exportCommand->parsed()) return runExport(settings, from, files);
     if (renderCommand->parsed()) {
-        if (renderCommand->count("-t") == 0) settings.meshType = 4;
+        settings.smoothingCrease = flat ? -1 : crease;
         return runRender(settings, from, render);
     }
     return runObese(settings, from);

@@ -70,7 +70,36 @@ bool hasQuoteOrControl(std::string_view text) {
 struct FoundFile {
     fs::path written;  // relative to the OBJ file's folder, or absolute
     fs::path onDisk;
+    bool caseDiffers = false;  // found under a name in another letter case than the one given
 };
+
+// The entry of the folder whose name is the given one in any letter case (as libraries made on
+// Windows name their files); empty when there is none.
+fs::path entryInAnyCase(const fs::path& folder, const fs::path& name) {
+    std::error_code error;
+    const std::string wanted = name.string();
+    for (fs::directory_iterator entry(folder.empty() ? fs::path(".") : folder, error), end; !error && entry != end;
+         entry.increment(error))
+        if (asciiEqualFolded(entry->path().filename().string(), wanted)) return entry->path().filename();
+    return {};
+}
+
+// The file's path with each part that does not exist as written replaced by the entry that has
+// its name in another letter case; false when some part has neither.
+bool findInAnyCase(const fs::path& objFolder, FoundFile& file) {
+    fs::path written = file.written.root_path();
+    fs::path onDisk = file.written.is_absolute() ? written : objFolder;
+    for (const fs::path& part : file.written.relative_path()) {
+        fs::path actual = part;
+        if (part != "." && part != ".." && !fs::exists(onDisk / part)) actual = entryInAnyCase(onDisk, part);
+        if (actual.empty()) return false;
+        written /= actual;
+        onDisk /= actual;
+    }
+    if (platform::pathKind(onDisk.string()) != platform::PathKind::File) return false;
+    file = {written, onDisk, true};
+    return true;
+}
 
 // Looks for the named file relative to folder (itself relative to the OBJ file's folder, or
 // absolute), then, when it is not there, for its bare file name in that folder: libraries made
@@ -81,6 +110,11 @@ std::optional<FoundFile> locate(const fs::path& objFolder, const fs::path& folde
         FoundFile file{candidate.lexically_normal(), {}};
         file.onDisk = file.written.is_absolute() ? file.written : objFolder / file.written;
         if (platform::pathKind(file.onDisk.string()) == platform::PathKind::File) return file;
+        if (!named.has_parent_path()) break;
+    }
+    for (const fs::path& candidate : {folder / named, folder / named.filename()}) {
+        FoundFile file{candidate.lexically_normal(), {}};
+        if (findInAnyCase(objFolder, file)) return file;
         if (!named.has_parent_path()) break;
     }
     return std::nullopt;
@@ -155,6 +189,16 @@ std::string_view mapFileName(std::string_view arguments) {
     return arguments;
 }
 
+// The value of the option (such as "-bm 0.5") among a map statement's options, if it is there.
+std::optional<double> optionValue(std::string_view arguments, std::string_view option) {
+    const std::string_view name = mapFileName(arguments);
+    if (name.empty()) return std::nullopt;
+    std::string_view options = trimBlanks(arguments.substr(0, static_cast<std::size_t>(name.data() - arguments.data())));
+    while (!options.empty())
+        if (asciiEqualFolded(takeWord(options), option)) return numberOf(takeWord(options));
+    return std::nullopt;
+}
+
 // One library file read into the library.
 class LibraryReading {
 public:
@@ -193,18 +237,38 @@ private:
         } else if (!current_) {
             return;  // statements outside a material, or of a material that is not kept
         } else if (asciiEqualFolded(keyword, "Kd")) {
-            readDiffuse(arguments);
+            if (auto colour = readColour(arguments, "Kd")) current_->diffuse = *colour, diffuseGiven_ = true;
+        } else if (asciiEqualFolded(keyword, "Ka")) {
+            ambient_ = readColour(arguments, "Ka");
+        } else if (asciiEqualFolded(keyword, "Ks")) {
+            if (auto colour = readColour(arguments, "Ks")) current_->specular = *colour;
+        } else if (asciiEqualFolded(keyword, "Ke")) {
+            if (auto colour = readColour(arguments, "Ke")) current_->emission = *colour;
+        } else if (asciiEqualFolded(keyword, "Ns")) {
+            if (auto value = readNumber(takeWord(arguments), "Ns", 0, 1000)) current_->shininess = *value;
+        } else if (asciiEqualFolded(keyword, "illum")) {
+            if (auto value = readNumber(takeWord(arguments), "illum", 0, 10)) illum_ = static_cast<int>(*value);
         } else if (asciiEqualFolded(keyword, "d")) {
             std::string_view word = takeWord(arguments);
             if (asciiEqualFolded(word, "-halo")) word = takeWord(arguments);
             if (auto value = fraction(word, "d")) {
                 current_->opacity = *value;
-                opacityFromDissolve_ = true;
+                opacityFrom_ = "d";
             }
         } else if (asciiEqualFolded(keyword, "Tr")) {
-            if (auto value = fraction(takeWord(arguments), "Tr"); value && !opacityFromDissolve_) current_->opacity = 1 - *value;
+            if (auto value = fraction(takeWord(arguments), "Tr"); value && opacityFrom_ != "d") {
+                current_->opacity = 1 - *value;
+                opacityFrom_ = "Tr";
+            }
         } else if (asciiEqualFolded(keyword, "map_Kd")) {
-            readDiffuseImage(arguments);
+            MapImage image = readImage(arguments, "map_Kd", "; the material keeps its Kd colour.");
+            current_->image = std::move(image.path);
+            current_->imageKind = image.kind;
+        } else if (asciiEqualFolded(keyword, "map_d")) {
+            current_->opacityImage = readImage(arguments, "map_d", "; the material keeps its opacity.");
+        } else if (asciiEqualFolded(keyword, "map_Bump") || asciiEqualFolded(keyword, "bump")) {
+            current_->bumpImage = readImage(arguments, keyword, "; the material stays smooth.");
+            if (auto size = optionValue(arguments, "-bm")) current_->bumpSize = *size;
         }
     }
 
@@ -221,11 +285,26 @@ private:
         }
         current_.emplace();
         current_->name = name;
-        opacityFromDissolve_ = false;
+        opacityFrom_ = {};
+        diffuseGiven_ = false;
+        ambient_.reset();
+        illum_ = -1;
+    }
+
+    // What the statements of a material mean together.
+    void settleMaterial() {
+        if (!diffuseGiven_ && ambient_) current_->diffuse = *ambient_;
+        if (illum_ == 0 || illum_ == 1) current_->specular = {};  // no highlights
+        if (current_->opacity == 0 && current_->opacityImage.empty()) {
+            current_->opacity = 1;
+            warn_("The material " + inQuotes(current_->name) + " in " + shownName_ + " would be fully transparent (" +
+                  (opacityFrom_ == "d" ? "d 0" : "Tr 1") + "), which some programs write for opaque; it is read as opaque.");
+        }
     }
 
     void finishMaterial() {
         if (!current_) return;
+        settleMaterial();
         std::string name = current_->name;
         if (!library_.add(std::move(*current_)))
             warn_("The material " + inQuotes(name) + " is defined again in " + shownName_ + "; its first definition is kept.");
@@ -249,54 +328,64 @@ private:
         return clamped;
     }
 
-    // "Kd r [g b]": a single value is a grey. The spectral and xyz forms are not read.
-    void readDiffuse(std::string_view values) {
+    // "Kd r [g b]" and the like: a single value is a grey. The spectral and xyz forms are not read.
+    std::optional<Colour> readColour(std::string_view values, std::string_view statement) {
         std::array<double, 3> parts{};
         int given = 0;
         for (; given < 3; ++given) {
             std::string_view word = takeWord(values);
             if (word.empty()) break;
-            std::optional<double> part = fraction(word, "Kd");
-            if (!part) return;
+            std::optional<double> part = fraction(word, statement);
+            if (!part) return std::nullopt;
             parts[given] = *part;
         }
         if (given == 0) {
-            warn_("Kd" + ofMaterial() + " gives no colour; it is not used.");
-            return;
+            warn_(std::string(statement) + ofMaterial() + " gives no colour; it is not used.");
+            return std::nullopt;
         }
         for (int k = given; k < 3; ++k) parts[k] = parts[0];
-        current_->diffuse = {parts[0], parts[1], parts[2]};
+        return Colour{parts[0], parts[1], parts[2]};
     }
 
-    void readDiffuseImage(std::string_view arguments) {
-        current_->image.clear();
-        current_->imageKind = ImageKind::None;
+    // A number from lowest to highest: one outside is taken as the nearer end, with a warning.
+    std::optional<double> readNumber(std::string_view word, std::string_view statement, double lowest, double highest) {
+        const std::optional<double> value = numberOf(word);
+        if (!value || std::isnan(*value)) {
+            warn_(std::string(statement) + " " + inQuotes(word) + ofMaterial() + " is not a number that can be read; it is not used.");
+            return std::nullopt;
+        }
+        return std::clamp(*value, lowest, highest);
+    }
+
+    MapImage readImage(std::string_view arguments, std::string_view statement, const std::string& otherwise) {
         const std::string_view name = mapFileName(arguments);
-        const std::string keepsColour = "; the material keeps its Kd colour.";
+        const std::string what = std::string("The ") + std::string(statement) + " image ";
         if (name.empty()) {
-            warn_("map_Kd" + ofMaterial() + " names no file" + keepsColour);
-            return;
+            warn_(std::string(statement) + ofMaterial() + " names no file" + otherwise);
+            return {};
         }
         const ImageKind kind = imageKindOf(name);
         if (kind == ImageKind::None) {
-            warn_("The map_Kd image " + inQuotes(name) + ofMaterial() +
-                  " is not of a kind POV-Ray reads (png, jpeg, tga, tiff, ppm, gif, bmp, exr, hdr)" + keepsColour);
-            return;
+            warn_(what + inQuotes(name) + ofMaterial() +
+                  " is not of a kind POV-Ray reads (png, jpeg, tga, tiff, ppm, gif, bmp, exr, hdr)" + otherwise);
+            return {};
         }
         const std::optional<FoundFile> image = locate(objFolder_, folder_, name);
         if (!image) {
-            warn_("The map_Kd image " + inQuotes(name) + ofMaterial() + " was not found" + keepsColour);
-            return;
+            warn_(what + inQuotes(name) + ofMaterial() + " was not found" + otherwise);
+            return {};
         }
         std::string written = image->written.generic_string();
         if (!isPlainPovString(written)) {
-            warn_("The map_Kd image " + inQuotes(written) + ofMaterial() +
+            warn_(what + inQuotes(written) + ofMaterial() +
                   " has a double quote, a control character or a letter outside ASCII in its path, which a POV-Ray 3.7"
-                  " scene cannot name" + keepsColour);
-            return;
+                  " scene cannot name" + otherwise);
+            return {};
         }
-        current_->image = std::move(written);
-        current_->imageKind = kind;
+        if (image->caseDiffers)
+            warn_(what + inQuotes(name) + ofMaterial() + " is used as " + inQuotes(written) +
+                  ", the file of that name in another letter case.");
+        return {std::move(written), kind};
     }
 
     MaterialLibrary& library_;
@@ -306,7 +395,10 @@ private:
     std::string onDisk_;
     std::string shownName_;
     std::optional<LibraryMaterial> current_;
-    bool opacityFromDissolve_ = false;  // d wins over Tr, whichever comes first
+    std::string_view opacityFrom_;  // "d" or "Tr": d wins over Tr, whichever comes first
+    bool diffuseGiven_ = false;
+    std::optional<Colour> ambient_;
+    int illum_ = -1;
 };
 
 }  // namespace

@@ -30,14 +30,29 @@ struct Colour {
     double red = 0, green = 0, blue = 0;
 };
 
+// An image a map statement names: an existing file, with "/" between folders, relative to the
+// OBJ file's folder or absolute when the library named it so. Empty when there is no usable one.
+struct MapImage {
+    std::string path;
+    ImageKind kind = ImageKind::None;
+    bool empty() const { return path.empty(); }
+};
+
 struct LibraryMaterial {
     std::string name;                   // as its newmtl line gives it
-    Colour diffuse{0.8, 0.8, 0.8};      // Kd (a light grey when none is given), each part within 0 and 1
-    double opacity = 1;                 // d, or 1 - Tr, within 0 (clear) and 1 (opaque)
+    Colour diffuse{0.8, 0.8, 0.8};      // Kd (or Ka when only that is given; a light grey when
+                                        // neither is), each part within 0 and 1
+    double opacity = 1;                 // d, or 1 - Tr, within 0 (clear) and 1 (opaque); a material
+                                        // that would be fully clear is read as opaque
+    Colour specular;                    // Ks; black for none, or when illum turns highlights off
+    double shininess = 0;               // Ns, the highlight's exponent; 0 when not given
+    Colour emission;                    // Ke
     ImageKind imageKind = ImageKind::None;
-    // The map_Kd image, an existing file, with "/" between folders: relative to the OBJ file's
-    // folder, or absolute when the library named it so. Empty when there is no usable image.
+    // The map_Kd image, as MapImage::path. Empty when there is no usable image.
     std::string image;
+    MapImage opacityImage;              // map_d, its brightness (or alpha) the opacity
+    MapImage bumpImage;                 // map_Bump or bump
+    double bumpSize = 1;                // its -bm option
 
     double transmit() const { return 1 - opacity; }
 };

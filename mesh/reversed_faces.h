@@ -16,7 +16,7 @@ struct ReversedCopies {
 
 // Finds the faces whose vertex indices are those of an earlier face in reverse cyclic order
 // (1 2 3 after 3 2 1, or 2 1 3): each earlier face pairs with one such copy at most, so a face
-// written twice in each direction keeps one copy of each pair.
-ReversedCopies findReversedCopies(const MeshStore& store);
+// written twice in each direction keeps one copy of each pair. threads: as for threadsFor.
+ReversedCopies findReversedCopies(const MeshStore& store, unsigned threads = 0);
 
 }  // namespace marlquin

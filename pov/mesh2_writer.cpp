@@ -205,7 +205,7 @@ void WriteMesh2With(Job& job, const std::string& outputBase, Mesh2Dialect dialec
     if (megaPov)
         checkTriangleCorners(s);
     else
-        pov37.emplace(s, job.run.SmoothingCrease);
+        pov37.emplace(s, job.run.SmoothingCrease, job.run.ThreadsPerFile);
     const OptionalLists lists = megaPovLists(s);
 
     OutputFile out(job, path);

@@ -21,9 +21,9 @@ bool anyZero(const std::vector<PointRecord>& normals) {
 
 }  // namespace
 
-Pov37Mesh::Pov37Mesh(const MeshStore& s, double smoothingCrease) : store_(s) {
+Pov37Mesh::Pov37Mesh(const MeshStore& s, double smoothingCrease, unsigned threads) : store_(s) {
     const CornerCoverage coverage = checkTriangleCorners(s);
-    ReversedCopies copies = findReversedCopies(s);
+    ReversedCopies copies = findReversedCopies(s, threads);
     leftOutCopies_ = copies.faces;
     triangleCount_ = s.TriangleCount();
     if (copies.faces > 0) {

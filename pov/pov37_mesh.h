@@ -15,8 +15,8 @@ namespace marlquin {
 class Pov37Mesh {
 public:
     // Fails, as checkTriangleCorners does, on a corner that names what is not there.
-    // smoothingCrease: see RunState::SmoothingCrease.
-    Pov37Mesh(const MeshStore& store, double smoothingCrease);
+    // smoothingCrease: see RunState::SmoothingCrease; threads: as for threadsFor.
+    Pov37Mesh(const MeshStore& store, double smoothingCrease, unsigned threads);
 
     int32_t triangleCount() const { return triangleCount_; }
     // Triangle number of the i-th triangle written, from 1.

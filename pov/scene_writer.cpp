@@ -2,12 +2,15 @@
 // mesh include wrapped in a union. For POV-Ray 3.7 the textures come from the OBJ file's material
 // libraries, and each image is looked for before it is used, so that the scene renders even when
 // an image has been moved away.
+#include <algorithm>
+#include <filesystem>
 #include <vector>
 
 #include "mesh/job.h"
 #include "mesh/materials.h"
 #include "platform/paths.h"
 #include "pov/conventions.h"
+#include "pov/framing.h"
 #include "pov/pieces.h"
 #include "pov/writers.h"
 
@@ -42,6 +45,48 @@ void writeCameraAndLights(OutputFile& out, const MeshStore& s) {
              "> rgb<1,1,1>}");
     out.line("light_source { <", Signed{5 * s.BoundsMaxX}, ",", Signed{5 * s.BoundsMaxY}, ",", Signed{-5 * s.BoundsMaxZ},
              "> rgb<1,1,1>}");
+}
+
+void putVector(OutputFile& out, const Vector3& v) { out.append("<", Signed{v.x}, ",", Signed{v.y}, ",", Signed{v.z}, ">"); }
+
+// A direction near toCamera, turned by the given shares of the picture's right and up.
+Vector3 turned(const Framing& f, double right, double up) {
+    return {f.toCamera.x + right * f.right.x + up * f.up.x, f.toCamera.y + right * f.right.y + up * f.up.y,
+            f.toCamera.z + right * f.right.z + up * f.up.z};
+}
+
+void putPlaceFromTarget(OutputFile& out, const Framing& f, const Vector3& direction, double distances) {
+    putVector(out, f.target);
+    out.append(" + ", Bare{distances}, " * MarlquinViewDistance * ");
+    putVector(out, direction);
+}
+
+// The camera frames the model (see Framing) at any picture size; a key light stands near the
+// camera, above it and to its left, a fainter fill light on the other side, so that a face toward
+// the camera shows about its own colour and no side is black.
+void writeFramedCameraAndLights(OutputFile& out, const MeshStore& s, CameraView view) {
+    const Framing f = frameModel(s, view);
+    out.line("#declare MarlquinViewAspect = image_width / image_height;");
+    out.line("#declare MarlquinViewDistance = max(", Signed{f.nearest}, " + ", Bare{f.halfWidth / (kFill / 2)},
+             " / MarlquinViewAspect, ", Signed{f.nearest}, " + ", Bare{f.halfHeight / (kFill / 2)}, ");");
+    out.line("camera {");
+    out.append("    location ");
+    putPlaceFromTarget(out, f, f.toCamera, 1);
+    out.endLine();
+    out.append("    look_at ");
+    putVector(out, f.target);
+    out.endLine();
+    out.line("    right x * MarlquinViewAspect");
+    if (f.skyIsZ) out.line("    sky <0,0,1>");
+    out.line("}");
+    out.append("light_source { ");
+    putPlaceFromTarget(out, f, turned(f, -0.3, 0.35), 2);
+    out.line(" rgb <1,1,1> }");
+    out.append("light_source { ");
+    putPlaceFromTarget(out, f, turned(f, 1.2, 0.2), 2);
+    out.line(" rgb <0.35,0.35,0.35> shadowless }");
+    out.line("#default { finish { ambient 0.12 diffuse 0.75 } }");
+    out.line("background {rgb<0.03,0.04,0.06>}");
 }
 
 void writeBaseTexture(OutputFile& out) {
@@ -79,44 +124,138 @@ LibraryMaterials readLibraryMaterials(Job& job, MaterialLibrary& library) {
     return found;
 }
 
-void putColourPigment(OutputFile& out, const LibraryMaterial& m) {
-    out.append("pigment { rgbt <", Bare{m.diffuse.red}, ", ", Bare{m.diffuse.green}, ", ", Bare{m.diffuse.blue}, ", ",
-               Bare{m.transmit()}, "> }");
+bool isBlack(const Colour& c) { return c.red == 0 && c.green == 0 && c.blue == 0; }
+
+void putColour(OutputFile& out, const Colour& c) {
+    out.append("<", Bare{c.red}, ", ", Bare{c.green}, ", ", Bare{c.blue});
 }
 
-// The image mapped by the texture coordinates, or the Kd colour when POV-Ray does not find the
-// image where the library said it was.
-void writeImageTexture(OutputFile& out, const std::string& identifier, const LibraryMaterial& m) {
-    out.line("#declare ", identifier, " = texture");
-    out.line("{");
-    out.line("#if (file_exists(\"", m.image, "\"))");
-    out.line("    pigment { uv_mapping image_map { ", povImageKeyword(m.imageKind), " \"", m.image, "\" transmit all ",
-             Bare{m.transmit()}, " } }");
-    out.line("#else");
+// A library's colours are what a viewer shows on the screen, so they are sRGB values.
+void putColourPigment(OutputFile& out, const LibraryMaterial& m) {
+    out.append("pigment { srgbt ");
+    putColour(out, m.diffuse);
+    out.append(", ", Bare{m.transmit()}, "> }");
+}
+
+// The images a scene names, relative to the scene's folder (or absolute), so that the scene finds
+// them wherever it is written; the libraries give them relative to the OBJ file's folder.
+class ImagePaths {
+public:
+    ImagePaths(const std::string& objPath, const std::string& scenePath)
+        : objFolder_(absoluteFolder(objPath)), sceneFolder_(absoluteFolder(scenePath)) {}
+
+    // Empty when the path cannot stand in a POV-Ray string.
+    std::string fromScene(const std::string& image) const {
+        const std::filesystem::path path(image);
+        if (path.is_absolute() || objFolder_ == sceneFolder_) return image;
+        const std::filesystem::path onDisk = (objFolder_ / path).lexically_normal();
+        std::string relative = onDisk.lexically_relative(sceneFolder_).generic_string();
+        if (!relative.empty() && isPlainPovString(relative)) return relative;
+        std::string absolute = onDisk.generic_string();
+        return isPlainPovString(absolute) ? absolute : std::string();
+    }
+
+private:
+    static std::filesystem::path absoluteFolder(const std::string& file) {
+        std::error_code error;
+        std::filesystem::path folder = std::filesystem::path(file).parent_path();
+        std::filesystem::path absolute = std::filesystem::absolute(folder.empty() ? "." : folder, error);
+        return (error ? folder : absolute).lexically_normal();
+    }
+
+    std::filesystem::path objFolder_, sceneFolder_;
+};
+
+// The finish of highlights (Ks, with Ns as their sharpness) and of a glow (Ke), if any.
+void writeFinish(OutputFile& out, const LibraryMaterial& m) {
+    const double highlight = std::max({m.specular.red, m.specular.green, m.specular.blue});
+    if (highlight == 0 && isBlack(m.emission)) return;
+    out.append("    finish { ambient 0.12 diffuse 0.75");
+    if (highlight > 0) out.append(" phong ", Bare{highlight}, " phong_size ", Bare{m.shininess > 1 ? m.shininess : 40});
+    if (!isBlack(m.emission)) {
+        out.append(" emission ");
+        putColour(out, m.emission);
+        out.append(">");
+    }
+    out.line(" }");
+}
+
+void writeBump(OutputFile& out, const ImagePaths& paths, const LibraryMaterial& m) {
+    if (m.bumpImage.empty()) return;
+    const std::string bump = paths.fromScene(m.bumpImage.path);
+    if (bump.empty()) return;
+    out.line("#if (file_exists(\"", bump, "\"))");
+    out.line("    normal { uv_mapping bump_map { ", povImageKeyword(m.bumpImage.kind), " \"", bump, "\" bump_size ",
+             Bare{m.bumpSize}, " } }");
+    out.line("#end");
+}
+
+// The pigment: the image mapped by the texture coordinates, or the Kd colour when POV-Ray does not
+// find the image where the library said it was; seen through where the map_d image is dark.
+void writePigment(OutputFile& out, const ImagePaths& paths, const LibraryMaterial& m) {
+    const std::string image = m.image.empty() ? std::string() : paths.fromScene(m.image);
+    const std::string mask = m.opacityImage.empty() ? std::string() : paths.fromScene(m.opacityImage.path);
+    if (!mask.empty()) {
+        out.line("#if (file_exists(\"", mask, "\"))");
+        out.line("    pigment { uv_mapping image_pattern { ", povImageKeyword(m.opacityImage.kind), " \"", mask, "\"",
+                 mask == image ? " use_alpha" : "", " } pigment_map { [0 rgbt <1, 1, 1, 1>] [1");
+        if (!image.empty()) {
+            out.line("#if (file_exists(\"", image, "\"))");
+            out.line("        image_map { ", povImageKeyword(m.imageKind), " \"", image, "\" transmit all ", Bare{m.transmit()}, " }");
+            out.line("#else");
+        }
+        out.append("        ");
+        putColourPigment(out, m);
+        out.endLine();
+        if (!image.empty()) out.line("#end");
+        out.line("    ] } }");
+        out.line("#else");
+    }
+    if (!image.empty()) {
+        out.line("#if (file_exists(\"", image, "\"))");
+        out.line("    pigment { uv_mapping image_map { ", povImageKeyword(m.imageKind), " \"", image, "\" transmit all ",
+                 Bare{m.transmit()}, " } }");
+        out.line("#else");
+    }
     out.append("    ");
     putColourPigment(out, m);
     out.endLine();
-    out.line("#end");
-    out.line("}");
+    if (!image.empty()) out.line("#end");
+    if (!mask.empty()) out.line("#end");
 }
 
-void writeMaterialTexture(OutputFile& out, const std::string& identifier, const LibraryMaterial* m) {
+void writeMaterialTexture(OutputFile& out, const ImagePaths& paths, const std::string& identifier, const LibraryMaterial* m) {
     if (m == nullptr) {
         out.line("#declare ", identifier, " = texture {", kBaseTexture, "}");
-    } else if (!m->image.empty()) {
-        writeImageTexture(out, identifier, *m);
-    } else {
+        return;
+    }
+    const bool plain = m->image.empty() && m->opacityImage.empty() && m->bumpImage.empty() &&
+                       std::max({m->specular.red, m->specular.green, m->specular.blue}) == 0 && isBlack(m->emission);
+    if (plain) {
         out.append("#declare ", identifier, " = texture { ");
         putColourPigment(out, *m);
         out.line(" }");
+        return;
     }
+    out.line("#declare ", identifier, " = texture");
+    out.line("{");
+    writePigment(out, paths, *m);
+    writeBump(out, paths, *m);
+    writeFinish(out, *m);
+    out.line("}");
 }
 
 // found is empty, or holds an entry for every material of the store.
-void writeMaterialTextures(Job& job, OutputFile& out, const LibraryMaterials& found) {
+void writeMaterialTextures(Job& job, OutputFile& out, const LibraryMaterials& found, const std::string& scenePath) {
     const int16_t count = job.store.MaterialCount();
+    if (job.run.MeshType != kPovRay37) {
+        for (int16_t m = 1; m <= count; ++m) out.line("#declare ", TextureIdentifier(job, m), " = texture {", kBaseTexture, "}");
+        return;
+    }
+    const std::vector<std::string> identifiers = UniqueTextureIdentifiers(job.store);
+    const ImagePaths paths(job.run.SourceFile, scenePath);
     for (int16_t m = 1; m <= count; ++m)
-        writeMaterialTexture(out, TextureIdentifier(job, m), found.empty() ? nullptr : found[m]);
+        writeMaterialTexture(out, paths, identifiers[static_cast<std::size_t>(m)], found.empty() ? nullptr : found[m]);
 }
 
 void writeUnion(OutputFile& out, const std::string& includeName) {
@@ -144,13 +283,15 @@ void WriteuvPOVHeader(Job& job, const std::string& outputBase) {
     OutputFile out(job, path);
     writeDialectLines(out, job.run.MeshType);
     writeBoundsDeclarations(out, job.store);
-    writeCameraAndLights(out, job.store);
-    out.line("background {rgb<0.5,0.5,0.5>}");
-    if (forPovRay37)
+    if (forPovRay37) {
+        writeFramedCameraAndLights(out, job.store, job.run.View);
         writeBaseTextureOrGrey(out);
-    else
+    } else {
+        writeCameraAndLights(out, job.store);
+        out.line("background {rgb<0.5,0.5,0.5>}");
         writeBaseTexture(out);
-    writeMaterialTextures(job, out, found);
+    }
+    writeMaterialTextures(job, out, found, path);
     writeUnion(out, includeName);
     out.close();
 }

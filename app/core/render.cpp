@@ -262,6 +262,7 @@ RenderResult renderScene(const RenderRequest& request) {
 
     std::vector<std::string> arguments{quotedOption("+I", sceneName), quotedOption("+O", picture),
                                        "+W" + std::to_string(request.width), "+H" + std::to_string(request.height), "-D", "+FN"};
+    if (request.antialias) arguments.insert(arguments.end(), {"+A0.1", "+AM2", "+R3", "-J"});
     for (const std::string& folder : request.libraryPaths) {
         if (!passableInQuotes(folder)) return failed(unpassableMessage(folder));
         arguments.push_back(quotedOption("+L", folder));

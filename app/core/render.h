@@ -15,6 +15,7 @@ struct RenderRequest {
     std::chrono::milliseconds timeLimit{std::chrono::minutes(2)};
     // More folders in which POV-Ray looks for included files and images.
     std::vector<std::string> libraryPaths;
+    bool antialias = true;  // smooths the edges, at some cost in time
     // The program: a bare name is looked for on PATH.
     std::string program = "povray";
 };
