@@ -103,8 +103,10 @@ bool findInAnyCase(const fs::path& objFolder, FoundFile& file) {
 
 // Looks for the named file relative to folder (itself relative to the OBJ file's folder, or
 // absolute), then, when it is not there, for its bare file name in that folder: libraries made
-// on another computer often name their files with that computer's full paths.
-std::optional<FoundFile> locate(const fs::path& objFolder, const fs::path& folder, std::string_view name) {
+// on another computer often name their files with that computer's full paths. With anyCase, a
+// file not found as named is looked for in any letter case (libraries made on Windows name images
+// so).
+std::optional<FoundFile> locate(const fs::path& objFolder, const fs::path& folder, std::string_view name, bool anyCase = false) {
     const fs::path named(withForwardSlashes(name));
     for (const fs::path& candidate : {folder / named, folder / named.filename()}) {
         FoundFile file{candidate.lexically_normal(), {}};
@@ -112,6 +114,7 @@ std::optional<FoundFile> locate(const fs::path& objFolder, const fs::path& folde
         if (platform::pathKind(file.onDisk.string()) == platform::PathKind::File) return file;
         if (!named.has_parent_path()) break;
     }
+    if (!anyCase) return std::nullopt;
     for (const fs::path& candidate : {folder / named, folder / named.filename()}) {
         FoundFile file{candidate.lexically_normal(), {}};
         if (findInAnyCase(objFolder, file)) return file;
@@ -370,7 +373,7 @@ private:
                   " is not of a kind POV-Ray reads (png, jpeg, tga, tiff, ppm, gif, bmp, exr, hdr)" + otherwise);
             return {};
         }
-        const std::optional<FoundFile> image = locate(objFolder_, folder_, name);
+        const std::optional<FoundFile> image = locate(objFolder_, folder_, name, true);
         if (!image) {
             warn_(what + inQuotes(name) + ofMaterial() + " was not found" + otherwise);
             return {};

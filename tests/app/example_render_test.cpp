@@ -135,8 +135,9 @@ protected:
         ASSERT_EQ(Execute_Procedure(f.job, sources), RunOutcome::Done) << ::testing::PrintToString(f.ui.texts());
     }
 
-    Picture render(const std::string& pictureName, std::vector<std::string> libraryPaths = {}) {
+    Picture render(const std::string& pictureName, std::vector<std::string> libraryPaths = {}, bool antialias = true) {
         RenderRequest request;
+        request.antialias = antialias;
         request.scene = folder.file("figure.pov");
         request.output = folder.file(pictureName);
         request.width = kWidth;
@@ -215,9 +216,10 @@ double meanOverBlue(const std::vector<ShirtPixel>& shirt, int Rgb::*colour, Sele
 TEST_F(Example, TheShirtShowsItsImageAndItsColourWhenTheImageIsGone) {
     convert(4);
     if (HasFatalFailure()) return;
-    const Picture mapped = render("mapped.png");
+    // Without anti-aliasing, so that the pixels that differ are the shirt's alone.
+    const Picture mapped = render("mapped.png", {}, false);
     std::filesystem::remove(folder.file("uvtest.png"));
-    const Picture plain = render("plain.png");
+    const Picture plain = render("plain.png", {}, false);
     if (mapped.pixels.empty() || plain.pixels.empty()) return;
 
     std::vector<ShirtPixel> shirt;

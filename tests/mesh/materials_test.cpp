@@ -78,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(Statements, LibraryReadTest, ::testing::Values(
     LibraryCase{"line ends of every kind, keywords in any case, other statements skipped",
                 "# made on Windows\r\nNEWMTL a\r\nKa 1 1 1\r\nKD 1 0 0\r\nillum 2\rnewmtl b\nNs 10\r\nMap_Kd B.JPG\r\n"
                 "map_Bump bump.png\nTR 0.25",
-                {"B.JPG"},
+                {"B.JPG", "bump.png"},
                 {{"a", {1, 0, 0}, 1, kDefault}, {"b", kGrey, 0.75, "B.JPG", ImageKind::Jpeg}}, {}},
     LibraryCase{"a byte-order mark and statements before the first newmtl", "\xEF\xBB\xBFKd 1 1 1\nd 0\nnewmtl m\n", {},
                 {{"m", kGrey, 1, kDefault}}, {}},
@@ -113,9 +113,48 @@ INSTANTIATE_TEST_SUITE_P(Statements, LibraryReadTest, ::testing::Values(
     LibraryCase{"names with blanks and #, looked up with letters in any case",
                 "newmtl  Mat#1 \nKd 0 1 0\nnewmtl My Material # not a comment\nKd 0 0 1 # a comment after the values\n", {},
                 {{"mat#1", {0, 1, 0}, 1, kDefault}, {"MY MATERIAL # NOT A COMMENT", {0, 0, 1}, 1, kDefault}}, {}},
+    LibraryCase{"an image named in another letter case than the file's is found, with a note",
+                "newmtl a\nmap_Kd Maps\\Skin.JPG\n", {"maps/skin.jpg"},
+                {{"a", kGrey, 1, "maps/skin.jpg", ImageKind::Jpeg}},
+                {"The map_Kd image \"Maps\\Skin.JPG\" of the material \"a\" in lib.mtl is used as \"maps/skin.jpg\""}},
+    LibraryCase{"a material that would be fully clear is opaque; Ka is the colour when Kd is not given",
+                "newmtl tr\nTr 1\nnewmtl d\nd 0\nTr 0\nnewmtl half\nTr 0.5\nnewmtl ambient\nKa 0.2 0.4 0.6\n", {},
+                {{"tr", kGrey, 1, kDefault}, {"d", kGrey, 1, kDefault}, {"half", kGrey, 0.5, kDefault},
+                 {"ambient", {0.2, 0.4, 0.6}, 1, kDefault}},
+                {"The material \"tr\" in lib.mtl would be fully transparent (Tr 1), which some programs write for opaque; it is read as opaque.",
+                 "The material \"d\" in lib.mtl would be fully transparent (d 0)"}},
     LibraryCase{"the last map_Kd of a material counts", "newmtl a\nmap_Kd a.png\nmap_Kd a.exr\n", {"a.png", "a.exr"},
                 {{"a", kGrey, 1, "a.exr", ImageKind::Exr}}, {}}),
     [](const ::testing::TestParamInfo<LibraryCase>& param) { return "case" + std::to_string(param.index); });
+
+TEST(LibraryLookTest, ReadsHighlightsGlowOpacityAndBumpMaps) {
+    TempFolder folder;
+    JobFixture fixture;
+    for (const char* file : {"mask.png", "bumps.tga"}) folder.write(file, "");
+    folder.write("lib.mtl",
+                 "newmtl shiny\nKs 0.5 0.6 0.4\nNs 96\nKe 0 0.25 0\n"
+                 "newmtl dull\nKs 1 1 1\nNs 10\nillum 1\n"
+                 "newmtl mapped\nmap_d -imfchan m mask.png\nd 0\nbump -bm 0.3 bumps.tga\n"
+                 "newmtl bumped\nmap_Bump bumps.tga\n");
+    MaterialLibrary library = ReadMaterialLibraries(fixture.job, folder.file("model.obj"), {"lib.mtl"});
+    const LibraryMaterial* shiny = library.find("shiny");
+    const LibraryMaterial* dull = library.find("dull");
+    const LibraryMaterial* mapped = library.find("mapped");
+    const LibraryMaterial* bumped = library.find("bumped");
+    ASSERT_TRUE(shiny && dull && mapped && bumped);
+    EXPECT_DOUBLE_EQ(shiny->specular.green, 0.6);
+    EXPECT_DOUBLE_EQ(shiny->shininess, 96);
+    EXPECT_DOUBLE_EQ(shiny->emission.green, 0.25);
+    EXPECT_DOUBLE_EQ(dull->specular.red, 0) << "illum 1 has no highlights";
+    EXPECT_EQ(mapped->opacityImage.path, "mask.png");
+    EXPECT_DOUBLE_EQ(mapped->opacity, 0) << "an opacity image decides where the material is clear";
+    EXPECT_EQ(mapped->bumpImage.path, "bumps.tga");
+    EXPECT_EQ(mapped->bumpImage.kind, ImageKind::Tga);
+    EXPECT_DOUBLE_EQ(mapped->bumpSize, 0.3);
+    EXPECT_DOUBLE_EQ(bumped->bumpSize, 1);
+    EXPECT_EQ(bumped->bumpImage.path, "bumps.tga");
+    EXPECT_TRUE(fixture.ui.texts().empty()) << ::testing::PrintToString(fixture.ui.texts());
+}
 
 INSTANTIATE_TEST_SUITE_P(BadInput, LibraryReadTest, ::testing::Values(
     LibraryCase{"an image named but not shipped", "newmtl a\nKd 1 0 0\nmap_Kd gone.png\n", {},

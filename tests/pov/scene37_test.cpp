@@ -20,8 +20,6 @@ namespace {
 using ::testing::HasSubstr;
 
 constexpr int16_t kPovRay37 = 4;
-const std::string kBase = "/models/figure";
-const std::string kScene = "/models/figure.pov";
 
 std::string golden(const std::string& name) {
     std::ifstream in(std::string(MARLQUIN_TEST_DATA) + "/pov/" + name, std::ios::binary);
@@ -51,7 +49,7 @@ protected:
     // (nullptr for a file that has gone since it was read), with the library model.mtl (none when
     // nullptr) and the image files (made empty, folders included).
     std::string write(const char* obj, const char* mtl, const std::vector<const char*>& files,
-                      int16_t meshType = kPovRay37) {
+                      int16_t meshType = kPovRay37, const std::string& base = {}) {
         for (const char* file : files) {
             std::filesystem::create_directories(std::filesystem::path(folder.file(file)).parent_path());
             folder.write(file, "");
@@ -60,8 +58,9 @@ protected:
         if (obj) folder.write("model.obj", obj);
         m.run.SourceFile = folder.file("model.obj");
         m.run.MeshType = meshType;
-        WriteuvPOVHeader(m.job, kBase);
-        return m.file(kScene);
+        const std::string written = base.empty() ? folder.file("figure") : base;
+        WriteuvPOVHeader(m.job, written);
+        return m.file(written + ".pov");
     }
     void expectWarnings(const std::vector<const char*>& warnings) {
         const std::vector<std::string> texts = m.ui.texts();
@@ -132,6 +131,14 @@ TEST_F(SceneFor37, OtherDialectsIgnoreTheLibraries) {
     expectWarnings({});
 }
 
+TEST_F(SceneFor37, ImagesAreNamedFromTheScenesFolder) {
+    buildMixedMesh(m.mesh);
+    const std::string scene =
+        write("mtllib model.mtl\n", kMixedMeshLibrary, {"maps/skin tone.png"}, kPovRay37, folder.file("out/figure"));
+    EXPECT_THAT(scene, HasSubstr("#if (file_exists(\"../maps/skin tone.png\"))"));
+    EXPECT_THAT(scene, HasSubstr("image_map { png \"../maps/skin tone.png\""));
+}
+
 TEST_F(SceneFor37, AFileThatCannotBeMadeIsReportedUnderTheWriter) {
     buildMixedMesh(m.mesh);
     m.files.createFailure = std::errc::permission_denied;
@@ -176,21 +183,21 @@ INSTANTIATE_TEST_SUITE_P(Cases, MessyLibrary, ::testing::Values(
               "#if (file_exists(\"maps/skin tone.jpg\"))\n"
               "    pigment { uv_mapping image_map { jpeg \"maps/skin tone.jpg\" transmit all 0 } }\n"
               "#else\n"
-              "    pigment { rgbt <1, 0, 0, 0> }\n"
+              "    pigment { srgbt <1, 0, 0, 0> }\n"
               "#end\n"
               "}\n",
               {}},
     MessyCase{"an image named but not shipped keeps the colour",
               "mtllib model.mtl\n", "newmtl Skin\nKd 0.5 0.5 0.5\nmap_Kd skin.png\n", {},
               {"Skin"},
-              "#declare Marlquin_Texture_MarlquinSkin = texture { pigment { rgbt <0.5, 0.5, 0.5, 0> } }\n",
+              "#declare Marlquin_Texture_MarlquinSkin = texture { pigment { srgbt <0.5, 0.5, 0.5, 0> } }\n",
               {"The map_Kd image \"skin.png\" of the material \"Skin\" in model.mtl was not found"}},
     MessyCase{"an image path that a POV-Ray string cannot hold is not written",
               "mtllib model.mtl\n", "newmtl a\nKd 0 0 1\nmap_Kd say \"hi\".png\nnewmtl b\nmap_Kd caf\xC3\xA9.png\n",
               {"say \"hi\".png", "caf\xC3\xA9.png"},
               {"a", "b"},
-              "#declare Marlquin_Texture_Marlquina = texture { pigment { rgbt <0, 0, 1, 0> } }\n"
-              "#declare Marlquin_Texture_Marlquinb = texture { pigment { rgbt <0.8, 0.8, 0.8, 0> } }\n",
+              "#declare Marlquin_Texture_Marlquina = texture { pigment { srgbt <0, 0, 1, 0> } }\n"
+              "#declare Marlquin_Texture_Marlquinb = texture { pigment { srgbt <0.8, 0.8, 0.8, 0> } }\n",
               {"\"say \"hi\".png\" of the material \"a\" in model.mtl has a double quote",
                "\"caf\xC3\xA9.png\" of the material \"b\" in model.mtl has a double quote"}},
     MessyCase{"a missing library, and an OBJ file without one, leave the base texture",
@@ -203,14 +210,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, MessyLibrary, ::testing::Values(
     MessyCase{"names with # and blanks, matched in any letter case; a material used but not defined",
               "mtllib model.mtl\n", "newmtl Mat#1\nKd 0 1 0\nnewmtl my skin # 2\nd 0\n", {},
               {"MAT#1", "My Skin # 2", "Cloth"},
-              "#declare Marlquin_Texture_MarlquinMAT1 = texture { pigment { rgbt <0, 1, 0, 0> } }\n"
-              "#declare Marlquin_Texture_MarlquinMySkin2 = texture { pigment { rgbt <0.8, 0.8, 0.8, 1> } }\n"
+              "#declare Marlquin_Texture_MarlquinMAT1 = texture { pigment { srgbt <0, 1, 0, 0> } }\n"
+              "#declare Marlquin_Texture_MarlquinMySkin2 = texture { pigment { srgbt <0.8, 0.8, 0.8, 0> } }\n"
               "#declare Marlquin_Texture_MarlquinCloth = texture {Marlquin_Texture}\n",
-              {"No material library defines \"Cloth\""}},
+              {"\"my skin # 2\" in model.mtl would be fully transparent (d 0)", "No material library defines \"Cloth\""}},
     MessyCase{"absurd values are taken within 0 and 1",
               "mtllib model.mtl\n", "newmtl a\nKd 2 -1 1e-30\nd 1e300\nTr nan\n", {},
               {"a"},
-              "#declare Marlquin_Texture_Marlquina = texture { pigment { rgbt <1, 0, 1E-30, 0> } }\n",
+              "#declare Marlquin_Texture_Marlquina = texture { pigment { srgbt <1, 0, 1E-30, 0> } }\n",
               {"Kd \"2\"", "Kd \"-1\"", "d \"1e300\"", "Tr \"nan\""}}),
     [](const ::testing::TestParamInfo<MessyCase>& param) { return "case" + std::to_string(param.index); });
 
