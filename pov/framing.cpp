@@ -91,21 +91,40 @@ Framing frameModel(const MeshStore& s, CameraView view) {
     aimFor(f);
 
     const Vector3 centre = times(0.5, plus(box.low, box.high));
-    double left = 0, right = 0, bottom = 0, top = 0, nearest = 0;
+    double left = 0, right = 0, bottom = 0, top = 0;
     for (std::size_t v = 1; v < used.size(); ++v) {
         if (!used[v]) continue;
         const Vector3 p = minus(povPoint(s.Vertices[v]), centre);
-        const double x = dot(p, f.right), y = dot(p, f.up), z = dot(p, f.toCamera);
+        const double x = dot(p, f.right), y = dot(p, f.up);
         left = std::min(left, x), right = std::max(right, x);
         bottom = std::min(bottom, y), top = std::max(top, y);
-        nearest = std::max(nearest, z);
     }
-    const double sideways = (left + right) / 2, upwards = (bottom + top) / 2;
-    f.target = plus(centre, plus(times(sideways, f.right), times(upwards, f.up)));
-    f.halfWidth = (right - left) / 2;
-    f.halfHeight = (top - bottom) / 2;
-    f.nearest = nearest - dot(minus(f.target, centre), f.toCamera);
-    if (f.halfWidth <= 0 && f.halfHeight <= 0) f.halfWidth = f.halfHeight = 1;  // a point, or nothing
+    f.target = plus(centre, plus(times((left + right) / 2, f.right), times((bottom + top) / 2, f.up)));
+
+    // A vertex at depth z toward the camera and x across stays inside the fill at distances from
+    // z + |x| / (kFill / 2 * aspect) on, as the camera's right vector is aspect long.
+    constexpr double kAspects[] = {0.25, 0.5, 0.75, 1, 4.0 / 3, 16.0 / 9, 2, 3, 4};
+    std::vector<WidthFit> best(std::size(kAspects));
+    std::vector<double> bestDistance(std::size(kAspects), -std::numeric_limits<double>::max());
+    double heightFit = -std::numeric_limits<double>::max();
+    for (std::size_t v = 1; v < used.size(); ++v) {
+        if (!used[v]) continue;
+        const Vector3 p = minus(povPoint(s.Vertices[v]), f.target);
+        const double z = dot(p, f.toCamera);
+        heightFit = std::max(heightFit, z + std::abs(dot(p, f.up)) / (kFill / 2));
+        const double perAspect = std::abs(dot(p, f.right)) / (kFill / 2);
+        for (std::size_t a = 0; a < std::size(kAspects); ++a)
+            if (const double distance = z + perAspect / kAspects[a]; distance > bestDistance[a]) {
+                bestDistance[a] = distance;
+                best[a] = {z, perAspect};
+            }
+    }
+    if (heightFit <= 0) heightFit = 1;  // a point, or nothing
+    f.heightFit = heightFit;
+    for (const WidthFit& fit : best)
+        if (std::none_of(f.widthFits.begin(), f.widthFits.end(),
+                         [&](const WidthFit& w) { return w.at == fit.at && w.perAspect == fit.perAspect; }))
+            f.widthFits.push_back(fit);
     return f;
 }
 

@@ -2,6 +2,8 @@
 // Where the POV-Ray 3.7 scene's camera stands: it frames the true extent of the vertices that the
 // triangles use, from the view asked for, so that the model fills about 85% of the picture's
 // width or height whatever the picture's proportions.
+#include <vector>
+
 #include "mesh/run_state.h"
 #include "mesh/store.h"
 
@@ -11,16 +13,23 @@ struct Vector3 {
     double x = 0, y = 0, z = 0;
 };
 
+// A distance of the camera from the target that keeps some vertices within the picture's width:
+// at + perAspect / aspect, where aspect is the picture's width over its height.
+struct WidthFit {
+    double at = 0, perAspect = 0;
+};
+
 // In POV-Ray's axes. The camera stands at target + distance * toCamera, where the scene works out
-// distance from the picture's proportions (aspect, its width over its height):
-//   distance = max(nearest + halfWidth / (kFill / 2 * aspect), nearest + halfHeight / (kFill / 2)).
+// distance from the picture's proportions: the largest of heightFit and the widthFits for its
+// aspect, the nearest distance at which every vertex is inside kFill of the picture's height and
+// width (the widthFits are exact at the usual proportions, from 1:4 to 4:1, and near it between).
 struct Framing {
     CameraView view = CameraView::Front;  // the one taken, never Automatic
     Vector3 target;
     Vector3 toCamera;  // unit length
     Vector3 right, up;  // the picture's axes, unit length
-    double halfWidth = 1, halfHeight = 1;  // of the model seen along toCamera, around target
-    double nearest = 0;                    // how far the model reaches from target toward the camera
+    double heightFit = 1;
+    std::vector<WidthFit> widthFits;
     bool skyIsZ = false;                   // the camera looks straight down: the picture's up is +z
 };
 

@@ -67,8 +67,9 @@ void putPlaceFromTarget(OutputFile& out, const Framing& f, const Vector3& direct
 void writeFramedCameraAndLights(OutputFile& out, const MeshStore& s, CameraView view) {
     const Framing f = frameModel(s, view);
     out.line("#declare MarlquinViewAspect = image_width / image_height;");
-    out.line("#declare MarlquinViewDistance = max(", Signed{f.nearest}, " + ", Bare{f.halfWidth / (kFill / 2)},
-             " / MarlquinViewAspect, ", Signed{f.nearest}, " + ", Bare{f.halfHeight / (kFill / 2)}, ");");
+    out.append("#declare MarlquinViewDistance = max(", Signed{f.heightFit});
+    for (const WidthFit& fit : f.widthFits) out.append(", ", Signed{fit.at}, " + ", Bare{fit.perAspect}, " / MarlquinViewAspect");
+    out.line(");");
     out.line("camera {");
     out.append("    location ");
     putPlaceFromTarget(out, f, f.toCamera, 1);
@@ -204,9 +205,9 @@ void writePigment(OutputFile& out, const ImagePaths& paths, const LibraryMateria
             out.line("        image_map { ", povImageKeyword(m.imageKind), " \"", image, "\" transmit all ", Bare{m.transmit()}, " }");
             out.line("#else");
         }
-        out.append("        ");
-        putColourPigment(out, m);
-        out.endLine();
+        out.append("        srgbt ");
+        putColour(out, m.diffuse);
+        out.line(", ", Bare{m.transmit()}, ">");
         if (!image.empty()) out.line("#end");
         out.line("    ] } }");
         out.line("#else");

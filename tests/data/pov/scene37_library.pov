@@ -7,7 +7,7 @@ global_settings { assumed_gamma 1.0 }
 #declare MarlquinmaxZ =  3;
 #declare MarlquinminZ = -1;
 #declare MarlquinViewAspect = image_width / image_height;
-#declare MarlquinViewDistance = max( 2.37211858310313 + 4.70588235294118 / MarlquinViewAspect,  2.37211858310313 + 3.62463957607551);
+#declare MarlquinViewDistance = max( 5.99675815917864,  2.37211858310313 + 4.70588235294118 / MarlquinViewAspect);
 camera {
     location < 1, 2, 1> + 1 * MarlquinViewDistance * < 0, 0.207911690817759,-0.978147600733806>
     look_at < 1, 2, 1>
