@@ -14,12 +14,13 @@ inline int twipsToPixels(double twips, double logicalDpi) {
 
 inline double pixelsToTwips(double pixels, double logicalDpi) { return pixels * kTwipsPerInch / logicalDpi; }
 
-// A rectangle in twips, as the design tables give it.
+// A rectangle in twips, as the design tables give it. Layouts that share extra width in halves
+// give fractions of a twip, which only the conversion to pixels rounds.
 struct TwipRect {
-    int left = 0;
-    int top = 0;
-    int width = 0;
-    int height = 0;
+    double left = 0;
+    double top = 0;
+    double width = 0;
+    double height = 0;
 };
 
 }  // namespace marlquin::ui
