@@ -81,11 +81,11 @@ bool DriveList::setDrive(const QString& root) {
 
 FolderList::FolderList(QWidget* parent) : QListWidget(parent) {
     setSelectionMode(QAbstractItemView::SingleSelection);
-    connect(this, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
-        setPath(item->data(Qt::UserRole).toString());
-    });
+    // A double-click or Enter opens the entry's folder, once the list is done with the event
+    // (opening refills the list and so deletes the entry).
     connect(this, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
-        setPath(item->data(Qt::UserRole).toString());
+        const QString folder = item->data(Qt::UserRole).toString();
+        QMetaObject::invokeMethod(this, [this, folder] { setPath(folder); }, Qt::QueuedConnection);
     });
 }
 
