@@ -34,7 +34,6 @@ private:
     void HideTitleBar();
     void RestoreTitleBar();
     void setHeight(int pixels);
-    int pixels(double twips) const;
 
     QLabel* imgIcon;
     QLabel* lblUserName;
@@ -44,6 +43,7 @@ private:
     QTimer Timer1;
     int FullHeight = 0;
     bool TitleBarHidden = false;
+    Qt::WindowFlags SavedStyle;
 };
 
 }  // namespace marlquin::about

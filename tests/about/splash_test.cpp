@@ -85,6 +85,7 @@ private slots:
         QVERIFY(!splash.isVisible());
         QVERIFY(!splash.titleBarHidden());
         QVERIFY(!(splash.windowFlags() & Qt::FramelessWindowHint));
+        QVERIFY(splash.windowFlags() & Qt::WindowTitleHint);
         QCOMPARE(splash.height(), pixels(splash, 4965));
     }
 
