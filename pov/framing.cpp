@@ -1,6 +1,7 @@
 #include "pov/framing.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <limits>
 #include <numbers>
@@ -25,15 +26,22 @@ struct Box {
     bool empty() const { return low.x > high.x; }
 };
 
-// The vertices that some triangle uses.
-std::vector<bool> usedVertices(const MeshStore& s) {
-    std::vector<bool> used(s.Vertices.size(), false);
-    for (int32_t t = 1; t <= s.TriangleCount(); ++t)
-        for (int k = 0; k < 3; ++k) used[static_cast<std::size_t>(s.corner(s.Triangles[t], k).vertex)] = true;
+// The vertices that some triangle uses: the corners of the faces split into triangles, read in
+// the order they are stored.
+std::vector<uint8_t> usedVertices(const MeshStore& s) {
+    std::vector<uint8_t> used(s.Vertices.size(), 0);
+    const int32_t vertices = s.VertexCount();
+    for (int32_t f = 1; f <= s.trianglesMadeUpToFace; ++f) {
+        const FaceRecord& face = s.Faces[f];
+        if (face.NumVertices < 3) continue;
+        const Corner* corners = s.corners(face);
+        for (int k = 0; k < face.NumVertices; ++k)
+            if (corners[k].vertex >= 1 && corners[k].vertex <= vertices) used[static_cast<std::size_t>(corners[k].vertex)] = 1;
+    }
     return used;
 }
 
-Box boxOf(const MeshStore& s, const std::vector<bool>& used) {
+Box boxOf(const MeshStore& s, const std::vector<uint8_t>& used) {
     Box box;
     for (std::size_t v = 1; v < used.size(); ++v) {
         if (!used[v]) continue;
@@ -83,7 +91,7 @@ void aimFor(Framing& f) {
 }  // namespace
 
 Framing frameModel(const MeshStore& s, CameraView view) {
-    const std::vector<bool> used = usedVertices(s);
+    const std::vector<uint8_t> used = usedVertices(s);
     Box box = boxOf(s, used);
     if (box.empty()) box.low = box.high = {};
     Framing f;
