@@ -104,6 +104,19 @@ TEST_F(CliTest, ExportAndObeseWriteFromTheImportedMesh) {
     EXPECT_TRUE(folder.exists("Obese.pov"));
 }
 
+TEST_F(CliTest, ConvertDefaultsToPovRay37AndSmoothsOnRequest) {
+    folder.write("a.obj", "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0.6\nf 1 2 3\nf 1 3 4\n");  // folded by 40 degrees
+    EXPECT_EQ(cli("convert -q a.obj").status, 0);
+    EXPECT_THAT(folder.read("a.inc"), Not(HasSubstr("#version unofficial")));
+    EXPECT_THAT(folder.read("a.inc"), Not(HasSubstr("normal_vectors")));
+    EXPECT_EQ(cli("convert -q -y --smooth-normals a.obj").status, 0);
+    EXPECT_THAT(folder.read("a.inc"), HasSubstr("normal_vectors{\r\n4,"));  // the fold is smoothed over
+    EXPECT_EQ(cli("convert -q -y --smooth-normals 10 a.obj").status, 0);
+    EXPECT_THAT(folder.read("a.inc"), HasSubstr("normal_vectors{\r\n6,"));  // each side keeps its own
+    for (const char* arguments : {"convert --smooth-normals 181 a.obj", "render --view back a.obj", "render --crease -1 a.obj"})
+        EXPECT_EQ(cli(arguments).status, 2) << arguments;
+}
+
 TEST_F(CliTest, RenderWritesAPreviewAndLeavesNoSceneBesideTheSource) {
     if (std::system("command -v povray >/dev/null 2>&1") != 0) GTEST_SKIP() << "povray is not installed";
     folder.write("a.obj", kTriangle);
@@ -119,6 +132,8 @@ TEST_F(CliTest, RenderWritesAPreviewAndLeavesNoSceneBesideTheSource) {
     EXPECT_THAT(old.err, HasSubstr("-t 4 renders in POV-Ray 3.7"));
     EXPECT_FALSE(folder.exists("b.png"));
     EXPECT_EQ(cli("render --size 12 a.obj").status, 2);
+    for (const char* view : {"front", "three-quarter", "side", "top"})
+        EXPECT_EQ(cli(std::string("render -q -y --flat --size 32x24 --view ") + view + " a.obj").status, 0) << view;
 }
 
 TEST_F(CliTest, ParallelConversionWritesAndSaysWhatOneAtATimeDoes) {
