@@ -239,9 +239,10 @@ std::error_code placePicture(const std::string& from, const std::string& to) {
 struct PictureFormat {
     const char* extension;
     const char* option;
+    const char* povrayExtension;  // which POV-Ray keeps; it adds its own to any other
 };
-constexpr PictureFormat kPictureFormats[] = {
-    {".png", "+FN"}, {".jpg", "+FJ"}, {".jpeg", "+FJ"}, {".tga", "+FT"}, {".ppm", "+FP"}, {".bmp", "+FB"}};
+constexpr PictureFormat kPictureFormats[] = {{".png", "+FN", ".png"}, {".jpg", "+FJ", ".jpg"}, {".jpeg", "+FJ", ".jpg"},
+                                             {".tga", "+FT", ".tga"}, {".ppm", "+FP", ".ppm"}, {".bmp", "+FB", ".bmp"}};
 
 std::string lowerCase(std::string text) {
     for (char& c : text)
@@ -299,7 +300,7 @@ RenderResult renderScene(const RenderRequest& request) {
     // partial file at the requested place.
     platform::TemporaryFolder scratch("marlquin-render");
     if (scratch.path().empty()) return failed("No temporary folder could be made for the picture: " + reasonOf(scratch.error()) + ".");
-    const std::string picture = scratch.path() + "/render" + format->extension;
+    const std::string picture = scratch.path() + "/render" + format->povrayExtension;
     for (const std::string& value : {sceneName, picture})
         if (!passableInQuotes(value)) return failed(unpassableMessage(value));
 
