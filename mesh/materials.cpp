@@ -411,9 +411,9 @@ std::vector<const LibraryMaterial*> libraryMaterialsOf(Job& job, const MaterialL
     const NameList& names = job.store.Materials;
     std::vector<const LibraryMaterial*> found(static_cast<std::size_t>(names.count()) + 1, nullptr);
     std::string undefined;
-    for (int16_t m = 1; m <= names.count(); ++m) {
-        found[m] = library.find(names[m]);
-        if (!found[m]) undefined += (undefined.empty() ? "" : ", ") + inQuotes(names[m]);
+    for (int m = 1; m <= names.count(); ++m) {
+        found[m] = library.find(names[static_cast<int16_t>(m)]);
+        if (!found[m]) undefined += (undefined.empty() ? "" : ", ") + inQuotes(names[static_cast<int16_t>(m)]);
     }
     if (library.filesRead() > 0 && !undefined.empty())
         job.ui.message("No material library defines " + excerpt(undefined, kQuotedTextLimit) +

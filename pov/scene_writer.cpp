@@ -115,8 +115,8 @@ void writeMaterialTexture(OutputFile& out, const std::string& identifier, const 
 // found is empty, or holds an entry for every material of the store.
 void writeMaterialTextures(Job& job, OutputFile& out, const LibraryMaterials& found) {
     const int16_t count = job.store.MaterialCount();
-    for (int16_t m = 1; m <= count; ++m)
-        writeMaterialTexture(out, TextureIdentifier(job, m), found.empty() ? nullptr : found[m]);
+    for (int m = 1; m <= count; ++m)
+        writeMaterialTexture(out, TextureIdentifier(job, static_cast<int16_t>(m)), found.empty() ? nullptr : found[m]);
 }
 
 void writeUnion(OutputFile& out, const std::string& includeName) {
