@@ -363,21 +363,6 @@ bool MaterialLibrary::add(LibraryMaterial material) {
     return added;
 }
 
-std::vector<std::string> findMaterialLibraryNames(const std::string& objPath) {
-    std::vector<std::string> names;
-    if (platform::pathKind(objPath) != platform::PathKind::File) return names;
-    LineReader lines;
-    lines.open(objPath);
-    if (lines.holdsBinaryData()) return names;
-    std::string_view line;
-    while (lines.next(line)) {
-        line = trimLeadingBlanks(line);
-        if (line.size() > 6 && isBlank(line[6]) && asciiEqualFolded(line.substr(0, 6), "mtllib"))
-            names.emplace_back(trimBlanks(line.substr(6)));
-    }
-    return names;
-}
-
 MaterialLibrary ReadMaterialLibraries(Job& job, const std::string& objPath, const std::vector<std::string>& mtllibTexts) {
     job.run.CurrentProcedure = "in ReadMaterialLibraries";
     MaterialLibrary library;

@@ -72,8 +72,7 @@ void writeBaseTextureOrGrey(OutputFile& out) {
 // For each material of the store, its definition in the material libraries of the OBJ file read
 // last (the one whose mesh the store holds), or nullptr. The definitions stay in library.
 LibraryMaterials readLibraryMaterials(Job& job, MaterialLibrary& library) {
-    const std::string& objPath = job.run.SourceFile;
-    library = ReadMaterialLibraries(job, objPath, findMaterialLibraryNames(objPath));
+    library = ReadMaterialLibraries(job, job.run.SourceFile, job.store.MaterialLibraries);
     LibraryMaterials found = libraryMaterialsOf(job, library);
     job.run.CurrentProcedure = "in WriteuvPOVHeader";
     return found;

@@ -70,7 +70,7 @@ TEST(NameLimit, The32768thMaterialIsAnOverflowOfTheReader) {
         ReadOBJ(j.job, source);
         ADD_FAILURE() << "the read ended without an error";
     } catch (const ConversionError& error) {
-        EXPECT_EQ(error.description(), source + ", line " + std::to_string(5 + 2 * 32767 + 1) +
+        EXPECT_EQ(error.description(), source + ":" + std::to_string(5 + 2 * 32767 + 1) +
                                            ": Overflow: the number of distinct names is too large");
     }
     EXPECT_EQ(j.run.CurrentProcedure, "in AddMaterial");
