@@ -80,7 +80,7 @@ TEST_P(HookmereResultTest, OnlyAResultOfZeroSwallowsTheMessage) {
 INSTANTIATE_TEST_SUITE_P(Results, HookmereResultTest,
                          ::testing::Values(ResultCase{-1, true}, ResultCase{0, false}, ResultCase{1, true},
                                            ResultCase{12345, true}, ResultCase{INT32_MIN, true}),
-                         [](const auto& info) { return "Result" + std::to_string(info.index); });
+                         [](const auto& param) { return "Result" + std::to_string(param.index); });
 
 TEST_F(HookmereTest, AnEventHandlerThatLeavesResultAloneLetsTheMessageGoOn) {
     control->WindowProc = [this](winmsg::Hwnd, std::uint32_t uMsg, winmsg::WParam, winmsg::LParam, std::int32_t&) {
