@@ -55,6 +55,8 @@ struct ResultCase {
     bool passedOn;
 };
 
+void PrintTo(const ResultCase& c, std::ostream* os) { *os << "Result " << c.result; }
+
 class HookmereResultTest : public HookmereTest, public ::testing::WithParamInterface<ResultCase> {};
 
 // The container decides only whether a message goes on; it never chooses the return value.
