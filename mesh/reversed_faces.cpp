@@ -17,11 +17,30 @@ uint64_t mixed(uint64_t x) {
     return x ^ (x >> 33);
 }
 
-// The same for every order of the same vertices, so a face and its reverse meet in the table.
+// The same for every order of the same vertices, so that a face and its copy fall in one share.
 uint64_t vertexSetKey(const Corner* corners, int n) {
     uint64_t key = static_cast<uint64_t>(n) * 0x9e3779b97f4a7c15ULL;
     for (int k = 0; k < n; ++k) key += mixed(static_cast<uint32_t>(corners[k].vertex));
     return key;
+}
+
+// The face's cycle of vertices read from its smallest one on, forward and backward, hashed: a
+// face's backward key is the forward key of its reversed copy, and faces with the same cycle
+// share both keys.
+struct CycleKeys {
+    uint64_t forward, backward;
+};
+
+CycleKeys cycleKeys(const Corner* corners, int n) {
+    int low = 0;
+    for (int k = 1; k < n; ++k)
+        if (corners[k].vertex < corners[low].vertex) low = k;
+    uint64_t forward = static_cast<uint64_t>(n), backward = forward;
+    for (int k = 0; k < n; ++k) {
+        forward = mixed(forward + static_cast<uint32_t>(corners[(low + k) % n].vertex));
+        backward = mixed(backward + static_cast<uint32_t>(corners[(low - k + n) % n].vertex));
+    }
+    return {forward, backward};
 }
 
 bool isReversed(const Corner* earlier, const Corner* later, int n) {
@@ -34,72 +53,97 @@ bool isReversed(const Corner* earlier, const Corner* later, int n) {
     return false;
 }
 
-// Open addressing over the faces of one share of the keys: a slot holds a face number and the
-// key's top bits; a face paired with its copy is marked by a negative number and pairs no more.
-class FaceTable {
+// The faces of one share that wait for their reversed copy, by their backward key: faces of the
+// same cycle wait in one list, so that a model of many equal faces costs no more than others.
+// The lists run through next, by face number, which the shares share (each writes its own faces).
+class WaitingFaces {
 public:
-    explicit FaceTable(std::size_t faces) : slots_(std::bit_ceil(faces * 2 + 2)) {}
+    WaitingFaces(std::size_t faces, std::vector<int32_t>& next) : slots_(std::bit_ceil(faces * 2 + 2)), next_(next) {}
 
-    // True when f reverses an earlier unpaired face, which is then paired; else f is added.
-    bool pairOrAdd(const MeshStore& s, int32_t f, uint64_t key) {
+    // True when f is the reversed copy of a waiting face, which then waits no more; else f waits.
+    bool pairOrWait(const MeshStore& s, int32_t f) {
         const FaceRecord& face = s.Faces[f];
-        const uint32_t tag = static_cast<uint32_t>(key >> 32);
-        const std::size_t mask = slots_.size() - 1;
-        for (std::size_t at = static_cast<std::size_t>(key >> 8) & mask;; at = (at + 1) & mask) {
-            Slot& slot = slots_[at];
-            if (slot.face == 0) {
-                slot = {tag, f};
-                return false;
-            }
-            if (slot.tag != tag || slot.face < 0) continue;
-            const FaceRecord& earlier = s.Faces[slot.face];
+        const CycleKeys keys = cycleKeys(s.corners(face), face.NumVertices);
+        if (Slot* match = find(keys.forward); match != nullptr && match->last != 0) {
+            // The faces of a list have one cycle, so the last one stands for them all.
+            const FaceRecord& earlier = s.Faces[match->last];
             if (earlier.NumVertices == face.NumVertices && isReversed(s.corners(earlier), s.corners(face), face.NumVertices)) {
-                slot.face = -slot.face;
+                match->last = next_[static_cast<std::size_t>(match->last)];
                 return true;
             }
         }
+        Slot& wait = slotOf(keys.backward);
+        next_[static_cast<std::size_t>(f)] = wait.last;
+        wait.last = f;
+        return false;
     }
 
 private:
     struct Slot {
-        uint32_t tag = 0;
-        int32_t face = 0;
+        uint64_t key = 0;
+        int32_t last = 0;   // the face that waits last, 0 for none
+        bool used = false;
     };
+
+    Slot* find(uint64_t key) {
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t at = static_cast<std::size_t>(key >> 6) & mask;; at = (at + 1) & mask) {
+            if (!slots_[at].used) return nullptr;
+            if (slots_[at].key == key) return &slots_[at];
+        }
+    }
+
+    // The key's slot, made when it is not there yet (at most one a face, so the table never fills).
+    Slot& slotOf(uint64_t key) {
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t at = static_cast<std::size_t>(key >> 6) & mask;; at = (at + 1) & mask) {
+            Slot& slot = slots_[at];
+            if (!slot.used) {
+                slot.used = true;
+                slot.key = key;
+                return slot;
+            }
+            if (slot.key == key) return slot;
+        }
+    }
+
     std::vector<Slot> slots_;
+    std::vector<int32_t>& next_;
 };
 
 constexpr int32_t kFacesPerChunk = 65536;
+constexpr uint8_t kNoShare = 255;
 
-// The key of every face that has triangles; 0 for the others.
-std::vector<uint64_t> faceKeys(const MeshStore& s, int32_t faces, unsigned threads) {
-    std::vector<uint64_t> keys(static_cast<std::size_t>(faces) + 1, 0);
+// The share of each face, from its vertex set; kNoShare for a face without triangles.
+std::vector<uint8_t> sharesOf(const MeshStore& s, int32_t faces, unsigned shares, unsigned threads) {
+    std::vector<uint8_t> share(static_cast<std::size_t>(faces) + 1, kNoShare);
     const std::size_t chunks = static_cast<std::size_t>(faces / kFacesPerChunk) + 1;
     ChunkWorkers::runEach(chunks, threads, [&](std::size_t chunk, unsigned) {
         const int32_t first = std::max<int32_t>(1, static_cast<int32_t>(chunk) * kFacesPerChunk);
         const int32_t last = std::min<int32_t>(faces, static_cast<int32_t>(chunk + 1) * kFacesPerChunk - 1);
         for (int32_t f = first; f <= last; ++f) {
             const FaceRecord& face = s.Faces[f];
-            if (face.NumVertices >= 3) keys[static_cast<std::size_t>(f)] = vertexSetKey(s.corners(face), face.NumVertices) | 1;
+            if (face.NumVertices >= 3)
+                share[static_cast<std::size_t>(f)] = static_cast<uint8_t>(vertexSetKey(s.corners(face), face.NumVertices) & (shares - 1));
         }
     });
-    return keys;
+    return share;
 }
 
-// The copies, in face order. A face and its copy have the same key, so the faces are split by
-// their keys' low bits into shares that are searched apart, each in face order.
+// The copies, in face order. A face and its copy have the same vertex set, so the faces are split
+// by it into shares that are searched apart, each in face order.
 std::vector<int32_t> copyFacesOf(const MeshStore& s, int32_t faces, unsigned threads) {
-    const std::vector<uint64_t> keys = faceKeys(s, faces, threads);
-    const unsigned shares = std::bit_floor(std::max(1u, threads));
+    const unsigned shares = std::min(64u, std::bit_floor(std::max(1u, threads)));
+    const std::vector<uint8_t> share = sharesOf(s, faces, shares, threads);
     std::vector<std::vector<int32_t>> found(shares);
-    ChunkWorkers::runEach(shares, threads, [&](std::size_t share, unsigned) {
-        FaceTable table(static_cast<std::size_t>(faces) / shares + 1);
-        for (int32_t f = 1; f <= faces; ++f) {
-            const uint64_t key = keys[static_cast<std::size_t>(f)];
-            if (key != 0 && ((key >> 1) & (shares - 1)) == share && table.pairOrAdd(s, f, key)) found[share].push_back(f);
-        }
+    std::vector<int32_t> next(static_cast<std::size_t>(faces) + 1, 0);
+    ChunkWorkers::runEach(shares, threads, [&](std::size_t mine, unsigned) {
+        WaitingFaces waiting(static_cast<std::size_t>(faces) / shares + 1, next);
+        for (int32_t f = 1; f <= faces; ++f)
+            if (share[static_cast<std::size_t>(f)] == mine && waiting.pairOrWait(s, f)) found[mine].push_back(f);
     });
     std::vector<int32_t> copies;
-    for (const std::vector<int32_t>& share : found) copies.insert(copies.end(), share.begin(), share.end());
+    for (const std::vector<int32_t>& part : found) copies.insert(copies.end(), part.begin(), part.end());
     std::sort(copies.begin(), copies.end());
     return copies;
 }

@@ -1,5 +1,6 @@
 #include "pov/conventions.h"
 
+#include <unordered_map>
 #include <unordered_set>
 
 #include "mesh/job.h"
@@ -47,19 +48,20 @@ std::string TextureIdentifier(Job& job, int16_t materialIndex) {
 std::vector<std::string> UniqueTextureIdentifiers(const MeshStore& store) {
     std::vector<std::string> identifiers = TextureIdentifiers(store);
     std::unordered_set<std::string> taken;
+    std::unordered_map<std::string, int> nextSuffix;  // by identifier, so that many clashes stay cheap
     for (std::string& identifier : identifiers) {
         if (taken.insert(identifier).second) continue;
-        int suffix = 2;
+        int& suffix = nextSuffix.try_emplace(identifier, 2).first->second;
         while (!taken.insert(identifier + "_" + std::to_string(suffix)).second) ++suffix;
-        identifier += "_" + std::to_string(suffix);
+        identifier += "_" + std::to_string(suffix++);
     }
     return identifiers;
 }
 
 std::vector<std::string> TextureIdentifiers(const MeshStore& store) {
     std::vector<std::string> identifiers{std::string(kBaseTexture)};
-    for (int16_t m = 1; m <= store.MaterialCount(); ++m)
-        identifiers.push_back(materialTextureIdentifier(alphaNumeralsOf(store.Materials[m])));
+    for (int m = 1; m <= store.MaterialCount(); ++m)
+        identifiers.push_back(materialTextureIdentifier(alphaNumeralsOf(store.Materials[static_cast<int16_t>(m)])));
     return identifiers;
 }
 

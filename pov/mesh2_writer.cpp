@@ -92,8 +92,8 @@ void writeTextureList(Job& job, OutputFile& out, ProgressPacer& progress, const 
     out.line("texture_list{");
     out.line(Bare{count + 1}, ",");
     out.line("texture{", kBaseTexture, "}", count > 0 ? "," : "");
-    for (int16_t m = 1; m <= count; ++m) {
-        out.line("texture{", identifier(m), "}", m < count ? "," : "");
+    for (int m = 1; m <= count; ++m) {
+        out.line("texture{", identifier(static_cast<int16_t>(m)), "}", m < count ? "," : "");
         progress.itemDone();
     }
     out.line("}");

@@ -118,8 +118,7 @@ void writeBaseTextureOrGrey(OutputFile& out) {
 // For each material of the store, its definition in the material libraries of the OBJ file read
 // last (the one whose mesh the store holds), or nullptr. The definitions stay in library.
 LibraryMaterials readLibraryMaterials(Job& job, MaterialLibrary& library) {
-    const std::string& objPath = job.run.SourceFile;
-    library = ReadMaterialLibraries(job, objPath, findMaterialLibraryNames(objPath));
+    library = ReadMaterialLibraries(job, job.run.SourceFile, job.store.MaterialLibraries);
     LibraryMaterials found = libraryMaterialsOf(job, library);
     job.run.CurrentProcedure = "in WriteuvPOVHeader";
     return found;
@@ -250,12 +249,13 @@ void writeMaterialTexture(OutputFile& out, const ImagePaths& paths, const std::s
 void writeMaterialTextures(Job& job, OutputFile& out, const LibraryMaterials& found, const std::string& scenePath) {
     const int16_t count = job.store.MaterialCount();
     if (job.run.MeshType != kPovRay37) {
-        for (int16_t m = 1; m <= count; ++m) out.line("#declare ", TextureIdentifier(job, m), " = texture {", kBaseTexture, "}");
+        for (int m = 1; m <= count; ++m)
+            out.line("#declare ", TextureIdentifier(job, static_cast<int16_t>(m)), " = texture {", kBaseTexture, "}");
         return;
     }
     const std::vector<std::string> identifiers = UniqueTextureIdentifiers(job.store);
     const ImagePaths paths(job.run.SourceFile, scenePath);
-    for (int16_t m = 1; m <= count; ++m)
+    for (int m = 1; m <= count; ++m)
         writeMaterialTexture(out, paths, identifiers[static_cast<std::size_t>(m)], found.empty() ? nullptr : found[m]);
 }
 

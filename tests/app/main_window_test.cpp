@@ -444,7 +444,7 @@ void MainWindowTest::errorReportNamesTheFileAndKeepsEarlierOutput() {
     QTest::mouseClick(rig.window.cmdConvertOBJtoUVPOVmesh, Qt::LeftButton);
     QCOMPARE(rig.messages.texts(),
              std::vector<std::string>{"An unexpected error was encountered while Reading .OBJ file in ParseNum "
-                                      "procedure : " + bad + ", line 2: vertex statement needs 3 numbers"});
+                                      "procedure : " + bad + ":2: vertex statement needs 3 numbers"});
     const auto& report = rig.messages.boxes.front();
     QCOMPARE(report.buttons, Buttons::OK);
     QCOMPARE(report.icon, Icon::None);
