@@ -58,7 +58,8 @@ bool isReversed(const Corner* earlier, const Corner* later, int n) {
 // The lists run through next, by face number, which the shares share (each writes its own faces).
 class WaitingFaces {
 public:
-    WaitingFaces(std::size_t faces, std::vector<int32_t>& next) : slots_(std::bit_ceil(faces * 2 + 2)), next_(next) {}
+    // Room for faces keys at three quarters full at most.
+    WaitingFaces(std::size_t faces, std::vector<int32_t>& next) : slots_(std::bit_ceil(faces + faces / 3 + 2)), next_(next) {}
 
     // True when f is the reversed copy of a waiting face, which then waits no more; else f waits.
     bool pairOrWait(const MeshStore& s, int32_t f) {
@@ -80,29 +81,26 @@ public:
 
 private:
     struct Slot {
-        uint64_t key = 0;
-        int32_t last = 0;   // the face that waits last, 0 for none
-        bool used = false;
+        uint64_t key = 0;  // 0 for an empty slot; keys are odd
+        int32_t last = 0;  // the face that waits last, 0 for none
     };
 
     Slot* find(uint64_t key) {
+        key |= 1;
         const std::size_t mask = slots_.size() - 1;
         for (std::size_t at = static_cast<std::size_t>(key >> 6) & mask;; at = (at + 1) & mask) {
-            if (!slots_[at].used) return nullptr;
+            if (slots_[at].key == 0) return nullptr;
             if (slots_[at].key == key) return &slots_[at];
         }
     }
 
     // The key's slot, made when it is not there yet (at most one a face, so the table never fills).
     Slot& slotOf(uint64_t key) {
+        key |= 1;
         const std::size_t mask = slots_.size() - 1;
         for (std::size_t at = static_cast<std::size_t>(key >> 6) & mask;; at = (at + 1) & mask) {
             Slot& slot = slots_[at];
-            if (!slot.used) {
-                slot.used = true;
-                slot.key = key;
-                return slot;
-            }
+            if (slot.key == 0) slot.key = key;
             if (slot.key == key) return slot;
         }
     }
@@ -138,7 +136,8 @@ std::vector<int32_t> copyFacesOf(const MeshStore& s, int32_t faces, unsigned thr
     std::vector<std::vector<int32_t>> found(shares);
     std::vector<int32_t> next(static_cast<std::size_t>(faces) + 1, 0);
     ChunkWorkers::runEach(shares, threads, [&](std::size_t mine, unsigned) {
-        WaitingFaces waiting(static_cast<std::size_t>(faces) / shares + 1, next);
+        const std::size_t mineCount = static_cast<std::size_t>(std::count(share.begin(), share.end(), mine));
+        WaitingFaces waiting(mineCount, next);
         for (int32_t f = 1; f <= faces; ++f)
             if (share[static_cast<std::size_t>(f)] == mine && waiting.pairOrWait(s, f)) found[mine].push_back(f);
     });
