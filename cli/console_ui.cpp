@@ -106,8 +106,11 @@ void ConsoleUI::eraseBar() {
 // A message that does not name its file already is given the file's label, so that each message
 // of a run over several files can be traced to its file.
 void ConsoleUI::printMessage(std::string_view kind, std::string_view text) {
+    auto beginsWith = [text](const std::string& name) {
+        return !name.empty() && text.starts_with(name) && text.substr(name.size()).starts_with(':');
+    };
     const std::string& label = options_.fileLabel;
-    if (label.empty() || (text.starts_with(label) && text.substr(label.size()).starts_with(':'))) {
+    if (label.empty() || beginsWith(label) || beginsWith(options_.filePath)) {
         printLine(kind, text);
         return;
     }

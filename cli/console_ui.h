@@ -15,8 +15,10 @@ struct ConsoleOptions {
     bool overwrite = false;        // answer the overwrite question with OK
     bool interactive = false;      // standard input is a terminal: the question may be asked
     bool progressBar = false;      // standard error is a terminal
-    // The file named at the start of every warning and error, when several are converted.
+    // The file named at the start of every warning and error, when several are converted, as the
+    // user named it; and its path as the reader names it, in messages that name it already.
     std::string fileLabel;
+    std::string filePath;
 };
 
 class ConsoleUI final : public UserInterface {

@@ -41,7 +41,8 @@ struct Settings {
 
 // What a console of one file's run is told besides the settings.
 struct FileConsole {
-    std::string label;             // named in its messages when the run has several files
+    std::string label;               // named in its messages when the run has several files
+    std::string path;                // the source's path, as the reader names it
     bool overwriteAccepted = false;  // an earlier file's overwrite question was answered yes
 };
 
@@ -50,13 +51,13 @@ class Session {
 public:
     explicit Session(const Settings& settings, const FileConsole& console = {})
         : ui_(run_, {settings.quiet, settings.overwrite || console.overwriteAccepted, ::isatty(0) == 1, ::isatty(2) == 1,
-                     console.label}) {
+                     console.label, console.path}) {
         apply(settings);
     }
     // A console that writes into out and asks no questions, for one of several files converted at
     // once: it gets its share of the processor's threads unless --threads gives their number.
     Session(const Settings& settings, const FileConsole& console, std::FILE* out)
-        : ui_(run_, {settings.quiet, settings.overwrite, false, false, console.label}, out) {
+        : ui_(run_, {settings.quiet, settings.overwrite, false, false, console.label, console.path}, out) {
         apply(settings);
         if (settings.threads == 0)
             run_.ThreadsPerFile = static_cast<uint16_t>(std::max(1u, std::thread::hardware_concurrency() / settings.jobs));
@@ -161,8 +162,10 @@ bool refuseClashes(const std::vector<Entry>& entries, const std::vector<std::str
     std::map<std::filesystem::path, std::size_t> firstOf;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         if (platform::FileNamePart(entries[i].OutputBase).empty()) continue;
-        std::error_code ignored;
-        auto key = std::filesystem::weakly_canonical(std::filesystem::absolute(entries[i].OutputBase), ignored);
+        const std::filesystem::path base = std::filesystem::absolute(entries[i].OutputBase).lexically_normal();
+        std::error_code unresolved;
+        std::filesystem::path key = std::filesystem::weakly_canonical(base, unresolved);
+        if (unresolved) key = base;
         auto [first, isNew] = firstOf.emplace(key, i);
         if (isNew) continue;
         std::fprintf(stderr,
@@ -256,7 +259,7 @@ void convertInParallel(const Settings& settings, const std::vector<Entry>& entri
     std::atomic<std::size_t> next{0};
     auto work = [&] {
         for (std::size_t i = next++; i < entries.size(); i = next++)
-            results[i] = convertAlone(settings, entries[i], {names[i]});
+            results[i] = convertAlone(settings, entries[i], {names[i], entries[i].SourcePath});
     };
     std::vector<std::jthread> workers;
     for (unsigned w = 0; w < std::min<std::size_t>(settings.jobs, entries.size()); ++w) workers.emplace_back(work);
@@ -275,6 +278,7 @@ void convertInTurn(const Settings& settings, const std::vector<Entry>& entries, 
     FileConsole console;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         console.label = entries.size() > 1 ? names[i] : std::string();
+        console.path = entries[i].SourcePath;
         Session session(settings, console);
         FileRun run = convertInSession(session, entries[i]);
         report.add(i, entries[i], run);
@@ -358,6 +362,10 @@ int runRender(const Settings& settings, const std::string& file, const RenderSet
         std::fprintf(stderr, "error: %s: POV-Ray writes .png, .jpg, .jpeg, .tga, .ppm and .bmp pictures only\n",
                      request.output.c_str());
         return kBadUsage;
+    }
+    if (std::error_code error = platform::checkOutputName(request.output)) {
+        std::fprintf(stderr, "error: %s: cannot write: %s\n", request.output.c_str(), error.message().c_str());
+        return kErrorReport;
     }
     Session session(settings);
     if (!session.mayOverwrite(request.output)) return kCancelled;
