@@ -103,9 +103,19 @@ void ConsoleUI::eraseBar() {
     barShown_ = false;
 }
 
+std::string withPathsRenamed(std::string_view text, const std::vector<std::pair<std::string, std::string>>& names) {
+    std::string shown(text);
+    for (const auto& [path, name] : names)
+        for (std::size_t at = shown.find(path); at != std::string::npos; at = shown.find(path, at + name.size()))
+            shown.replace(at, path.size(), name);
+    return shown;
+}
+
 // A message that does not name its file already is given the file's label, so that each message
 // of a run over several files can be traced to its file.
-void ConsoleUI::printMessage(std::string_view kind, std::string_view text) {
+void ConsoleUI::printMessage(std::string_view kind, std::string_view original) {
+    const std::string renamed = withPathsRenamed(original, options_.shownAs);
+    const std::string_view text = renamed;
     auto beginsWith = [text](const std::string& name) {
         return !name.empty() && text.starts_with(name) && text.substr(name.size()).starts_with(':');
     };

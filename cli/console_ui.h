@@ -4,6 +4,8 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "mesh/run_state.h"
 #include "mesh/user_interface.h"
@@ -19,6 +21,9 @@ struct ConsoleOptions {
     // user named it; and its path as the reader names it, in messages that name it already.
     std::string fileLabel;
     std::string filePath;
+    // Paths that messages show under other names, such as files of a scratch folder that is gone
+    // when the user reads the message.
+    std::vector<std::pair<std::string, std::string>> shownAs;
 };
 
 class ConsoleUI final : public UserInterface {

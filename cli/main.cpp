@@ -44,6 +44,7 @@ struct FileConsole {
     std::string label;               // named in its messages when the run has several files
     std::string path;                // the source's path, as the reader names it
     bool overwriteAccepted = false;  // an earlier file's overwrite question was answered yes
+    std::vector<std::pair<std::string, std::string>> shownAs = {};  // paths shown under other names
 };
 
 // A store, a run state and a console: one for the whole command, or one per file with -j.
@@ -51,13 +52,13 @@ class Session {
 public:
     explicit Session(const Settings& settings, const FileConsole& console = {})
         : ui_(run_, {settings.quiet, settings.overwrite || console.overwriteAccepted, ::isatty(0) == 1, ::isatty(2) == 1,
-                     console.label, console.path}) {
+                     console.label, console.path, console.shownAs}) {
         apply(settings);
     }
     // A console that writes into out and asks no questions, for one of several files converted at
     // once: it gets its share of the processor's threads unless --threads gives their number.
     Session(const Settings& settings, const FileConsole& console, std::FILE* out)
-        : ui_(run_, {settings.quiet, settings.overwrite, false, false, console.label, console.path}, out) {
+        : ui_(run_, {settings.quiet, settings.overwrite, false, false, console.label, console.path, console.shownAs}, out) {
         apply(settings);
         if (settings.threads == 0)
             run_.ThreadsPerFile = static_cast<uint16_t>(std::max(1u, std::thread::hardware_concurrency() / settings.jobs));
@@ -259,7 +260,7 @@ void convertInParallel(const Settings& settings, const std::vector<Entry>& entri
     std::atomic<std::size_t> next{0};
     auto work = [&] {
         for (std::size_t i = next++; i < entries.size(); i = next++)
-            results[i] = convertAlone(settings, entries[i], {names[i], entries[i].SourcePath});
+            results[i] = convertAlone(settings, entries[i], {.label = names[i], .path = entries[i].SourcePath});
     };
     std::vector<std::jthread> workers;
     for (unsigned w = 0; w < std::min<std::size_t>(settings.jobs, entries.size()); ++w) workers.emplace_back(work);
@@ -367,24 +368,26 @@ int runRender(const Settings& settings, const std::string& file, const RenderSet
         std::fprintf(stderr, "error: %s: cannot write: %s\n", request.output.c_str(), error.message().c_str());
         return kErrorReport;
     }
-    Session session(settings);
-    if (!session.mayOverwrite(request.output)) return kCancelled;
-
     platform::TemporaryFolder scratch("marlquin-preview");
     std::string base = outputBaseOf(source);
+    FileConsole console;
     if (!options.beside) {
         if (scratch.path().empty()) {
             std::fprintf(stderr, "error: no scratch folder could be made: %s\n", std::strerror(scratch.error()));
             return kErrorReport;
         }
         base = scratch.path() + "/" + platform::FileNamePart(source, true);
+        console.shownAs = {{base + ".pov", "the scene converted from " + file},
+                           {base + ".inc", "the mesh include converted from " + file}};
     }
+    Session session(settings, console);
+    if (!session.mayOverwrite(request.output)) return kCancelled;
     const Entry entry{source, base};
     RunOutcome outcome = session.run(kConvertAction, std::span(&entry, 1));
     if (outcome != RunOutcome::Done) return exitStatusOf(outcome);
 
     request.scene = base + ".pov";
-    request.sceneLabel = options.beside ? request.scene : "the scene converted from " + file;
+    request.sceneLabel = console.shownAs.empty() ? request.scene : console.shownAs.front().second;
     request.timeLimit = std::chrono::seconds(options.timeLimit);
     // POV-Ray runs in the scene's folder, so folders given relative to ours are made absolute.
     for (const std::string& folder : options.libraries) request.libraryPaths.push_back(std::filesystem::absolute(folder));

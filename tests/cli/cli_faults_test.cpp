@@ -215,6 +215,12 @@ TEST_F(CliFaults, RenderWritesIntoAFolderAndInTheFormatOfTheExtension) {
 }
 
 TEST_F(CliFaults, RenderErrorsNameTheSourceNotScratchPaths) {
+    folder.write("huge.obj", "v 1e308 1e308 1e308\nv -1e308 0 0\nv 0 1 0\nf 1 2 3\n");
+    CliResult overflow = cli("render -q huge.obj");
+    EXPECT_EQ(overflow.status, 1);
+    EXPECT_THAT(overflow.err, HasSubstr("a number to be written to the scene converted from huge.obj is too large"));
+    EXPECT_THAT(overflow.err, Not(HasSubstr("/marlquin-")));
+
     if (!povrayInstalled()) GTEST_SKIP() << "povray is not installed";
     folder.write("a.obj", kTriangle);
     CliResult r = cli("render -q -t 0 --size 32x24 a.obj");  // no Trimap.mcr anywhere
