@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstring>
 #include <filesystem>
+#include <future>
 #include <map>
 #include <span>
 #include <atomic>
@@ -253,21 +254,23 @@ private:
 };
 
 // Each file gets its own store and run; their messages are printed in the order of the files, each
-// file's together. An existing output file is overwritten only with -y.
+// file's together, as soon as the file and those before it are done. An existing output file is
+// overwritten only with -y.
 void convertInParallel(const Settings& settings, const std::vector<Entry>& entries,
                        const std::vector<std::string>& names, ConvertReport& report) {
-    std::vector<FileRun> results(entries.size());
+    std::vector<std::promise<FileRun>> promises(entries.size());
     std::atomic<std::size_t> next{0};
     auto work = [&] {
         for (std::size_t i = next++; i < entries.size(); i = next++)
-            results[i] = convertAlone(settings, entries[i], {.label = names[i], .path = entries[i].SourcePath});
+            promises[i].set_value(convertAlone(settings, entries[i], {.label = names[i], .path = entries[i].SourcePath}));
     };
     std::vector<std::jthread> workers;
     for (unsigned w = 0; w < std::min<std::size_t>(settings.jobs, entries.size()); ++w) workers.emplace_back(work);
-    workers.clear();
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        std::fputs(results[i].messages.c_str(), stderr);
-        report.add(i, entries[i], results[i]);
+        const FileRun run = promises[i].get_future().get();
+        std::fputs(run.messages.c_str(), stderr);
+        report.add(i, entries[i], run);
+        std::fflush(stdout);
     }
 }
 
