@@ -22,6 +22,14 @@ std::string_view pathAskedAbout(std::string_view question) {
     return question;
 }
 
+std::string withPathsRenamed(std::string_view text, const std::vector<std::pair<std::string, std::string>>& names) {
+    std::string shown(text);
+    for (const auto& [path, name] : names)
+        for (std::size_t at = shown.find(path); at != std::string::npos; at = shown.find(path, at + name.size()))
+            shown.replace(at, path.size(), name);
+    return shown;
+}
+
 }  // namespace
 
 ConsoleUI::ConsoleUI(const RunState& run, ConsoleOptions options, std::FILE* out)
@@ -101,14 +109,6 @@ void ConsoleUI::eraseBar() {
     if (!barShown_) return;
     std::fputs("\r\033[K", out_);
     barShown_ = false;
-}
-
-std::string withPathsRenamed(std::string_view text, const std::vector<std::pair<std::string, std::string>>& names) {
-    std::string shown(text);
-    for (const auto& [path, name] : names)
-        for (std::size_t at = shown.find(path); at != std::string::npos; at = shown.find(path, at + name.size()))
-            shown.replace(at, path.size(), name);
-    return shown;
 }
 
 // A message that does not name its file already is given the file's label, so that each message
