@@ -211,8 +211,7 @@ void frmMarlquinmain::buildMenus() {
 // centred on the screen, laid out, the warning lines empty.
 void frmMarlquinmain::Form_Load() {
     applySizeLimits();
-    const QSize frame = frameGeometry().size() - geometry().size();
-    resize(QSize(kWidthMinPx, kHeightMinPx) - frame);
+    resize(QSize(kWidthMinPx, kHeightMinPx) - frame_);
     if (const QScreen* screen = this->screen()) {
         const QRect area = screen->geometry();
         move(area.x() + (area.width() - kWidthMinPx) / 2, area.y() + (area.height() - kHeightMinPx) / 2);
@@ -222,11 +221,24 @@ void frmMarlquinmain::Form_Load() {
     lblDegenerate->setText(QString());
 }
 
-// The limits are outer sizes; Qt's minimum and maximum sizes leave out the window's frame.
+// The limits are outer sizes; Qt's minimum and maximum sizes leave out the window's frame, which
+// a window manager may make known only after the window is shown. Until the frame is known, the
+// window keeps the outer size Load gave it.
 void frmMarlquinmain::applySizeLimits() {
     const QSize frame = frameGeometry().size() - geometry().size();
+    if (loaded_ && frame == frame_) return;
+    const bool atLoadSize = size() == QSize(kWidthMinPx, kHeightMinPx) - frame_;
+    frame_ = frame;
     setMinimumSize(kWidthMinPx - frame.width(), kHeightMinPx - frame.height());
     setMaximumSize(QWIDGETSIZE_MAX, kHeightMaxPx - frame.height());
+    if (loaded_ && atLoadSize) resize(QSize(kWidthMinPx, kHeightMinPx) - frame_);
+}
+
+// The window manager's frame is known by the first paint after mapping at the latest.
+bool frmMarlquinmain::event(QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (loaded_ && (type == QEvent::Move || type == QEvent::Paint || type == QEvent::WindowActivate)) applySizeLimits();
+    return QMainWindow::event(event);
 }
 
 void frmMarlquinmain::showEvent(QShowEvent* event) {

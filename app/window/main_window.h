@@ -94,6 +94,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     friend class DrawingSurface;
@@ -118,6 +119,7 @@ private:
     DrawingSurface* const surface_;
     QImage picProgress_;
     bool loaded_ = false;
+    QSize frame_;  // the window manager's frame: outer size less the window's own
     bool unloaded_ = false;
     bool previewing_ = false;
     std::unique_ptr<PreviewMaker> preview_;
