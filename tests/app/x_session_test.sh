@@ -2,8 +2,9 @@
 # The installed program in a real X session (Xvfb and openbox): it installs, its menu entry is
 # valid, its window "Marlquin" keeps its outer size limits under a window manager, and a click on
 # a file and on Convert writes the files.
-#   x_session_test.sh BUILD_DIR
+#   x_session_test.sh BUILD_DIR    (it starts its own X session with tools/x-session.sh)
 set -eu
+[ -z "${MARLQUIN_IN_X_SESSION:-}" ] && MARLQUIN_IN_X_SESSION=1 exec "$(dirname "$0")/../../tools/x-session.sh" "$0" "$@"
 build=$1
 work=$(mktemp -d)
 pids=""
@@ -23,17 +24,6 @@ cmake --install "$build" --prefix "$work/prefix" >/dev/null
 desktop-file-validate "$work/prefix/share/applications/marlquin.desktop" || fail "the .desktop file is not valid"
 [ -s "$work/prefix/share/icons/hicolor/256x256/apps/marlquin.png" ] || fail "no icon installed"
 [ -x "$work/prefix/bin/marlquin-cli" ] || fail "marlquin-cli not installed"
-
-# A display of its own: Xvfb names the first free one.
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi 96 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids="$!"
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-DISPLAY=:$(cat "$work/display")
-export DISPLAY
-openbox >"$work/openbox.log" 2>&1 &
-pids="$pids $!"
-sleep 0.5
 
 mkdir "$work/models"
 printf 'v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nvt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\nf 1/1 2/2 3/3 4/4\n' >"$work/models/square.obj"
@@ -76,4 +66,12 @@ xdotool mousemove $((X + WIDTH - $(px 600))) $((Y + menu + $(px 180))) click 1
 for _ in $(seq 50); do [ -s "$work/models/square.pov" ] && break; sleep 0.1; done
 [ -s "$work/models/square.inc" ] || fail "Convert wrote no square.inc"
 [ -s "$work/models/square.pov" ] || fail "Convert wrote no square.pov"
+
+# The window manager's close command ends the program and saves the settings in the user's
+# configuration folder.
+marlquin=${pids##* }
+xdotool windowactivate --sync "$window" key --clearmodifiers alt+F4
+for _ in $(seq 50); do kill -0 "$marlquin" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$marlquin" 2>/dev/null && fail "the close command did not end the program"
+grep -qx "SourceFolder=$work/models" "$work/config/Marlquin.INI" || fail "the close command saved no SourceFolder"
 echo "ok"
