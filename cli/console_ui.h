@@ -15,6 +15,8 @@ struct ConsoleOptions {
     bool overwrite = false;        // answer the overwrite question with OK
     bool interactive = false;      // standard input is a terminal: the question may be asked
     bool progressBar = false;      // standard error is a terminal
+    // The file named at the start of every warning and error, when several are converted.
+    std::string fileLabel;
 };
 
 class ConsoleUI final : public UserInterface {
@@ -31,10 +33,13 @@ public:
     void busyChanged(bool busy) override;
 
     bool refusedOverwrite() const { return refusedOverwrite_; }
+    // The overwrite question was answered on the terminal (not refused for want of one).
+    bool askedOverwrite() const { return askedOverwrite_; }
 
 private:
     Answer askOverwrite(std::string_view question);
     void printLine(std::string_view prefix, std::string_view text);
+    void printMessage(std::string_view kind, std::string_view text);
     bool barDue();
     void drawBar(std::string_view label, int percent);
     void eraseBar();
@@ -45,6 +50,7 @@ private:
     std::string caption_;
     bool barShown_ = false;
     bool refusedOverwrite_ = false;
+    bool askedOverwrite_ = false;
     std::chrono::steady_clock::time_point runStart_{};
     std::chrono::steady_clock::time_point lastDraw_{};
 };
