@@ -10,7 +10,7 @@
 
 #include "about/system_info.h"
 #include "about/version_info.h"
-#include "app/ui/twips.h"
+#include "app/ui/place.h"
 #include "platform/userinfo.h"
 
 namespace marlquin::about {
@@ -72,9 +72,7 @@ QFont arial(double points, bool bold = false, bool italic = false) {
 AbSplash::AbSplash(QWidget* parent) : QDialog(parent) {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setWindowTitle("About " + qtext(kVersion.title));
-    auto place = [this](QWidget* widget, const ui::TwipRect& r) {
-        widget->setGeometry(pixels(r.left), pixels(r.top), pixels(r.width), pixels(r.height));
-    };
+    auto place = [](QWidget* widget, const ui::TwipRect& r) { ui::placeInTwips(*widget, r); };
 
     imgIcon = new QLabel(this);
     imgIcon->setObjectName("imgIcon");
@@ -125,11 +123,9 @@ AbSplash::AbSplash(QWidget* parent) : QDialog(parent) {
     Timer1.setTimerType(Qt::PreciseTimer);  // a coarse timer may fire up to 5% early
     connect(&Timer1, &QTimer::timeout, &Timer1, &QTimer::stop);
 
-    FullHeight = pixels(kHeight);
-    setFixedSize(pixels(kWidth), FullHeight);
+    FullHeight = ui::pixelsDown(*this, kHeight);
+    setFixedSize(ui::pixelsAcross(*this, kWidth), FullHeight);
 }
-
-int AbSplash::pixels(double twips) const { return ui::twipsToPixels(twips, logicalDpiY()); }
 
 void AbSplash::SplashOn(QWidget* frmParent, int MinDisplay, const std::string& lUserName, const std::string& lUserInfo) {
     if (isVisible()) return;
@@ -139,7 +135,7 @@ void AbSplash::SplashOn(QWidget* frmParent, int MinDisplay, const std::string& l
     showUser(lUserName, lUserInfo);
     setParent(frmParent, windowFlags());
     HideTitleBar();
-    setHeight(pixels(kSplashBottom));
+    setHeight(ui::pixelsDown(*this, kSplashBottom));
     show();
     repaint();
 }
@@ -182,13 +178,14 @@ void AbSplash::setButtonsEnabled(bool enabled) {
 void AbSplash::HideTitleBar() {
     if (TitleBarHidden) return;
     TitleBarHidden = true;
-    setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
+    SavedStyle = windowFlags();
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);  // the caption hints would override it
 }
 
 void AbSplash::RestoreTitleBar() {
     if (!TitleBarHidden) return;
     TitleBarHidden = false;
-    setWindowFlags(windowFlags() & ~Qt::FramelessWindowHint);
+    setWindowFlags(SavedStyle);
 }
 
 // The client height, the window kept centred on its screen as it stands at its full height.

@@ -142,6 +142,11 @@ struct DiscardingTarget {
     bool warningShown() const { return true; }
     void showWarning(std::string, bool) {}
     void missingNormal(int32_t) {}
+    template <class MakeText>
+    void numbersReadOtherwise(const MakeText&) {}
+    void useLibrary(std::string_view) {}
+    ReadingSummary& summary() { return summary_; }
+    ReadingSummary summary_;
 };
 
 // One whole statement line: a vertex, a texture coordinate, a quad of v/vt/vn corners.

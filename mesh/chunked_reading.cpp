@@ -54,15 +54,20 @@ public:
     bool warningShown() const { return true; }
     void showWarning(std::string, bool) {}
     void missingNormal(int32_t) {}
+    ReadingSummary& summary() { return summary_; }
     // Never called for a face line:
     void addVertex(const PointRecord&) {}
     void addUV(const UVRecord&) {}
     void addNormal(const PointRecord&) {}
     void useGroup(std::string_view) {}
     void useMaterial(std::string_view) {}
+    void useLibrary(std::string_view) {}
+    template <class MakeText>
+    void numbersReadOtherwise(const MakeText&) {}
 
 private:
     std::size_t& corners_;
+    ReadingSummary summary_;  // the reading pass makes the one that counts
 };
 
 // A face line that fails counts the corners before the failure; the reading pass fails on it too
@@ -141,6 +146,13 @@ public:
         // No file shows more boxes than this, so the chunk's later ones are only counted.
         if (c_.counts.missingNormals <= kMissingNormalBoxes) record(Event::Kind::MissingNormal, face);
     }
+    template <class MakeText>
+    void numbersReadOtherwise(const MakeText& makeText) {
+        // As for missing normals, the text of a box no file shows is not made.
+        if (++c_.counts.numberWarnings <= kNumberWarningBoxes) recordText(Event::Kind::NumberWarning, makeText());
+    }
+    void useLibrary(std::string_view text) { recordText(Event::Kind::Library, std::string(text)); }
+    ReadingSummary& summary() { return c_.summary; }
 
 private:
     static bool taken(int32_t count, std::size_t sized) { return static_cast<std::size_t>(count) == sized; }
@@ -155,6 +167,10 @@ private:
         return position;
     }
     void record(Event::Kind kind, int32_t value) { c_.events.push_back({kind, line_, value, {}}); }
+    void recordText(Event::Kind kind, std::string text) {
+        record(kind, static_cast<int32_t>(c_.texts.size()));
+        c_.texts.push_back(std::move(text));
+    }
 
     Chunk& c_;
     PointRecord* const vertices_;
@@ -342,6 +358,7 @@ ChunkedReading::Replayed ChunkedReading::replay(Job& job, ReadingState& state, C
     for (std::size_t i = 0; i < chunk.events.size();) {
         // The events of one line, then the test for a cancel that reading in order makes before the next.
         const int32_t line = chunk.events[i].line;
+        state.line = line;
         for (; i < chunk.events.size() && chunk.events[i].line == line; ++i) {
             const Event& e = chunk.events[i];
             if (!e.afterLine.procedure.empty()) job.run.CurrentProcedure = e.afterLine.procedure;
@@ -352,6 +369,11 @@ ChunkedReading::Replayed ChunkedReading::replay(Job& job, ReadingState& state, C
                     noteMissingNormal(job, state, e.value);
                     ++cut.missingNormalsReplayed;
                     break;
+                case Event::Kind::NumberWarning:
+                    noteNumbersReadOtherwise(job, state, [&] { return chunk.texts[static_cast<std::size_t>(e.value)]; });
+                    ++cut.numberWarningsReplayed;
+                    break;
+                case Event::Kind::Library: s.MaterialLibraries.push_back(chunk.texts[static_cast<std::size_t>(e.value)]); break;
                 case Event::Kind::NewGroup: groups.push_back(AddGroup(job, chunk.groups[static_cast<int16_t>(e.value)])); break;
                 case Event::Kind::NewMaterial:
                     materials.push_back(AddMaterial(job, chunk.materials[static_cast<int16_t>(e.value)]));
@@ -366,6 +388,8 @@ ChunkedReading::Replayed ChunkedReading::replay(Job& job, ReadingState& state, C
     const int32_t unreplayed = chunk.counts.missingNormals - cut.missingNormalsReplayed;
     job.run.MissingNormalCount += unreplayed;
     state.missingNormalsUnshown += unreplayed;
+    state.numberWarningsUnshown += chunk.counts.numberWarnings - cut.numberWarningsReplayed;
+    state.summary.add(chunk.summary);
     FaceRecord* faces = s.Faces.data() + chunk.before.faces + 1;
     for (int32_t f = 0; f < chunk.counts.faces; ++f) {
         faces[f].GroupIndex = groups[static_cast<std::size_t>(faces[f].GroupIndex)];
@@ -376,6 +400,7 @@ ChunkedReading::Replayed ChunkedReading::replay(Job& job, ReadingState& state, C
     state.currentMaterial = materials[static_cast<std::size_t>(chunk.material)];
     if (!chunk.counts.procedure.empty()) job.run.CurrentProcedure = chunk.counts.procedure;
     release(chunk.events);
+    release(chunk.texts);
     chunk.groups.clear();
     chunk.materials.clear();
     return Replayed::Whole;
@@ -395,6 +420,7 @@ void ChunkedReading::keepUpTo(Job& job, ReadingState& state, const Chunk& chunk,
     const int32_t unreplayed = kept.missingNormals - cut.missingNormalsReplayed;
     job.run.MissingNormalCount += unreplayed;
     state.missingNormalsUnshown += unreplayed;
+    state.numberWarningsUnshown += kept.numberWarnings - cut.numberWarningsReplayed;
 }
 
 void ChunkedReading::truncateBefore(MeshStore& s, const Chunk& chunk) {

@@ -49,14 +49,16 @@ public:
     std::optional<ReadingResumes> read(Job& job, ReadingState& state, const LineReader& file);
 
     struct ElementCounts {
-        int32_t vertices = 0, uvs = 0, normals = 0, faces = 0, corners = 0, missingNormals = 0;
+        int32_t vertices = 0, uvs = 0, normals = 0, faces = 0, corners = 0, missingNormals = 0, numberWarnings = 0;
         std::string_view procedure;  // CurrentProcedure; empty while the chunk has set none
     };
     struct Event {
-        enum class Kind : uint8_t { Progress, Warning, MissingNormal, NewGroup, NewMaterial };
+        enum class Kind : uint8_t { Progress, Warning, MissingNormal, NumberWarning, NewGroup, NewMaterial, Library };
         Kind kind;
         int32_t line;   // the number of the line it belongs to
-        int32_t value;  // Progress: lines done; MissingNormal: the face; NewGroup, NewMaterial: the chunk's position
+        // Progress: lines done; MissingNormal: the face; NewGroup, NewMaterial: the chunk's
+        // position; NumberWarning, Library: the position in the chunk's texts
+        int32_t value;
         ElementCounts afterLine;  // the chunk's counts once that line is done
     };
     struct Chunk {
@@ -71,6 +73,8 @@ public:
         std::string warning;  // the chunk's first governed warning, if it has an event
         bool warningBeeps = false;
         NameList groups, materials;  // position 0 stands for the name in force when the chunk began
+        std::vector<std::string> texts;  // of number warnings and library lines
+        ReadingSummary summary;
         int16_t group = 0, material = 0;  // the chunk's positions in force at its end
     };
 
@@ -80,6 +84,7 @@ private:
     struct Cut {
         ElementCounts counts;
         int32_t missingNormalsReplayed = 0;
+        int32_t numberWarningsReplayed = 0;
     };
 
     ChunkedReading(const LineReader& file, std::vector<uint64_t> starts, unsigned threads);

@@ -24,6 +24,11 @@ constexpr std::size_t kTextCheckSize = 64 * 1024;
 
 std::string reasonOf(int error) { return std::generic_category().message(error); }
 
+FileIdentity identityOf(const struct stat& info) {
+    return {static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino), static_cast<uint64_t>(info.st_size),
+            static_cast<int64_t>(info.st_mtim.tv_sec), static_cast<int64_t>(info.st_mtim.tv_nsec)};
+}
+
 bool startsWith(const char* data, std::size_t size, std::string_view prefix) {
     return size >= prefix.size() && std::memcmp(data, prefix.data(), prefix.size()) == 0;
 }
@@ -59,6 +64,7 @@ void LineReader::open(const std::string& path) {
     ownsFd_ = true;
     regular_ = S_ISREG(info.st_mode);
     size_ = static_cast<uint64_t>(info.st_size);
+    identity_ = identityOf(info);
     blockSize_ = kBlockSize;
     limit_ = UINT64_MAX;
     start(0);
@@ -75,6 +81,7 @@ void LineReader::openPart(const LineReader& file, uint64_t first, uint64_t last,
     fd_ = file.fd_;
     regular_ = file.regular_;
     size_ = file.size_;
+    identity_ = file.identity_;
     firstLine_ = file.firstLine_;
     blockSize_ = blockSize;
     limit_ = last;
@@ -143,6 +150,12 @@ void LineReader::fill() {
         end_ += got;
         position_ += got;
     }
+}
+
+bool LineReader::unchangedSinceOpened() const {
+    struct stat open {}, named {};
+    return ::fstat(fd_, &open) == 0 && identityOf(open) == identity_ && ::stat(path_.c_str(), &named) == 0 &&
+           identityOf(named) == identity_;
 }
 
 bool LineReader::beginsLine(uint64_t offset) const {

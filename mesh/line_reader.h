@@ -11,6 +11,13 @@
 
 namespace marlquin {
 
+// What tells one state of a file from another: which file it is, its size and its last change.
+struct FileIdentity {
+    uint64_t device = 0, inode = 0, size = 0;
+    int64_t changedSeconds = 0, changedNanoseconds = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
 // The first carriage return or line feed in [first, last), or last when there is none.
 const char* findLineEnd(const char* first, const char* last);
 
@@ -42,6 +49,12 @@ public:
     // What the file was when it was opened: a regular file of this size, whose first line starts
     // at this offset (after a byte-order mark).
     bool isRegularFile() const { return regular_; }
+    const FileIdentity& identity() const { return identity_; }
+    // True while the open file is as it was when it was opened (written to by nobody since) and
+    // its path still names it; false when either cannot be examined.
+    bool unchangedSinceOpened() const;
+    // True when the lines handed out came to the end of the file where its size said it was.
+    bool readToItsEnd() const { return endOfFile_ && begin_ == end_ && position_ == size_; }
     uint64_t fileSize() const { return size_; }
     uint64_t firstLineOffset() const { return firstLine_; }
     // True when a part ended before its last byte because the file has become shorter.
@@ -64,6 +77,7 @@ private:
     bool ownsFd_ = false;
     bool regular_ = false;
     uint64_t size_ = 0;
+    FileIdentity identity_;
     uint64_t firstLine_ = 0;
     uint64_t position_ = 0;             // file offset of the next byte to read into the buffer
     uint64_t limit_ = UINT64_MAX;       // a part reads no byte from here on

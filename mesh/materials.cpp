@@ -363,21 +363,6 @@ bool MaterialLibrary::add(LibraryMaterial material) {
     return added;
 }
 
-std::vector<std::string> findMaterialLibraryNames(const std::string& objPath) {
-    std::vector<std::string> names;
-    if (platform::pathKind(objPath) != platform::PathKind::File) return names;
-    LineReader lines;
-    lines.open(objPath);
-    if (lines.holdsBinaryData()) return names;
-    std::string_view line;
-    while (lines.next(line)) {
-        line = trimLeadingBlanks(line);
-        if (line.size() > 6 && isBlank(line[6]) && asciiEqualFolded(line.substr(0, 6), "mtllib"))
-            names.emplace_back(trimBlanks(line.substr(6)));
-    }
-    return names;
-}
-
 MaterialLibrary ReadMaterialLibraries(Job& job, const std::string& objPath, const std::vector<std::string>& mtllibTexts) {
     job.run.CurrentProcedure = "in ReadMaterialLibraries";
     MaterialLibrary library;
@@ -411,9 +396,9 @@ std::vector<const LibraryMaterial*> libraryMaterialsOf(Job& job, const MaterialL
     const NameList& names = job.store.Materials;
     std::vector<const LibraryMaterial*> found(static_cast<std::size_t>(names.count()) + 1, nullptr);
     std::string undefined;
-    for (int16_t m = 1; m <= names.count(); ++m) {
-        found[m] = library.find(names[m]);
-        if (!found[m]) undefined += (undefined.empty() ? "" : ", ") + inQuotes(names[m]);
+    for (int m = 1; m <= names.count(); ++m) {
+        found[m] = library.find(names[static_cast<int16_t>(m)]);
+        if (!found[m]) undefined += (undefined.empty() ? "" : ", ") + inQuotes(names[static_cast<int16_t>(m)]);
     }
     if (library.filesRead() > 0 && !undefined.empty())
         job.ui.message("No material library defines " + excerpt(undefined, kQuotedTextLimit) +

@@ -61,11 +61,7 @@ private:
     int filesRead_ = 0;
 };
 
-// The text after "mtllib" on each such line of the OBJ file, in file order, blanks trimmed: one
-// pass over the file, which holds no line in memory. Nothing for a file that cannot be read.
-std::vector<std::string> findMaterialLibraryNames(const std::string& objPath);
-
-// Reads the libraries named by the mtllib texts (as findMaterialLibraryNames gives them) of the
+// Reads the libraries named by the mtllib texts (as the reader keeps them, MeshStore::MaterialLibraries) of the
 // OBJ file. A text names one library, which may have blanks in its name, or several separated by
 // blanks; each is looked for relative to the OBJ file's folder, with backslashes read as folder
 // separators, and when it is not there by its bare file name in that folder. Each library is read

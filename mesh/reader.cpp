@@ -1,5 +1,6 @@
 #include "mesh/reader.h"
 
+#include <charconv>
 #include <limits>
 #include <optional>
 #include <string_view>
@@ -59,6 +60,10 @@ public:
     bool warningShown() const { return state_.warningShown; }
     void showWarning(std::string_view text, bool beep) { showWarningOnce(job_, state_, text, beep); }
     void missingNormal(int32_t face) { noteMissingNormal(job_, state_, face); }
+    template <class MakeText>
+    void numbersReadOtherwise(const MakeText& makeText) { noteNumbersReadOtherwise(job_, state_, makeText); }
+    void useLibrary(std::string_view text) { s_.MaterialLibraries.emplace_back(text); }
+    ReadingSummary& summary() { return state_.summary; }
 
 private:
     Job& job_;
@@ -73,26 +78,42 @@ public:
         : job_(job), path_(path), fileTitle_(platform::FileNamePart(path)), threads_(threads) {}
 
     void read() {
+        state_.path = path_;
+        job_.store.MaterialLibraries.clear();
         openFile();
         const bool isText = !lines_.holdsBinaryData();
         if (!isText)
-            job_.ui.message(fileTitle_ + " is not an OBJ text file (it holds binary or UTF-16 data); nothing was read from it.");
+            job_.ui.warning(fileTitle_ + " is not an OBJ text file (it holds binary or UTF-16 data); nothing was read from it.",
+                            {path_});
         std::optional<ChunkedReading> chunks = isText ? ChunkedReading::plan(lines_, threads_) : std::nullopt;
         ElementTally tally;
         if (isText) sizingPass(chunks, tally);
+        const FileIdentity sized = lines_.identity();
+        if (isText && !job_.run.Cancelled) requireReadWhole();
         job_.run.LineTotal = linesSized_;
         job_.ui.serveEvents();
         lines_.close();
         job_.run.AppTitle = "Reading " + fileTitle_ + " - " + std::string(kProgramTitle);
         if (isText && !job_.run.Cancelled) {
-            openFile();
+            openAgain(sized);
             readingPass(chunks, tally);
+            if (!job_.run.Cancelled) requireReadWhole();
             lines_.close();
         }
+        state_.line = 0;
         if (state_.missingNormalsUnshown > 0)
-            job_.ui.message("Normal missing for " + std::to_string(state_.missingNormalsUnshown) + " more corners of " + fileTitle_);
+            job_.ui.warning("Normal missing for " + std::to_string(state_.missingNormalsUnshown) + " more corners of " + fileTitle_,
+                            state_.place());
+        if (state_.numberWarningsUnshown > 0)
+            job_.ui.warning(std::to_string(state_.numberWarningsUnshown) +
+                                " more vertex, normal or texture lines of " + fileTitle_ + " are read other than written.",
+                            state_.place());
         if (!job_.run.Cancelled) triangulate();
-        if (job_.run.Cancelled) job_.store.Faces.resize(1);
+        if (job_.run.Cancelled) {
+            job_.store.Faces.resize(1);
+            return;
+        }
+        job_.ui.readingSummary(state_.summary.text(), path_);
     }
 
 private:
@@ -114,6 +135,24 @@ private:
                 fail(path_ + ": cannot open: not a file but a pipe, a terminal or a device, which cannot be read twice");
             lines_.open(path_);
         });
+    }
+    // The reading pass reads the file that was sized, as it was: a file written to, replaced or
+    // removed since would give a mesh that is neither the old one nor the new.
+    [[noreturn]] void failChanged() {
+        job_.run.CurrentProcedure = "in ReadOBJ";
+        fail(path_ + " changed while it was read");
+    }
+    void openAgain(const FileIdentity& sized) {
+        try {
+            openFile();
+        } catch (const ConversionError&) {
+            if (platform::pathKind(path_) != platform::PathKind::File) failChanged();
+            throw;
+        }
+        if (lines_.identity() != sized) failChanged();
+    }
+    void requireReadWhole() {
+        if (!lines_.readToItsEnd() || !lines_.unchangedSinceOpened()) failChanged();
     }
     void seek(uint64_t offset) { asReader([&] { lines_.seek(offset); }); }
     bool nextLine(std::string_view& line) { return asReader([&] { return lines_.next(line); }); }
@@ -163,10 +202,12 @@ private:
         int32_t untilProgress = linesUntilYield(priority, linesDone);
         std::string_view line;
         while (!job_.run.Cancelled && nextLine(line)) {
+            state_.line = linesDone + 1;
             try {
                 statements.interpret(trimBlanks(line));
             } catch (const ConversionError& error) {
-                fail(path_ + ", line " + std::to_string(static_cast<long long>(linesDone) + 1) + ": " + error.description());
+                if (!lines_.unchangedSinceOpened()) failChanged();
+                fail(path_ + ":" + std::to_string(static_cast<long long>(linesDone) + 1) + ": " + error.description());
             }
             raise(linesDone, "the line count");
             if (--untilProgress == 0) {
@@ -196,8 +237,26 @@ private:
 }  // namespace
 
 std::string unsupportedStatementWarning(std::string_view line) {
-    return "UNSUPPORTED statement encountered:'" + excerpt(line, kQuotedLineLimit) +
-           "' This will be discarded because Marlquin doesn't know about it yet" + reportRequest();
+    std::string text = "UNSUPPORTED statement encountered:'" + excerpt(line, kQuotedLineLimit) +
+                       "' This will be discarded because Marlquin doesn't know about it yet" + reportRequest();
+    if (line.find('\0') != std::string_view::npos) text += " (The line holds binary data; a NUL byte is shown as \\0.)";
+    return text;
+}
+
+std::string numbersReadOtherwiseWarning(std::string_view kind, std::string_view line, const double* values, int count,
+                                        bool textSkipped, int mostNumbers) {
+    std::string text = "The " + std::string(kind) + " statement '" + excerpt(line, kQuotedLineLimit) + "' holds ";
+    if (textSkipped)
+        text += "text that is not a number, which is skipped";
+    else
+        text += "more than " + std::to_string(mostNumbers) + " numbers; the others are ignored";
+    text += ": it is read as";
+    for (int k = 0; k < count; ++k) {
+        char number[32];
+        text += ' ';
+        text.append(number, std::to_chars(number, number + sizeof number, values[k]).ptr);
+    }
+    return text + ".";
 }
 
 std::string unsupportedCornerCountWarning(int corners) {

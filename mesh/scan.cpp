@@ -43,14 +43,28 @@ bool belowSmallestDouble(std::string_view number) {
 }  // namespace
 
 std::string excerpt(std::string_view text, std::size_t limit) {
-    if (text.size() <= limit) return std::string(text);
     auto isContinuationByte = [](char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; };
-    std::size_t cut = limit;
-    while (cut > 0 && isContinuationByte(text[cut])) --cut;
-    return std::string(text.substr(0, cut)) + "...";
+    std::size_t cut = text.size();
+    if (cut > limit) {
+        constexpr std::size_t kLongestSequenceTail = 3;  // a UTF-8 letter is at most 4 bytes
+        cut = limit;
+        while (cut > 0 && limit - cut < kLongestSequenceTail && isContinuationByte(text[cut])) --cut;
+        if (isContinuationByte(text[cut])) cut = limit;  // not UTF-8: cut at the limit
+    }
+    std::string quoted;
+    quoted.reserve(cut + 3);
+    for (char c : text.substr(0, cut)) {
+        if (c == '\0') quoted += "\\0";  // a message stops at a NUL, which binary data may hold
+        else quoted += c;
+    }
+    if (cut < text.size()) quoted += "...";
+    return quoted;
 }
 
-double numberValue(std::string_view text) {
+double numberValue(std::string_view text, bool* whole) {
+    bool wholeText = false;
+    if (whole == nullptr) whole = &wholeText;
+    *whole = false;
     const char* first = text.data();
     const char* last = first + text.size();
     if (first != last && *first == '+') {
@@ -58,9 +72,13 @@ double numberValue(std::string_view text) {
         if (first != last && *first == '-') return 0;  // "+-1" has no valid start
     }
     double value = 0;
-    if (scanPlainDecimal(first, last, value) == last) return value;
+    if (scanPlainDecimal(first, last, value) == last) {
+        *whole = true;
+        return value;
+    }
     auto [end, error] = std::from_chars(first, last, value);
     if (error == std::errc::invalid_argument) return 0;
+    *whole = end == last;
     if (error == std::errc::result_out_of_range) {
         std::string_view number(first, static_cast<std::size_t>(end - first));
         if (belowSmallestDouble(number)) return number[0] == '-' ? -0.0 : 0.0;

@@ -38,7 +38,7 @@ inline std::string_view trimBlanks(std::string_view text) {
 }
 
 // Text to quote in a message: at most limit bytes of it, cut before a UTF-8 sequence and marked
-// with "..." when cut, so that a huge line never fills a message box.
+// with "..." when cut, so that a huge line never fills a message box. A NUL byte is shown as \0.
 std::string excerpt(std::string_view text, std::size_t limit);
 
 // What ParseNum throws when the line holds no number character any more.
@@ -50,7 +50,8 @@ public:
 // The value of the longest start of a number text that reads as a decimal number (an optional
 // sign, digits with an optional ".", an optional exponent); 0 when no start does. A value too
 // small for a double is 0; one too large is an overflow error.
-double numberValue(std::string_view text);
+// whole, when given, tells whether that start is the whole text.
+double numberValue(std::string_view text, bool* whole = nullptr);
 
 // The value of an index text, rounded to the nearest integer with halves to the even neighbour;
 // 0 for the empty text. A value outside the 32-bit range is an overflow error.
@@ -98,6 +99,26 @@ inline double takeNumber(const char*& p, const char* last) {
     const char* const start = p;
     while (p != last && isNumberChar(*p)) ++p;
     return numberValue({start, static_cast<std::size_t>(p - start)});
+}
+
+// takeNumber that also tells whether the number was not read as written: text other than blanks
+// skipped before it, or a run of number characters whose valid start is shorter than the run.
+inline double takeNumber(const char*& p, const char* last, bool& textSkipped) {
+    while (p != last && isBlank(*p)) ++p;
+    if (p != last && !isNumberChar(*p)) textSkipped = true;
+    while (p != last && !isNumberChar(*p)) ++p;
+    if (p == last) throw NoNumberLeft();
+    double value = 0;
+    if (const char* end = scanPlainDecimal(p, last, value); end != nullptr && (end == last || !isNumberChar(*end))) {
+        p = end;
+        return value;
+    }
+    const char* const start = p;
+    while (p != last && isNumberChar(*p)) ++p;
+    bool whole = false;
+    value = numberValue({start, static_cast<std::size_t>(p - start)}, &whole);
+    if (!whole) textSkipped = true;
+    return value;
 }
 
 // The index written at p: the run of number characters there, consumed and read as indexValue

@@ -9,6 +9,9 @@
 //   useGroup(name) useMaterial(name)       the names in force for the faces that follow
 //   warningShown() showWarning(text, beep) the warnings of which a file shows only its first
 //   missingNormal(face)                    a corner whose written normal index is 0
+//   numbersReadOtherwise(makeText)         an element line not read as written; makeText() is its warning
+//   useLibrary(text)                       the text of a material library line
+//   summary()                              the ReadingSummary the lines add to
 // and a target that only counts corners declares kCountsOnly, so that indices are skipped unread.
 #include <cstdint>
 #include <limits>
@@ -16,6 +19,7 @@
 #include <string_view>
 
 #include "mesh/checked.h"
+#include "mesh/reading_state.h"
 #include "mesh/scan.h"
 #include "mesh/store.h"
 
@@ -78,6 +82,10 @@ struct ElementTally {
 };
 
 std::string unsupportedStatementWarning(std::string_view line);
+// The warning about an element line of the kind ("vertex") whose numbers are not read as written:
+// the values read, and whether text that is no number was skipped or numbers were left over.
+std::string numbersReadOtherwiseWarning(std::string_view kind, std::string_view line, const double* values, int count,
+                                        bool textSkipped, int mostNumbers);
 std::string unsupportedCornerCountWarning(int corners);
 inline constexpr std::string_view kTooManyCornersWarning =
     "OBJ file contains faces with more than 32000 verteces. Marlquin cannot reliably translate such surfaces into "
@@ -102,51 +110,73 @@ public:
     explicit StatementReader(Target& target) : t_(target) {}
 
     // Carries out one line, with its blanks at both ends removed.
-    void interpret(std::string_view line) { carryOut(statementOf(line), line); }
+    void interpret(std::string_view line) {
+        if (!line.empty() && line.back() == '\\') ++t_.summary().continuedLines;
+        carryOut(statementOf(line), line);
+    }
 
     void carryOut(Statement statement, std::string_view line) {
         switch (statement) {
             case Statement::Empty: break;
-            case Statement::Vertex: t_.addVertex(readPoint(line, "vertex")); break;
+            case Statement::Vertex: t_.addVertex(readPoint(line, 1, "vertex", 4)); break;
             case Statement::TextureCoordinate: t_.addUV(readTextureCoordinate(line)); break;
-            case Statement::Normal: t_.addNormal(readPoint(line, "normal")); break;
+            case Statement::Normal: t_.addNormal(readPoint(line, 2, "normal", 3)); break;
             case Statement::Face: readFace(line); break;
             case Statement::Group: t_.useGroup(trimBlanks(line.substr(1))); break;
             case Statement::Material: t_.useMaterial(trimBlanks(line.substr(6))); break;
-            case Statement::Library: break;
-            case Statement::Unsupported: warnUnsupported(line); break;
+            case Statement::Library:
+                if (line.size() > 6 && isBlank(line[6])) t_.useLibrary(trimBlanks(line.substr(6)));
+                break;
+            case Statement::Unsupported:
+                t_.summary().skipped(line);
+                warnUnsupported(line);
+                break;
         }
     }
 
 private:
-    // The values follow the first letter; the scan skips the second one of "vt" and "vn".
-    PointRecord readPoint(std::string_view line, const char* statement) {
+    // The values follow the keyword (the scan would skip the second letter of "vt" and "vn" as
+    // it skips anything that is no number). A line that holds text that is no number, or more
+    // numbers than its kind has (an optional weight included: mostNumbers), is read all the same
+    // and draws a warning.
+    template <int kCount>
+    void readNumbers(std::string_view line, std::size_t keyword, double (&values)[kCount], const char* kind,
+                     int mostNumbers) {
         t_.enter("in ParseNum");
-        const char* p = line.data() + 1;
+        const char* p = line.data() + keyword;
         const char* const last = line.data() + line.size();
+        bool textSkipped = false;
         try {
-            PointRecord point;
-            point.X = takeNumber(p, last);
-            point.Y = takeNumber(p, last);
-            point.Z = takeNumber(p, last);
-            return point;
+            for (double& value : values) value = takeNumber(p, last, textSkipped);
         } catch (const NoNumberLeft&) {
-            fail(std::string(statement) + " statement needs 3 numbers");
+            fail(std::string(kind) + " statement needs " + std::to_string(kCount) + " numbers");
+        }
+        int numbers = kCount;
+        for (p = skipBlanks(p, last); p != last && *p != '#'; p = skipBlanks(p, last)) {
+            if (!isNumberChar(*p)) {
+                textSkipped = true;
+                break;
+            }
+            while (p != last && isNumberChar(*p)) ++p;
+            ++numbers;
+        }
+        if (textSkipped || numbers > mostNumbers) {
+            ++t_.summary().numbersReadOtherwise;
+            t_.numbersReadOtherwise(
+                [&] { return numbersReadOtherwiseWarning(kind, line, values, kCount, textSkipped, mostNumbers); });
         }
     }
 
+    PointRecord readPoint(std::string_view line, std::size_t keyword, const char* kind, int mostNumbers) {
+        double values[3];
+        readNumbers(line, keyword, values, kind, mostNumbers);
+        return {values[0], values[1], values[2]};
+    }
+
     UVRecord readTextureCoordinate(std::string_view line) {
-        t_.enter("in ParseNum");
-        const char* p = line.data() + 1;
-        const char* const last = line.data() + line.size();
-        try {
-            UVRecord uv;
-            uv.U = takeNumber(p, last);
-            uv.V = takeNumber(p, last);
-            return uv;
-        } catch (const NoNumberLeft&) {
-            fail("texture coordinate statement needs 2 numbers");
-        }
+        double values[2];
+        readNumbers(line, 2, values, "texture coordinate", 3);
+        return {values[0], values[1]};
     }
 
     // Corners up to the end of the line, a "#" (a comment follows) or a character that can
@@ -162,10 +192,12 @@ private:
             const char c = *p;
             if (c == '#') break;
             if (!isNumberChar(c) && c != '/') {
+                ++t_.summary().cutFaces;
                 warnUnsupported(line);
                 break;
             }
             if (n == kMostCorners) {
+                ++t_.summary().cappedFaces;
                 warnTooManyCorners();
                 break;
             }
@@ -174,7 +206,10 @@ private:
             t_.addCorner(readCorner(p, last, face));
         }
         t_.addFace(firstCorner, n);
-        if ((n < 3 || n > kMostSupportedCorners) && !t_.warningShown()) t_.showWarning(unsupportedCornerCountWarning(n), false);
+        if (n < 3 || n > kMostSupportedCorners) {
+            ++t_.summary().badCornerCounts;
+            if (!t_.warningShown()) t_.showWarning(unsupportedCornerCountWarning(n), false);
+        }
     }
 
     // A vertex index, then optionally "/" and a texture index, then optionally "/" and a normal

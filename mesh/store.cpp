@@ -109,6 +109,7 @@ void InitialiseDataStore(Job& job) {
     s.Triangles.assign(1, {});
     s.Materials.clear();
     s.Groups.clear();
+    s.MaterialLibraries.clear();
     s.trianglesMadeUpToFace = 0;
     s.BoundsMaxX = s.BoundsMaxY = s.BoundsMaxZ = 0;
     s.BoundsMinX = s.BoundsMinY = s.BoundsMinZ = 0;

@@ -67,6 +67,8 @@ public:
     std::vector<TriangleRecord> Triangles{1};
     NameList Materials;
     NameList Groups;
+    // The text after "mtllib" on each such line of the file read, in file order.
+    std::vector<std::string> MaterialLibraries;
     double BoundsMaxX = 0, BoundsMaxY = 0, BoundsMaxZ = 0;
     double BoundsMinX = 0, BoundsMinY = 0, BoundsMinZ = 0;
     // Faces 1 to this count have triangles made from their corners.

@@ -13,6 +13,12 @@ enum class Answer { OK, Cancel, Yes, No };
 
 inline constexpr std::string_view kProgramTitle = "Marlquin";
 
+// Where a warning comes from: a file, and the line of it when there is one (0: none).
+struct Place {
+    std::string_view file;
+    int32_t line = 0;
+};
+
 class UserInterface {
 public:
     virtual ~UserInterface() = default;
@@ -24,6 +30,12 @@ public:
     // Shows how far the work is, then serves pending events (which may set Cancelled).
     virtual void progressFile(int32_t lngDone, int32_t lngOf) = 0;
     virtual void serveEvents() = 0;
+    // A warning about a file the user gave. A window shows the text alone; the command line, where
+    // several files' messages mix, names the place.
+    virtual void warning(std::string_view text, Place /*place*/) { message(text); }
+    // After a file is read (and not cancelled): one line on what the reader dropped or changed,
+    // empty when nothing was. The window has no use for it; the command line prints it.
+    virtual void readingSummary(std::string_view /*summary*/, std::string_view /*file*/) {}
     // The run's single error report (the driver beeps before it).
     virtual void reportError(std::string_view report) { message(report); }
     // A run starts or ends; a window enables and hides its controls here.

@@ -44,8 +44,8 @@ std::string TextureIdentifier(Job& job, int16_t materialIndex) {
 
 std::vector<std::string> TextureIdentifiers(const MeshStore& store) {
     std::vector<std::string> identifiers{std::string(kBaseTexture)};
-    for (int16_t m = 1; m <= store.MaterialCount(); ++m)
-        identifiers.push_back(materialTextureIdentifier(alphaNumeralsOf(store.Materials[m])));
+    for (int m = 1; m <= store.MaterialCount(); ++m)
+        identifiers.push_back(materialTextureIdentifier(alphaNumeralsOf(store.Materials[static_cast<int16_t>(m)])));
     return identifiers;
 }
 

@@ -89,8 +89,8 @@ void writeTextureList(Job& job, OutputFile& out, ProgressPacer& progress) {
     out.line("texture_list{");
     out.line(Bare{count + 1}, ",");
     out.line("texture{", kBaseTexture, "}", count > 0 ? "," : "");
-    for (int16_t m = 1; m <= count; ++m) {
-        out.line("texture{", TextureIdentifier(job, m), "}", m < count ? "," : "");
+    for (int m = 1; m <= count; ++m) {
+        out.line("texture{", TextureIdentifier(job, static_cast<int16_t>(m)), "}", m < count ? "," : "");
         progress.itemDone();
     }
     out.line("}");

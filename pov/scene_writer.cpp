@@ -72,8 +72,7 @@ void writeBaseTextureOrGrey(OutputFile& out) {
 // For each material of the store, its definition in the material libraries of the OBJ file read
 // last (the one whose mesh the store holds), or nullptr. The definitions stay in library.
 LibraryMaterials readLibraryMaterials(Job& job, MaterialLibrary& library) {
-    const std::string& objPath = job.run.SourceFile;
-    library = ReadMaterialLibraries(job, objPath, findMaterialLibraryNames(objPath));
+    library = ReadMaterialLibraries(job, job.run.SourceFile, job.store.MaterialLibraries);
     LibraryMaterials found = libraryMaterialsOf(job, library);
     job.run.CurrentProcedure = "in WriteuvPOVHeader";
     return found;
@@ -115,8 +114,8 @@ void writeMaterialTexture(OutputFile& out, const std::string& identifier, const 
 // found is empty, or holds an entry for every material of the store.
 void writeMaterialTextures(Job& job, OutputFile& out, const LibraryMaterials& found) {
     const int16_t count = job.store.MaterialCount();
-    for (int16_t m = 1; m <= count; ++m)
-        writeMaterialTexture(out, TextureIdentifier(job, m), found.empty() ? nullptr : found[m]);
+    for (int m = 1; m <= count; ++m)
+        writeMaterialTexture(out, TextureIdentifier(job, static_cast<int16_t>(m)), found.empty() ? nullptr : found[m]);
 }
 
 void writeUnion(OutputFile& out, const std::string& includeName) {

@@ -75,8 +75,8 @@ TEST_F(DriverFaultTest, SourceRemovedBetweenTheReadersPassesIsReported) {
         if (!removed) removed = std::filesystem::remove(source);
     };
     EXPECT_EQ(convert({source}), RunOutcome::Failed);
-    EXPECT_THAT(report(), StartsWith("An unexpected error was encountered while Reading .OBJ file in ReadOBJ procedure : " +
-                                     source + ": cannot open: "));
+    EXPECT_EQ(report(), "An unexpected error was encountered while Reading .OBJ file in ReadOBJ procedure : " + source +
+                            " changed while it was read");
     EXPECT_TRUE(files.files.empty());
 }
 

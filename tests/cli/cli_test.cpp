@@ -75,8 +75,7 @@ TEST_F(CliTest, ExistingOutputWithoutATerminalIsNotOverwritten) {
     folder.write("a.inc", "keep me");
     Result r = cli("convert -q a.obj");
     EXPECT_EQ(r.status, 3);
-    EXPECT_THAT(r.err, HasSubstr("already exists"));
-    EXPECT_THAT(r.err, HasSubstr("Cancelled by User"));
+    EXPECT_EQ(r.err, "./a.inc exists; use -y to overwrite it\n") << "nobody cancelled";
     EXPECT_EQ(folder.read("a.inc"), "keep me");
     EXPECT_EQ(cli("convert -q -y a.obj").status, 0);
     EXPECT_THAT(folder.read("a.inc"), Not(HasSubstr("keep me")));

@@ -2,7 +2,10 @@
 // crash, a hang or a flood of message boxes.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <random>
 #include <string>
 
@@ -124,7 +127,7 @@ class HostileErrorTest : public ObjReaderTest, public ::testing::WithParamInterf
 
 TEST_P(HostileErrorTest, EndsInTheErrorReport) {
     std::string description = readError(GetParam().text);
-    EXPECT_EQ(description, path + ", " + GetParam().what);
+    EXPECT_EQ(description, path + ":" + GetParam().what);
 }
 
 std::string distinctGroups(int count) {
@@ -137,12 +140,12 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, HostileErrorTest,
     ::testing::Values(
         HostileErrorCase{"LongNumber", "v " + std::string(400, '9') + " 0 0\n",
-                         "line 1: Overflow: the number " + std::string(40, '9') + "... is too large"},
+                         "1: Overflow: the number " + std::string(40, '9') + "... is too large"},
         HostileErrorCase{"IndexPast2To31", "f 1 99999999999999999999 2\n",
-                         "line 1: Overflow: the index 99999999999999999999 is too large"},
-        HostileErrorCase{"IndexTooLargeForADouble", "f 1e400\n", "line 1: Overflow: the number 1e400 is too large"},
+                         "1: Overflow: the index 99999999999999999999 is too large"},
+        HostileErrorCase{"IndexTooLargeForADouble", "f 1e400\n", "1: Overflow: the number 1e400 is too large"},
         HostileErrorCase{"ManyGroupNames", distinctGroups(40000),
-                         "line 32768: Overflow: the number of distinct names is too large"}),
+                         "32768: Overflow: the number of distinct names is too large"}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(ObjReaderTest, TooManyGroupNamesNameTheProcedure) {
@@ -150,24 +153,44 @@ TEST_F(ObjReaderTest, TooManyGroupNamesNameTheProcedure) {
     EXPECT_EQ(run.CurrentProcedure, "in AddGroup");
 }
 
-TEST_F(ObjReaderTest, FileRemovedBetweenThePassesCannotBeOpened) {
-    std::string file = folder.write("figure.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
-    ui.onServeEvents = [&] { std::filesystem::remove(file); };
-    try {
-        readFile(file);
-        ADD_FAILURE();
-    } catch (const ConversionError& error) {
-        EXPECT_EQ(error.description(), file + ": cannot open: No such file or directory");
+// A source that changes while it is read would give a mesh that is neither the old one nor the
+// new: whatever the change, and whenever it comes, the read ends in the error report.
+TEST_F(ObjReaderTest, FileChangedWhileItIsReadEndsTheRead) {
+    const std::string text = "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
+    struct Change {
+        const char* name;
+        std::function<void(const std::string&)> apply;
+    } changes[] = {
+        {"shortened", [](const std::string& file) { std::filesystem::resize_file(file, 16); }},
+        {"grown", [](const std::string& file) { std::ofstream(file, std::ios::app) << "f 3 2 1\n"; }},
+        {"rewritten in place", [](const std::string& file) { std::ofstream(file, std::ios::in | std::ios::out) << "v 9"; }},
+        {"replaced", [this](const std::string& file) {
+             std::filesystem::remove(file);
+             folder.write("figure.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+         }},
+        {"removed", [](const std::string& file) { std::filesystem::remove(file); }},
+    };
+    // Priority 2 yields in the sizing pass, between the passes and in the reading pass.
+    for (int yield : {1, 2, 3, 4}) {
+        for (const Change& change : changes) {
+            SCOPED_TRACE(std::string(change.name) + " at yield " + std::to_string(yield));
+            const std::string file = folder.write("figure.obj", text);
+            // An hour old, so that a change within the clock's tick changes its time too.
+            std::filesystem::last_write_time(file, std::filesystem::last_write_time(file) - std::chrono::hours(1));
+            run.Priority = 2;
+            int yields = 0;
+            ui.onServeEvents = [&] {
+                if (++yields == yield) change.apply(file);
+            };
+            try {
+                readFile(file);
+                ADD_FAILURE() << "the read ended without an error";
+            } catch (const ConversionError& error) {
+                EXPECT_EQ(error.description(), file + " changed while it was read");
+            }
+            EXPECT_EQ(run.CurrentProcedure, "in ReadOBJ");
+        }
     }
-}
-
-TEST_F(ObjReaderTest, FileShortenedBetweenThePassesReadsWhatIsLeft) {
-    std::string file = folder.write("figure.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
-    ui.onServeEvents = [&] { std::filesystem::resize_file(file, 16); };
-    readFile(file);
-    EXPECT_EQ(run.LineTotal, 4);
-    EXPECT_EQ(store.VertexCount(), 2);
-    EXPECT_EQ(store.FaceCount(), 0);
 }
 
 }  // namespace

@@ -229,16 +229,6 @@ TEST_F(LibraryFilesTest, ManyWarningsShowTheFirstTenAndCountTheRest) {
     EXPECT_EQ(texts[10], "5 more warnings about the material libraries of model.obj were not shown.");
 }
 
-TEST(FindMaterialLibraryNames, TakesTheTextOfEveryMtllibLine) {
-    TempFolder folder;
-    std::string obj = folder.write("model.obj",
-                                   "# mtllib in a comment\r\nmtllib first.mtl\r\nv 0 0 0\r\n  MTLLIB\tMy Figure.mtl  \r\n"
-                                   "mtllibx.mtl\rmtllib\nf 1 1 1\nmtllib a.mtl b.mtl");
-    EXPECT_THAT(findMaterialLibraryNames(obj), ::testing::ElementsAre("first.mtl", "My Figure.mtl", "a.mtl b.mtl"));
-    EXPECT_TRUE(findMaterialLibraryNames(folder.file("missing.obj")).empty());
-    EXPECT_TRUE(findMaterialLibraryNames(folder.write("binary.obj", std::string("mtllib a.mtl\n\0", 14))).empty());
-}
-
 TEST(LibraryMaterialsOf, FindsEachStoreMaterialAndNamesTheUndefinedOnes) {
     TempFolder folder;
     folder.write("lib.mtl", "newmtl Skin\nnewmtl Hair\n");

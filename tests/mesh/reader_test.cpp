@@ -182,6 +182,14 @@ TEST_F(ObjReaderTest, NamesGroupsAndMaterials) {
     EXPECT_TRUE(ui.messages.empty());
 }
 
+TEST_F(ObjReaderTest, KeepsTheTextOfEveryMtllibLine) {
+    read("# mtllib in a comment\r\nmtllib first.mtl\r\nv 0 0 0\r\n  MTLLIB\tMy Figure.mtl  \r\n"
+         "mtllibx.mtl\rmtllib\nf 1 1 1\nmtllib a.mtl b.mtl");
+    EXPECT_THAT(store.MaterialLibraries, ::testing::ElementsAre("first.mtl", "My Figure.mtl", "a.mtl b.mtl"));
+    read(std::string("mtllib a.mtl\n\0", 14));
+    EXPECT_TRUE(store.MaterialLibraries.empty());
+}
+
 TEST_F(ObjReaderTest, FileWithoutNamesKeepsTheEmptyNames) {
     read("v 1 2 3\n");
     EXPECT_EQ(store.MaterialCount(), 0);
@@ -345,7 +353,7 @@ class ReadErrorTest : public ObjReaderTest, public ::testing::WithParamInterface
 TEST_P(ReadErrorTest, NamesTheFileAndLine) {
     const ErrorCase& c = GetParam();
     std::string description = readError(c.text);
-    EXPECT_EQ(description, path + ", line " + std::to_string(c.line) + ": " + c.what);
+    EXPECT_EQ(description, path + ":" + std::to_string(c.line) + ": " + c.what);
     EXPECT_EQ(run.CurrentProcedure, c.procedure);
     EXPECT_EQ(run.CurrentAction, "Reading .OBJ file");
 }

@@ -45,6 +45,19 @@ std::string materialDeclarations(const std::string& scene) {
     return scene.substr(first, scene.find("#declare ConvObject") - first);
 }
 
+// What the reader keeps of the lines "mtllib NAME" of an OBJ text.
+std::vector<std::string> mtllibTexts(std::string_view obj) {
+    std::vector<std::string> texts;
+    for (std::size_t at = 0; at < obj.size();) {
+        std::size_t end = std::min(obj.find('\n', at), obj.size());
+        std::string_view line = obj.substr(at, end - at);
+        if (line.ends_with('\r')) line.remove_suffix(1);
+        if (line.starts_with("mtllib ")) texts.emplace_back(line.substr(7));
+        at = end + 1;
+    }
+    return texts;
+}
+
 class SceneFor37 : public ::testing::Test {
 protected:
     // Writes the scene of the store's mesh as read from model.obj, here given by its mtllib lines
@@ -57,7 +70,7 @@ protected:
             folder.write(file, "");
         }
         if (mtl) folder.write("model.mtl", mtl);
-        if (obj) folder.write("model.obj", obj);
+        if (obj) m.store.MaterialLibraries = mtllibTexts(obj);
         m.run.SourceFile = folder.file("model.obj");
         m.run.MeshType = meshType;
         WriteuvPOVHeader(m.job, kBase);
