@@ -37,7 +37,8 @@ constexpr const char* kBroken = "v 1 2\n";  // a vertex with two numbers: the re
 
 // The sources every run starts from.
 const std::map<std::string, std::string> kSources{
-    {"a.obj", kFigure}, {"c.obj", kFigure}, {"Figure.low.obj", kFigure}, {"bad.obj", kBroken}, {"sub/b.obj", kFigure}};
+    {"a.obj", kFigure},        {"c.obj", kFigure},      {"Figure.low.obj", kFigure},
+    {".hidden.obj", kFigure},  {"bad.obj", kBroken},    {"sub/b.obj", kFigure}};
 
 struct Result {
     int status = -1;
@@ -105,7 +106,8 @@ std::vector<std::string> wroteLines(const std::string& out) {
 }
 
 // What one source gives: the files named, with the bytes the driver writes for these settings
-// (for an export, the source is read and its mesh written under the target's name).
+// under the base of the first of them (for an export, the source is read and its mesh written
+// under the target's name).
 struct Conversion {
     std::string source;
     int16_t meshType = 1;
@@ -118,14 +120,17 @@ std::map<std::string, std::string> referenceFiles(const Conversion& c) {
     TempFolder folder;
     std::filesystem::create_directories(folder.file("sub"));
     const std::string source = folder.write(c.source, kSources.at(c.source));
+    const std::string base = folder.file(c.files.front().substr(0, c.files.front().rfind('.')));
     JobFixture f;
     f.run.MeshType = c.meshType;
     f.run.RemoveDegenerates = !c.keepDegenerates;
+    const Entry read{source, base};
     f.run.CurrentAction = c.exportedAs.empty() ? kConvertAction : kImportAction;
-    EXPECT_EQ(Execute_Procedure(f.job, std::vector<std::string>{source}), RunOutcome::Done);
+    EXPECT_EQ(Execute_Procedure(f.job, std::span(&read, 1)), RunOutcome::Done);
     if (!c.exportedAs.empty()) {
+        const Entry target{folder.file(c.exportedAs), base};
         f.run.CurrentAction = kExportAction;
-        EXPECT_EQ(Execute_Procedure(f.job, std::vector<std::string>{folder.file(c.exportedAs)}), RunOutcome::Done);
+        EXPECT_EQ(Execute_Procedure(f.job, std::span(&target, 1)), RunOutcome::Done);
     }
     std::map<std::string, std::string> files;
     for (const std::string& name : c.files) files[name] = folder.read(name);
@@ -149,6 +154,8 @@ struct CliCase {
         uint32_t width, height;
     };
     std::optional<Picture> picture = {};
+    // Files there before the run that it replaces with what it makes.
+    std::map<std::string, std::string> replaced = {};
 };
 
 uint32_t bigEndianAt(const std::string& bytes, std::size_t at) {
@@ -170,6 +177,7 @@ TEST_P(CliTable, WritesSaysAndExitsAsTheArgumentsAsk) {
     std::filesystem::create_directories(folder.file("sub"));
     for (const auto& [name, bytes] : kSources) folder.write(name, bytes);
     for (const auto& [name, bytes] : c.kept) folder.write(name, bytes);
+    for (const auto& [name, bytes] : c.replaced) folder.write(name, bytes);
 
     Result r = runCli(folder, c.arguments);
     EXPECT_EQ(r.status, c.status) << r.err;
@@ -191,12 +199,20 @@ TEST_P(CliTable, WritesSaysAndExitsAsTheArgumentsAsk) {
         }
     }
     if (c.picture) {
-        const std::string png = folder.read(c.picture->name);
+        const std::string picture = folder.read(c.picture->name);
         expectedFiles.insert(c.picture->name);
         expectedWrote.push_back(shown(c.picture->name));
-        EXPECT_TRUE(png.starts_with("\x89PNG\r\n\x1a\n")) << c.picture->name;
-        EXPECT_EQ(bigEndianAt(png, 16), c.picture->width);
-        EXPECT_EQ(bigEndianAt(png, 20), c.picture->height);
+        if (c.picture->name.ends_with(".jpg")) {
+            EXPECT_TRUE(picture.starts_with("\xFF\xD8\xFF")) << c.picture->name;
+        } else {
+            EXPECT_TRUE(picture.starts_with("\x89PNG\r\n\x1a\n")) << c.picture->name;
+            EXPECT_EQ(bigEndianAt(picture, 16), c.picture->width);
+            EXPECT_EQ(bigEndianAt(picture, 20), c.picture->height);
+        }
+    }
+    for (const auto& [name, bytes] : c.replaced) {
+        EXPECT_TRUE(expectedFiles.contains(name)) << name << " is made by the run";
+        EXPECT_NE(folder.read(name), bytes) << name;
     }
     EXPECT_EQ(filesIn(folder), expectedFiles);
     const std::vector<std::string> wrote = wroteLines(r.out);
@@ -239,7 +255,12 @@ const CliCase kCases[] = {
     // Overwriting: refused without a terminal, allowed with -y.
     {"ExistingIncludeIsKeptWithoutATerminal", "convert -q a.obj", 3, {}, {{"a.inc", "keep me"}}, "-y"},
     {"ExistingSceneIsKeptWithoutATerminal", "convert -q -t 3 a.obj", 3, {}, {{"a.pov", "keep me"}}, "-y"},
-    {"OverwriteReplacesExistingFiles", "convert -q -y a.obj", 0, {made("a.obj", 1, kPair)}, {{"c.inc", "other"}}},
+    {"OverwriteReplacesExistingFiles", "convert -q -y a.obj", 0, {made("a.obj", 1, kPair)}, {{"c.inc", "other"}}, {},
+     {}, {{"a.inc", "old"}, {"a.pov", "old"}}},
+    // An entry's files are one unit: a refused scene keeps the new include from its place too.
+    {"ExistingSceneKeepsTheWholeEntry", "convert -q a.obj", 3, {}, {{"a.pov", "keep me"}}, "./a.pov exists; use -y"},
+    {"RefusedEntryDoesNotStopTheOthers", "convert -q c.obj a.obj", 3, {made("a.obj", 1, kPair)}, {{"c.pov", "keep me"}},
+     "use -y"},
     {"OverwriteLongForm", "convert -q --overwrite -t 2 a.obj", 0, {made("a.obj", 2, kPair)}},
     // Several files at once: each is its own run, and a failure among them fails the command.
     {"ParallelRunWithAFailure", "convert -q -j 2 a.obj bad.obj c.obj", 1, {made("a.obj", 1, kPair), made("c.obj", 1, kCPair)},
@@ -251,7 +272,24 @@ const CliCase kCases[] = {
     {"ParallelKeepDegenerates", "convert -q -j 2 --keep-degenerates a.obj c.obj", 0,
      {made("a.obj", 1, kPair, true), made("c.obj", 1, kCPair, true)}},
     {"JobsAtTheirLimits", "convert -q -j 256 --threads 1024 a.obj c.obj", 0, {made("a.obj", 1, kPair), made("c.obj", 1, kCPair)}},
-    {"ErrorReport", "convert -q bad.obj", 1, {}, {}, "error: An unexpected error was encountered while Reading .OBJ file"},
+    {"ErrorReport", "convert -q bad.obj", 1, {}, {}, "An unexpected error was encountered while Reading .OBJ file"},
+    // Every source is tried, one after the other as at once.
+    {"SerialRunWithAFailure", "convert -q a.obj bad.obj c.obj", 1, {made("a.obj", 1, kPair), made("c.obj", 1, kCPair)}, {},
+     "bad.obj"},
+    // Where the outputs go: -o puts them into a folder that exists, under their own names.
+    {"OutDir", "convert -q -t 2 -o sub a.obj c.obj", 0,
+     {made("a.obj", 2, {"sub/a.inc", "sub/a.pov"}), made("c.obj", 2, {"sub/c.inc", "sub/c.pov"})}},
+    {"OutDirWithJobs", "convert -q -j 2 --out-dir sub --keep-degenerates Figure.low.obj c.obj", 0,
+     {made("Figure.low.obj", 1, {"sub/Figure.inc", "sub/Figure.pov"}, true), made("c.obj", 1, {"sub/c.inc", "sub/c.pov"}, true)}},
+    {"OutDirBesideItsSource", "convert -q -o sub sub/b.obj", 0, {made("sub/b.obj", 1, {"sub/b.inc", "sub/b.pov"})}},
+    {"OutDirThatDoesNotExist", "convert -q -o nowhere a.obj", 2, {}, {}, "nowhere"},
+    {"OutDirThatIsAFile", "convert -q -o a.obj c.obj", 2, {}, {}, "a.obj"},
+    // Sources whose outputs would clash, or that have no output name, write nothing.
+    {"SameSourceTwice", "convert -q -y a.obj a.obj", 2, {}, {}, "would both write"},
+    {"SameNameUpToTheFirstDot", "convert -q -y -j 2 -o sub Figure.low.obj sub/Figure.obj", 2, {}, {}, "would both write"},
+    {"ClashInOneFolderOnly", "convert -q -y -o sub a.obj sub/a.obj", 2, {}, {}, "would both write"},
+    {"SourceWithoutAName", "convert -q -y .hidden.obj", 1, {}, {}, "begins with a dot"},
+    {"QuietLongForm", "convert --quiet a.obj", 0, {made("a.obj", 1, kPair)}},
     // Export and the obese scene.
     {"ExportInTheDefaultDialect", "export -q --from a.obj one.obj", 0, {exported(1, "one.obj", {"one.inc", "one.pov"})}},
     {"ExportMesh2", "export -q -t 2 --from a.obj one.obj", 0, {exported(2, "one.obj", {"one.inc", "one.pov"})}},
@@ -268,6 +306,11 @@ const CliCase kCases[] = {
      {made("a.obj", 4, kPair, true)}, {}, {}, {{"a.png", 8, 6}}},
     {"RenderOfAnUnofficialDialectFails", "render -q --beside -t 2 --size 8x6 a.obj", 1, {made("a.obj", 2, kPair)}, {}, "-t 4"},
     {"RenderWithoutSceneWritesNothing", "render -q -t 3 --size 8x6 a.obj", 1, {}, {}, "error: "},
+    {"RenderKeepsAnExistingPicture", "render -q --size 8x6 a.obj", 3, {}, {{"a.png", "precious"}}, "./a.png exists; use -y"},
+    {"RenderReplacesAPictureWithY", "render -q -y --size 8x6 a.obj", 0, {}, {}, {}, {{"a.png", 8, 6}}, {{"a.png", "old"}}},
+    {"RenderIntoAFolder", "render -q --size 8x6 -o sub a.obj", 0, {}, {}, {}, {{"sub/a.png", 8, 6}}},
+    {"RenderJpegByItsExtension", "render -q --size 8x6 -o sub/a.jpg a.obj", 0, {}, {}, {}, {{"sub/a.jpg", 8, 6}}},
+    {"RenderRefusesAFormatItCannotWrite", "render -q -o a.gif a.obj", 2, {}, {}, "a.gif"},
     // Bad usage: nothing is written.
     {"NoSubcommand", "", 2, {}, {}, "subcommand"},
     {"UnknownSubcommand", "frobnicate a.obj", 2, {}, {}, "subcommand"},

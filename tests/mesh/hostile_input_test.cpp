@@ -85,7 +85,7 @@ TEST_F(ObjReaderTest, RandomBytesEndCleanly) {
         } catch (const ConversionError& error) {
             ++errors;
             const std::string description = error.description();
-            EXPECT_TRUE(description.starts_with(path + ", line ") || description.starts_with(path + ": ")) << description;
+            EXPECT_TRUE(description.starts_with(path + ":")) << description;  // "path:line: ..." or "path: ..."
             EXPECT_NE(run.CurrentProcedure, "in unspecified") << description;
         }
         EXPECT_LE(ui.messages.size(), 12u);
