@@ -1,11 +1,6 @@
 // marlquin-cli run as a process over a table of argument lists: the files each run leaves (every
 // name in the folder, and the bytes of each output, against the same conversion done through the
 // driver with the settings the arguments stand for), its exit status and what it says.
-#include <fcntl.h>
-#include <pty.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -19,14 +14,17 @@
 #include <vector>
 
 #include "app/core/driver.h"
+#include "tests/cli/cli_process.h"
 #include "tests/support/recording_ui.h"
-#include "tests/support/temp_folder.h"
 
 namespace marlquin {
 namespace {
 
 using ::testing::HasSubstr;
+using testing::CliResult;
 using testing::JobFixture;
+using testing::runCli;
+using testing::runCliOnATerminal;
 using testing::TempFolder;
 
 // Five corners of which the fourth repeats the third's position, and a corner without a normal.
@@ -40,60 +38,13 @@ const std::map<std::string, std::string> kSources{
     {"a.obj", kFigure},        {"c.obj", kFigure},      {"Figure.low.obj", kFigure},
     {".hidden.obj", kFigure},  {"bad.obj", kBroken},    {"sub/b.obj", kFigure}};
 
-struct Result {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::vector<std::string> splitArguments(const std::string& arguments) {
-    std::istringstream words(arguments);
-    std::vector<std::string> list;
-    for (std::string word; words >> word;) list.push_back(word);
-    return list;
-}
-
-// Runs the program in the folder with its output and errors in files there. Standard input is
-// /dev/null, or a terminal on which the typed text waits when typed is given.
-Result runCli(const TempFolder& folder, const std::string& arguments, std::optional<std::string> typed = {}) {
-    std::vector<std::string> words = splitArguments(arguments);
-    std::vector<char*> argv{const_cast<char*>(MARLQUIN_CLI)};
-    for (std::string& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
-    const std::string out = folder.file(".stdout"), err = folder.file(".stderr");
-
-    int terminal = -1, terminalSide = -1;
-    if (typed && ::openpty(&terminal, &terminalSide, nullptr, nullptr, nullptr) != 0) return {};
-    pid_t child = ::fork();
-    if (child == 0) {
-        if (typed) ::close(terminal);  // else the program would hold its own input open
-        const int input = typed ? terminalSide : ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-        ::dup2(input, 0);
-        ::dup2(::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644), 1);
-        ::dup2(::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644), 2);
-        if (typed) ::close(terminalSide);
-        if (::chdir(folder.path().c_str()) != 0) ::_exit(126);
-        ::execv(MARLQUIN_CLI, argv.data());
-        ::_exit(127);
-    }
-    if (typed) {
-        ::close(terminalSide);
-        (void)!::write(terminal, typed->data(), typed->size());
-    }
-    int raw = 0;
-    ::waitpid(child, &raw, 0);
-    if (terminal >= 0) ::close(terminal);
-    Result result{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, folder.read(".stdout"), folder.read(".stderr")};
-    std::filesystem::remove(out);
-    std::filesystem::remove(err);
-    return result;
-}
-
-// Every file under the folder, by its path relative to it.
+// Every file under the folder, by its path relative to it, but the program's captured output.
 std::set<std::string> filesIn(const TempFolder& folder) {
     std::set<std::string> names;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.path()))
         if (!entry.is_directory()) names.insert(std::filesystem::relative(entry.path(), folder.path()).string());
+    names.erase("stdout.txt");
+    names.erase("stderr.txt");
     return names;
 }
 
@@ -179,7 +130,7 @@ TEST_P(CliTable, WritesSaysAndExitsAsTheArgumentsAsk) {
     for (const auto& [name, bytes] : c.kept) folder.write(name, bytes);
     for (const auto& [name, bytes] : c.replaced) folder.write(name, bytes);
 
-    Result r = runCli(folder, c.arguments);
+    CliResult r = runCli(folder, c.arguments);
     EXPECT_EQ(r.status, c.status) << r.err;
     if (c.said.empty()) EXPECT_EQ(r.err, "");
     else EXPECT_THAT(r.err, HasSubstr(c.said));
@@ -222,7 +173,10 @@ TEST_P(CliTable, WritesSaysAndExitsAsTheArgumentsAsk) {
     }
     // A render names its picture last; whether it lists the scene it keeps is its own choice.
     for (const std::string& name : wrote) EXPECT_THAT(expectedWrote, ::testing::Contains(name));
-    if (c.picture) EXPECT_FALSE(wrote.empty() || wrote.back() != shown(c.picture->name)) << r.out;
+    if (c.picture) {
+        ASSERT_FALSE(wrote.empty()) << r.out;
+        EXPECT_EQ(wrote.back(), shown(c.picture->name));
+    }
 }
 
 // A file name's dialect and its output: the files named for one source.
@@ -347,10 +301,10 @@ TEST(CliInfo, StatisticsFollowTheDegenerateSetting) {
         text[text.find('%')] = degenerates;
         return text;
     };
-    Result removed = runCli(folder, "info -q a.obj");
+    CliResult removed = runCli(folder, "info -q a.obj");
     EXPECT_EQ(removed.status, 0);
     EXPECT_EQ(removed.out, stats('3', '1'));
-    Result kept = runCli(folder, "info -q --keep-degenerates a.obj");
+    CliResult kept = runCli(folder, "info -q --keep-degenerates a.obj");
     EXPECT_EQ(kept.status, 0);
     EXPECT_EQ(kept.out, stats('4', '0'));
     EXPECT_EQ(kept.err, "");
@@ -370,7 +324,7 @@ TEST(CliOverwriteQuestion, RepliesOnATerminal) {
         TempFolder folder;
         folder.write("a.obj", kFigure);
         folder.write("a.inc", "keep me");
-        Result r = runCli(folder, "convert -q -t 2 a.obj", reply.typed);
+        CliResult r = runCliOnATerminal(folder, "convert -q -t 2 a.obj", reply.typed);
         EXPECT_THAT(r.err, HasSubstr("already exists. Overwrite files? [y/N] "));
         if (reply.overwrites) {
             EXPECT_EQ(r.status, 0) << r.err;

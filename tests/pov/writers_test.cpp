@@ -366,7 +366,9 @@ TEST(SceneHeader, FirstLinesNameTheDialect) {
         SCOPED_TRACE(c.meshType);
         const std::string text = scene(c.meshType);
         EXPECT_EQ(text.substr(0, c.head.size()), c.head);
-        if (c.meshType != 0 && c.meshType != 4) EXPECT_EQ(text.substr(c.head.size()), uvPovBody);
+        if (c.meshType != 0 && c.meshType != 4) {
+            EXPECT_EQ(text.substr(c.head.size()), uvPovBody);
+        }
     }
 }
 
