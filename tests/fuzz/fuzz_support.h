@@ -9,6 +9,7 @@
 #include <string>
 
 #include "mesh/job.h"
+#include "mesh/reading_state.h"
 
 namespace marlquin::fuzzing {
 
@@ -67,7 +68,8 @@ private:
 };
 
 // The reader raises a bounded number of boxes whatever the file holds: one of the three governed
-// warnings, ten missing-normal boxes and their summary, and the not-text warning.
-inline constexpr int kMostReaderMessages = 13;
+// warnings, the missing-normal boxes and their summary, the boxes for element lines read other
+// than written and their summary, and the not-text warning.
+inline constexpr int kMostReaderMessages = 1 + (kMissingNormalBoxes + 1) + (kNumberWarningBoxes + 1) + 1;
 
 }  // namespace marlquin::fuzzing
