@@ -57,6 +57,23 @@ TEST_F(DriverFaultTest, DiskFullInTheIncludeKeepsTheEarlierPairAndWritesNoScene)
     EXPECT_EQ(files.files[base + ".pov"], "earlier scene");
 }
 
+// A file that cannot be closed (put in place) fails the entry: neither of its files replaces the
+// earlier one.
+TEST_F(DriverFaultTest, CloseFailureKeepsTheEarlierPair) {
+    std::string source = folder.write("figure.obj", kSquare);
+    const std::string base = folder.file("figure");
+    files.files[base + ".inc"] = "earlier include";
+    files.files[base + ".pov"] = "earlier scene";
+    files.closeFailure = std::errc::io_error;
+    EXPECT_EQ(convert({source}), RunOutcome::Failed);
+    EXPECT_THAT(report(), StartsWith("An unexpected error was encountered while "));
+    EXPECT_THAT(report(), HasSubstr(base));
+    EXPECT_THAT(report(), HasSubstr("Input/output error"));
+    EXPECT_EQ(files.files[base + ".inc"], "earlier include");
+    EXPECT_EQ(files.files[base + ".pov"], "earlier scene");
+    EXPECT_EQ(files.files.size(), 2u);
+}
+
 TEST_F(DriverFaultTest, OutputThatCannotBeCreatedEndsTheBatch) {
     std::string first = folder.write("a.obj", kSquare);
     std::string second = folder.write("b.obj", kSquare);
