@@ -342,12 +342,13 @@ void MainWindowTest::cancelDuringALargeFile() {
     rig.atPercent(30, [&] {
         QVERIFY(rig.window.cmdCancel->isVisible());
         QVERIFY(rig.window.File1->isHidden());
+        rig.window.mnuFileImportOBJ->trigger();  // no second run while one is going on
         QTest::mouseClick(rig.window.cmdCancel, Qt::LeftButton);
     });
     QTest::mouseClick(rig.window.cmdConvertOBJtoUVPOVmesh, Qt::LeftButton);
     QCOMPARE(rig.boxesWith("Cancelled by User"), 1);
     QCOMPARE(rig.messages.boxes.size(), std::size_t{1});
-    QCOMPARE(rig.messages.beeps, 1);
+    QCOMPARE(rig.messages.beeps, 1);  // one run ended
     QVERIFY(!rig.folder.exists("large.inc"));
     QVERIFY(!rig.folder.exists("large.pov"));
     // The reading stopped part of the way: the store holds what was read, not triangulated.
