@@ -20,6 +20,10 @@ class QPushButton;
 class QScrollBar;
 class QWidget;
 
+namespace marlquin::about {
+class AbSplash;
+}
+
 namespace marlquin::window {
 
 class DriveList;
@@ -57,6 +61,13 @@ public:
     bool unloaded() const { return unloaded_; }
     // The POV-Ray program that Render Preview runs: a bare name is looked for on PATH.
     std::string previewProgram = "povray";
+    // The settings file that Unload writes.
+    std::string settingsFile;
+    // The splash and about form, loaded for the life of the window.
+    about::AbSplash& splash() { return *splash_; }
+    // Shows the drive and points the folder list at its root; false, and no change, when the
+    // drive is not in the list or cannot be read.
+    bool openDrive(const QString& root);
 
     // The controls and menu entries, by their design names.
     DriveList* const Drive1;
@@ -94,6 +105,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     friend class DrawingSurface;
@@ -116,8 +128,10 @@ private:
     RunState& run_;
     Job job_;
     DrawingSurface* const surface_;
+    about::AbSplash* const splash_;
     QImage picProgress_;
     bool loaded_ = false;
+    QSize frame_;  // the window manager's frame: outer size less the window's own
     bool unloaded_ = false;
     bool previewing_ = false;
     std::unique_ptr<PreviewMaker> preview_;
