@@ -44,6 +44,20 @@ Answer ConsoleUI::askOverwrite(std::string_view question) {
     return Answer::Cancel;
 }
 
+// "figure.obj:12: warning: ...", as compilers name a place, so that the warnings of several files
+// read at once can be told apart.
+void ConsoleUI::warning(std::string_view text, Place place) {
+    if (options_.quiet) return;
+    std::string prefix(place.file);
+    if (place.line > 0) prefix.append(":").append(std::to_string(place.line));
+    printLine(prefix.empty() ? "warning: " : prefix + ": warning: ", text);
+}
+
+void ConsoleUI::readingSummary(std::string_view summary, std::string_view file) {
+    if (options_.quiet || summary.empty()) return;
+    printLine(std::string(file) + ": read with changes: ", summary);
+}
+
 void ConsoleUI::reportError(std::string_view report) { printLine("error: ", report); }
 
 void ConsoleUI::setCaption(std::string_view caption) { caption_ = caption; }
@@ -92,8 +106,9 @@ void ConsoleUI::eraseBar() {
 
 void ConsoleUI::printLine(std::string_view prefix, std::string_view text) {
     eraseBar();
-    std::fprintf(out_, "%.*s%.*s\n", static_cast<int>(prefix.size()), prefix.data(), static_cast<int>(text.size()),
-                 text.data());
+    std::fwrite(prefix.data(), 1, prefix.size(), out_);  // whole, should the text hold a NUL
+    std::fwrite(text.data(), 1, text.size(), out_);
+    std::fputc('\n', out_);
 }
 
 }  // namespace marlquin::cli

@@ -94,7 +94,7 @@ private:
             job_.run.CurrentProcedure = "in StripToAlphaNumerals";  // where naming the run's texture leaves it
         const FaceRecord& face = s_.Faces[f];
         if (plans_[f].fate == FaceFate::WrongCornerCount)
-            job_.ui.message("Wrong number of vertices! (" + bareNumber(face.NumVertices) + ")");
+            job_.ui.warning("Wrong number of vertices! (" + bareNumber(face.NumVertices) + ")", {job_.run.SourceFile});
         return job_.run.Cancelled;
     }
 
