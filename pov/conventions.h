@@ -13,6 +13,19 @@ class MeshStore;
 
 inline constexpr std::string_view kBaseTexture = "Marlquin_Texture";
 
+// A group or material name in a comment line, cut after its first kCommentNameLimit bytes and
+// marked "..." when longer: a huge name repeated at every block would swell the file to many
+// times its source. Identifiers keep the whole name.
+inline constexpr std::size_t kCommentNameLimit = 1000;
+struct CommentName {
+    std::string_view kept;
+    std::string_view cutMark;
+};
+inline CommentName commentName(std::string_view name) {
+    if (name.size() <= kCommentNameLimit) return {name, {}};
+    return {name.substr(0, kCommentNameLimit), "..."};
+}
+
 // "Marlquin" and the ASCII letters and digits of the text trimmed of blanks; an empty text when
 // nothing but blanks is left.
 std::string StripToAlphaNumerals(Job& job, std::string_view text);

@@ -43,8 +43,13 @@ public:
 
 private:
     void writeBlockComments(LineBuffer& out, int16_t group, int16_t material) const {
-        if (group != 0) out.line("//Group ", s_.Groups[group]);
-        if (material != 0) out.line("//Texture ", s_.Materials[material]);
+        if (group != 0) writeComment(out, "//Group ", s_.Groups[group]);
+        if (material != 0) writeComment(out, "//Texture ", s_.Materials[material]);
+    }
+
+    static void writeComment(LineBuffer& out, std::string_view start, std::string_view name) {
+        const CommentName shown = commentName(name);
+        out.line(start, shown.kept, shown.cutMark);
     }
 
     void writeHead(LineBuffer& out, std::string_view texture) const {
@@ -70,7 +75,7 @@ private:
             if (triangle.GroupIndex != before.GroupIndex || triangle.MaterialIndex != before.MaterialIndex) {
                 writeCloser(out, identifiers_[before.MaterialIndex]);
                 writeBlockComments(out, triangle.GroupIndex, triangle.MaterialIndex);
-                if (triMap_) out.line("//", s_.Groups[triangle.GroupIndex]);
+                if (triMap_) writeComment(out, "//", s_.Groups[triangle.GroupIndex]);
                 writeHead(out, identifiers_[triangle.MaterialIndex]);
             }
         }
