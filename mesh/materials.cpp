@@ -313,6 +313,12 @@ private:
                   " scene cannot name" + keepsColour);
             return;
         }
+        if (written.size() > kMostPovStringChars) {
+            warn("The map_Kd image " + inQuotes(written) + ofMaterial() + " has a path of " + std::to_string(written.size()) +
+                 " characters, more than the " + std::to_string(kMostPovStringChars) +
+                 " a POV-Ray 3.7 string can hold" + keepsColour);
+            return;
+        }
         current_->image = std::move(written);
         current_->imageKind = kind;
     }

@@ -30,8 +30,17 @@ inline CommentName commentName(std::string_view name) {
 // nothing but blanks is left.
 std::string StripToAlphaNumerals(Job& job, std::string_view text);
 
-// The identifier of a material's texture; material 0 has the base texture.
+// The MeshType of the POV-Ray 3.7 mesh2, whose scene names the model's own materials.
+inline constexpr int16_t kPovRay37 = 4;
+// POV-Ray 3.7 stops at an identifier longer than this ("String too long").
+inline constexpr std::size_t kMostPovRay37Chars = 255;
+
+// The identifier of a material's texture; material 0 has the base texture. For POV-Ray 3.7 an
+// identifier that would be too long keeps the start of the name and ends in "_" and the
+// material's number, which no other identifier can end in.
 std::string TextureIdentifier(Job& job, int16_t materialIndex);
+// Whether TextureIdentifier shortens the identifier of the material.
+bool identifierShortened(const Job& job, int16_t materialIndex);
 // Those of materials 0 to MaterialCount, for texts made off the writing thread: the run state is
 // left alone.
 std::vector<std::string> TextureIdentifiers(const MeshStore& store);
