@@ -14,6 +14,22 @@ constexpr auto kBarDelay = std::chrono::milliseconds(300);     // short runs sho
 constexpr auto kBarInterval = std::chrono::milliseconds(100);
 constexpr int kBarWidth = 30;
 
+// The path in the question "File "PATH" already exists. Overwrite files?".
+std::string_view pathAskedAbout(std::string_view question) {
+    constexpr std::string_view kBefore = "File \"", kAfter = "\" already exists. Overwrite files?";
+    if (question.starts_with(kBefore) && question.ends_with(kAfter) && question.size() >= kBefore.size() + kAfter.size())
+        return question.substr(kBefore.size(), question.size() - kBefore.size() - kAfter.size());
+    return question;
+}
+
+std::string withPathsRenamed(std::string_view text, const std::vector<std::pair<std::string, std::string>>& names) {
+    std::string shown(text);
+    for (const auto& [path, name] : names)
+        for (std::size_t at = shown.find(path); at != std::string::npos; at = shown.find(path, at + name.size()))
+            shown.replace(at, path.size(), name);
+    return shown;
+}
+
 }  // namespace
 
 ConsoleUI::ConsoleUI(const RunState& run, ConsoleOptions options, std::FILE* out)
@@ -22,18 +38,23 @@ ConsoleUI::ConsoleUI(const RunState& run, ConsoleOptions options, std::FILE* out
 Answer ConsoleUI::message(std::string_view text, Buttons buttons, Icon, std::string_view) {
     if (buttons == Buttons::OKCancel) return askOverwrite(text);
     if (buttons == Buttons::YesNo) return Answer::No;
-    if (text == kCancelledByUser) printLine("", text);
-    else if (!options_.quiet) printLine("warning: ", text);
+    if (text == kCancelledByUser) {
+        // Nobody cancelled when an existing file was refused for want of a terminal.
+        if (!refusedOverwrite_ || askedOverwrite_) printLine("", text);
+    } else if (!options_.quiet) {
+        printMessage("warning: ", text);
+    }
     return Answer::OK;
 }
 
 Answer ConsoleUI::askOverwrite(std::string_view question) {
     if (options_.overwrite) return Answer::OK;
     if (!options_.interactive) {
-        printLine("", std::string(question) + " No: standard input is not a terminal (use -y to overwrite).");
+        printLine("", std::string(pathAskedAbout(question)) + " exists; use -y to overwrite it");
         refusedOverwrite_ = true;
         return Answer::Cancel;
     }
+    askedOverwrite_ = true;
     eraseBar();
     std::fprintf(out_, "%.*s [y/N] ", static_cast<int>(question.size()), question.data());
     std::fflush(out_);
@@ -44,21 +65,25 @@ Answer ConsoleUI::askOverwrite(std::string_view question) {
     return Answer::Cancel;
 }
 
-// "figure.obj:12: warning: ...", as compilers name a place, so that the warnings of several files
-// read at once can be told apart.
+// "warning: figure.obj:12: ...": the file and line the warning is about, as compilers name a
+// place; a file other than the run's own (a material library) is preceded by the run's label.
 void ConsoleUI::warning(std::string_view text, Place place) {
     if (options_.quiet) return;
-    std::string prefix(place.file);
-    if (place.line > 0) prefix.append(":").append(std::to_string(place.line));
-    printLine(prefix.empty() ? "warning: " : prefix + ": warning: ", text);
+    if (place.file.empty()) {
+        printMessage("warning: ", text);
+        return;
+    }
+    std::string placed(place.file);
+    if (place.line > 0) placed.append(":").append(std::to_string(place.line));
+    printMessage("warning: ", placed.append(": ").append(text));
 }
 
 void ConsoleUI::readingSummary(std::string_view summary, std::string_view file) {
     if (options_.quiet || summary.empty()) return;
-    printLine(std::string(file) + ": read with changes: ", summary);
+    printMessage("", std::string(file).append(": read with changes: ").append(summary));
 }
 
-void ConsoleUI::reportError(std::string_view report) { printLine("error: ", report); }
+void ConsoleUI::reportError(std::string_view report) { printMessage("error: ", report); }
 
 void ConsoleUI::setCaption(std::string_view caption) { caption_ = caption; }
 
@@ -102,6 +127,22 @@ void ConsoleUI::eraseBar() {
     if (!barShown_) return;
     std::fputs("\r\033[K", out_);
     barShown_ = false;
+}
+
+// A message that does not name its file already is given the file's label, so that each message
+// of a run over several files can be traced to its file.
+void ConsoleUI::printMessage(std::string_view kind, std::string_view original) {
+    const std::string renamed = withPathsRenamed(original, options_.shownAs);
+    const std::string_view text = renamed;
+    auto beginsWith = [text](const std::string& name) {
+        return !name.empty() && text.starts_with(name) && text.substr(name.size()).starts_with(':');
+    };
+    const std::string& label = options_.fileLabel;
+    if (label.empty() || beginsWith(label) || beginsWith(options_.filePath)) {
+        printLine(kind, text);
+        return;
+    }
+    printLine(std::string(kind).append(label).append(": "), text);
 }
 
 void ConsoleUI::printLine(std::string_view prefix, std::string_view text) {

@@ -4,6 +4,8 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "mesh/run_state.h"
 #include "mesh/user_interface.h"
@@ -15,6 +17,13 @@ struct ConsoleOptions {
     bool overwrite = false;        // answer the overwrite question with OK
     bool interactive = false;      // standard input is a terminal: the question may be asked
     bool progressBar = false;      // standard error is a terminal
+    // The file named at the start of every warning and error, when several are converted, as the
+    // user named it; and its path as the reader names it, in messages that name it already.
+    std::string fileLabel;
+    std::string filePath;
+    // Paths that messages show under other names, such as files of a scratch folder that is gone
+    // when the user reads the message.
+    std::vector<std::pair<std::string, std::string>> shownAs;
 };
 
 class ConsoleUI final : public UserInterface {
@@ -33,10 +42,13 @@ public:
     void busyChanged(bool busy) override;
 
     bool refusedOverwrite() const { return refusedOverwrite_; }
+    // The overwrite question was answered on the terminal (not refused for want of one).
+    bool askedOverwrite() const { return askedOverwrite_; }
 
 private:
     Answer askOverwrite(std::string_view question);
     void printLine(std::string_view prefix, std::string_view text);
+    void printMessage(std::string_view kind, std::string_view text);
     bool barDue();
     void drawBar(std::string_view label, int percent);
     void eraseBar();
@@ -47,6 +59,7 @@ private:
     std::string caption_;
     bool barShown_ = false;
     bool refusedOverwrite_ = false;
+    bool askedOverwrite_ = false;
     std::chrono::steady_clock::time_point runStart_{};
     std::chrono::steady_clock::time_point lastDraw_{};
 };

@@ -3,8 +3,11 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <filesystem>
+#include <future>
+#include <map>
 #include <span>
 #include <atomic>
 #include <cstdio>
@@ -15,8 +18,10 @@
 #include "app/core/driver.h"
 #include "app/core/render.h"
 #include "cli/console_ui.h"
+#include "platform/interrupts.h"
 #include "platform/paths.h"
 #include "platform/temporary_folder.h"
+#include "pov/conventions.h"
 #include "pov/numbers.h"
 
 namespace marlquin::cli {
@@ -32,21 +37,40 @@ struct Settings {
     bool quiet = false;
     unsigned jobs = 1;
     unsigned threads = 0;  // per file; 0: all cores, shared among the files of -j
+    std::string outDir;    // of convert; beside each source when empty
+};
+
+// What a console of one file's run is told besides the settings.
+struct FileConsole {
+    std::string label;               // named in its messages when the run has several files
+    std::string path;                // the source's path, as the reader names it
+    bool overwriteAccepted = false;  // an earlier file's overwrite question was answered yes
+    std::vector<std::pair<std::string, std::string>> shownAs = {};  // paths shown under other names
 };
 
 // A store, a run state and a console: one for the whole command, or one per file with -j.
 class Session {
 public:
-    explicit Session(const Settings& settings)
-        : ui_(run_, {settings.quiet, settings.overwrite, ::isatty(0) == 1, ::isatty(2) == 1}) {
+    explicit Session(const Settings& settings, const FileConsole& console = {})
+        : ui_(run_, {settings.quiet, settings.overwrite || console.overwriteAccepted, ::isatty(0) == 1, ::isatty(2) == 1,
+                     console.label, console.path, console.shownAs}) {
         apply(settings);
     }
     // A console that writes into out and asks no questions, for one of several files converted at
     // once: it gets its share of the processor's threads unless --threads gives their number.
-    Session(const Settings& settings, std::FILE* out) : ui_(run_, {settings.quiet, settings.overwrite, false, false}, out) {
+    Session(const Settings& settings, const FileConsole& console, std::FILE* out)
+        : ui_(run_, {settings.quiet, settings.overwrite, false, false, console.label, console.path, console.shownAs}, out) {
         apply(settings);
         if (settings.threads == 0)
             run_.ThreadsPerFile = static_cast<uint16_t>(std::max(1u, std::thread::hardware_concurrency() / settings.jobs));
+    }
+
+    // The overwrite question for a file written outside a run; false when it was refused.
+    bool mayOverwrite(const std::string& path) {
+        run_.OverwriteAnswer = false;
+        run_.Cancelled = false;
+        CheckOverwrite(job_, path);
+        return !run_.Cancelled;
     }
 
     RunOutcome run(std::string_view action, const std::vector<std::string>& sources) {
@@ -60,6 +84,7 @@ public:
 
     const MeshStore& store() const { return store_; }
     const RunState& state() const { return run_; }
+    const ConsoleUI& console() const { return ui_; }
 
 private:
     void apply(const Settings& settings) {
@@ -116,28 +141,69 @@ int runInfo(const Settings& settings, const std::vector<std::string>& files) {
     return kDone;
 }
 
-void listWritten(const std::vector<std::string>& sources, bool meshInclude) {
-    for (const std::string& source : sources) {
-        std::string base = outputBaseOf(source);
-        if (meshInclude) std::printf("wrote: %s.inc\n", base.c_str());
-        std::printf("wrote: %s.pov\n", base.c_str());
+void listWritten(const std::vector<Entry>& entries, bool meshInclude) {
+    for (const Entry& entry : entries) {
+        if (meshInclude) std::printf("wrote: %s.inc\n", entry.OutputBase.c_str());
+        std::printf("wrote: %s.pov\n", entry.OutputBase.c_str());
     }
+}
+
+// The entries of sources whose files go into a folder of the user's choice, or beside them.
+std::vector<Entry> entriesFor(const std::vector<std::string>& sources, const std::string& outDir) {
+    std::vector<Entry> entries;
+    for (const std::string& source : sources)
+        entries.push_back({source, outDir.empty() ? outputBaseOf(source)
+                                                  : sourcePathIn(outDir, platform::FileNamePart(source, true))});
+    return entries;
+}
+
+// Two entries of one run that would write the same files (a.obj and a.low.obj, or one file
+// named twice) are refused before anything is written. A base without a name is left to the
+// driver, which refuses it.
+bool refuseClashes(const std::vector<Entry>& entries, const std::vector<std::string>& names) {
+    std::map<std::filesystem::path, std::size_t> firstOf;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (platform::FileNamePart(entries[i].OutputBase).empty()) continue;
+        const std::filesystem::path base = std::filesystem::absolute(entries[i].OutputBase).lexically_normal();
+        std::error_code unresolved;
+        std::filesystem::path key = std::filesystem::weakly_canonical(base, unresolved);
+        if (unresolved) key = base;
+        auto [first, isNew] = firstOf.emplace(key, i);
+        if (isNew) continue;
+        std::fprintf(stderr,
+                     "error: %s and %s would both write %s.inc and %s.pov; convert them in separate runs or rename "
+                     "one\n",
+                     names[first->second].c_str(), names[i].c_str(), entries[i].OutputBase.c_str(),
+                     entries[i].OutputBase.c_str());
+        return true;
+    }
+    return false;
 }
 
 struct FileRun {
     RunOutcome outcome = RunOutcome::Done;
+    bool refusedForWantOfTerminal = false;  // an existing file, no terminal to ask, no -y
+    bool overwriteAccepted = false;
     std::string messages;
 };
 
+FileRun convertInSession(Session& session, const Entry& entry) {
+    FileRun result;
+    result.outcome = session.run(kConvertAction, std::span(&entry, 1));
+    result.refusedForWantOfTerminal = session.console().refusedOverwrite() && !session.console().askedOverwrite();
+    result.overwriteAccepted = session.state().OverwriteAnswer;
+    return result;
+}
+
 // Converts one file in a run of its own, keeping what it would print.
-FileRun convertAlone(const Settings& settings, const std::string& source) {
+FileRun convertAlone(const Settings& settings, const Entry& entry, const FileConsole& console) {
     char* buffer = nullptr;
     std::size_t size = 0;
     std::FILE* out = ::open_memstream(&buffer, &size);
     FileRun result;
     {
-        Session session(settings, out);
-        result.outcome = session.run(kConvertAction, {source});
+        Session session(settings, console, out);
+        result = convertInSession(session, entry);
     }
     std::fclose(out);
     result.messages.assign(buffer, size);
@@ -145,42 +211,106 @@ FileRun convertAlone(const Settings& settings, const std::string& source) {
     return result;
 }
 
+// Each file is converted in a run of its own: every file is tried, and a last line sums up.
+class ConvertReport {
+public:
+    ConvertReport(const std::vector<std::string>& names, bool meshInclude) : names_(names), meshInclude_(meshInclude) {}
+
+    void add(std::size_t i, const Entry& entry, const FileRun& run) {
+        if (run.outcome == RunOutcome::Done) {
+            listWritten({entry}, meshInclude_);
+            ++converted_;
+        } else if (run.outcome == RunOutcome::Failed) {
+            failed_.push_back(names_[i]);
+        } else {
+            notConverted_.push_back(names_[i]);
+        }
+    }
+    void skip(std::size_t i) { notConverted_.push_back(names_[i]); }
+
+    int finish() const {
+        if (names_.size() > 1) {
+            std::string line = std::to_string(converted_) + " of " + std::to_string(names_.size()) + " files converted";
+            appendNames(line, "; failed: ", failed_);
+            appendNames(line, "; not converted: ", notConverted_);
+            std::printf("%s\n", line.c_str());
+        }
+        if (!failed_.empty()) return kErrorReport;
+        return notConverted_.empty() ? kDone : kCancelled;
+    }
+
+private:
+    static void appendNames(std::string& line, const char* heading, const std::vector<std::string>& names) {
+        if (names.empty()) return;
+        line += heading;
+        for (std::size_t i = 0; i < names.size(); ++i) line.append(i ? ", " : "").append(names[i]);
+    }
+
+    const std::vector<std::string>& names_;
+    const bool meshInclude_;
+    std::size_t converted_ = 0;
+    std::vector<std::string> failed_;
+    std::vector<std::string> notConverted_;
+};
+
 // Each file gets its own store and run; their messages are printed in the order of the files, each
-// file's together. An existing output file is overwritten only with -y.
-int runConvertInParallel(const Settings& settings, const std::vector<std::string>& sources) {
-    std::vector<FileRun> results(sources.size());
+// file's together, as soon as the file and those before it are done. An existing output file is
+// overwritten only with -y.
+void convertInParallel(const Settings& settings, const std::vector<Entry>& entries,
+                       const std::vector<std::string>& names, ConvertReport& report) {
+    std::vector<std::promise<FileRun>> promises(entries.size());
     std::atomic<std::size_t> next{0};
     auto work = [&] {
-        for (std::size_t i = next++; i < sources.size(); i = next++) results[i] = convertAlone(settings, sources[i]);
+        for (std::size_t i = next++; i < entries.size(); i = next++)
+            promises[i].set_value(convertAlone(settings, entries[i], {.label = names[i], .path = entries[i].SourcePath}));
     };
     std::vector<std::jthread> workers;
-    for (unsigned w = 0; w < std::min<std::size_t>(settings.jobs, sources.size()); ++w) workers.emplace_back(work);
-    workers.clear();
-    int status = kDone;
-    for (std::size_t i = 0; i < sources.size(); ++i) {
-        std::fputs(results[i].messages.c_str(), stderr);
-        if (results[i].outcome == RunOutcome::Done) listWritten({sources[i]}, convertWriterFor(settings.meshType) != nullptr);
-        else if (status == kDone) status = exitStatusOf(results[i].outcome);
+    for (unsigned w = 0; w < std::min<std::size_t>(settings.jobs, entries.size()); ++w) workers.emplace_back(work);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const FileRun run = promises[i].get_future().get();
+        std::fputs(run.messages.c_str(), stderr);
+        report.add(i, entries[i], run);
+        std::fflush(stdout);
     }
-    return status;
+}
+
+// One file after another. As in one run of the driver, a yes to the overwrite question covers
+// the later files, and a no on the terminal ends the batch; a file refused for want of a terminal
+// does not stop the others.
+void convertInTurn(const Settings& settings, const std::vector<Entry>& entries, const std::vector<std::string>& names,
+                   ConvertReport& report) {
+    FileConsole console;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        console.label = entries.size() > 1 ? names[i] : std::string();
+        console.path = entries[i].SourcePath;
+        Session session(settings, console);
+        FileRun run = convertInSession(session, entries[i]);
+        report.add(i, entries[i], run);
+        console.overwriteAccepted = console.overwriteAccepted || run.overwriteAccepted;
+        if (run.outcome == RunOutcome::Cancelled && !run.refusedForWantOfTerminal) {
+            for (std::size_t rest = i + 1; rest < entries.size(); ++rest) report.skip(rest);
+            return;
+        }
+    }
 }
 
 int runConvert(const Settings& settings, const std::vector<std::string>& files) {
-    std::vector<std::string> sources = sourcePaths(files);
-    if (settings.jobs > 1 && sources.size() > 1) return runConvertInParallel(settings, sources);
-    Session session(settings);
-    RunOutcome outcome = session.run(kConvertAction, sources);
-    if (outcome == RunOutcome::Done) listWritten(sources, convertWriterFor(settings.meshType) != nullptr);
-    return exitStatusOf(outcome);
+    const std::vector<Entry> entries = entriesFor(sourcePaths(files), settings.outDir);
+    if (refuseClashes(entries, files)) return kBadUsage;
+    ConvertReport report(files, convertWriterFor(settings.meshType) != nullptr);
+    if (settings.jobs > 1 && entries.size() > 1) convertInParallel(settings, entries, files, report);
+    else convertInTurn(settings, entries, files, report);
+    return report.finish();
 }
 
 int runExport(const Settings& settings, const std::string& from, const std::vector<std::string>& targets) {
     Session session(settings);
     RunOutcome outcome = session.run(kImportAction, sourcePaths({from}));
     if (outcome != RunOutcome::Done) return exitStatusOf(outcome);
-    std::vector<std::string> sources = sourcePaths(targets);
-    outcome = session.run(kExportAction, sources);
-    if (outcome == RunOutcome::Done) listWritten(sources, exportWriterFor(settings.meshType) != nullptr);
+    const std::vector<Entry> entries = entriesFor(sourcePaths(targets), {});
+    if (refuseClashes(entries, targets)) return kBadUsage;
+    outcome = session.run(kExportAction, entries);
+    if (outcome == RunOutcome::Done) listWritten(entries, exportWriterFor(settings.meshType) != nullptr);
     return exitStatusOf(outcome);
 }
 
@@ -215,6 +345,14 @@ std::string renderHint(int16_t meshType) {
     return {};
 }
 
+// The picture: beside the source by default, inside a folder that -o names.
+std::string pictureFor(const std::string& source, const std::string& output) {
+    if (output.empty()) return outputBaseOf(source) + ".png";
+    if (platform::pathKind(output) == platform::PathKind::Folder)
+        return sourcePathIn(output, platform::FileNamePart(source, true) + ".png");
+    return output;
+}
+
 // Converts the file (in a scratch folder unless asked to write beside it), then renders the scene.
 int runRender(const Settings& settings, const std::string& file, const RenderSettings& options) {
     RenderRequest request;
@@ -223,22 +361,36 @@ int runRender(const Settings& settings, const std::string& file, const RenderSet
         return kBadUsage;
     }
     const std::string source = sourcePaths({file}).front();
+    request.output = pictureFor(source, options.output);
+    if (pictureFormatOf(request.output).empty()) {
+        std::fprintf(stderr, "error: %s: POV-Ray writes .png, .jpg, .jpeg, .tga, .ppm and .bmp pictures only\n",
+                     request.output.c_str());
+        return kBadUsage;
+    }
+    if (std::error_code error = platform::checkOutputName(request.output)) {
+        std::fprintf(stderr, "error: %s: cannot write: %s\n", request.output.c_str(), error.message().c_str());
+        return kErrorReport;
+    }
     platform::TemporaryFolder scratch("marlquin-preview");
     std::string base = outputBaseOf(source);
+    FileConsole console;
     if (!options.beside) {
         if (scratch.path().empty()) {
             std::fprintf(stderr, "error: no scratch folder could be made: %s\n", std::strerror(scratch.error()));
             return kErrorReport;
         }
         base = scratch.path() + "/" + platform::FileNamePart(source, true);
+        console.shownAs = {{base + ".pov", "the scene converted from " + file},
+                           {base + ".inc", "the mesh include converted from " + file}};
     }
-    Session session(settings);
+    Session session(settings, console);
+    if (!session.mayOverwrite(request.output)) return kCancelled;
     const Entry entry{source, base};
     RunOutcome outcome = session.run(kConvertAction, std::span(&entry, 1));
     if (outcome != RunOutcome::Done) return exitStatusOf(outcome);
 
     request.scene = base + ".pov";
-    request.output = options.output.empty() ? outputBaseOf(source) + ".png" : options.output;
+    request.sceneLabel = console.shownAs.empty() ? request.scene : console.shownAs.front().second;
     request.timeLimit = std::chrono::seconds(options.timeLimit);
     // POV-Ray runs in the scene's folder, so folders given relative to ours are made absolute.
     for (const std::string& folder : options.libraries) request.libraryPaths.push_back(std::filesystem::absolute(folder));
@@ -252,23 +404,41 @@ int runRender(const Settings& settings, const std::string& file, const RenderSet
     return kDone;
 }
 
-void addCommonOptions(CLI::App& command, Settings& settings, bool writes) {
-    if (writes) {
+enum class Command { Reads, Writes, Renders, ConvertsSeveral };
+
+void addCommonOptions(CLI::App& command, Settings& settings, Command kind) {
+    if (kind != Command::Reads) {
         command.add_option("-t,--mesh-type", settings.meshType,
-                           "Mesh dialect: 0 TriMap macro mesh, 1 uvPOV mesh (default), 2 mesh2, 4 POV-Ray 3.7 "
-                           "mesh2; other values write only the scene file");
+                           kind == Command::Renders
+                               ? "Mesh dialect: 0 TriMap macro mesh, 1 uvPOV mesh, 2 mesh2, 4 POV-Ray 3.7 mesh2 "
+                                 "(default)"
+                               : "Mesh dialect: 0 TriMap macro mesh, 1 uvPOV mesh (default), 2 mesh2, 4 POV-Ray 3.7 "
+                                 "mesh2; other values write only the scene file");
         command.add_flag("-y,--overwrite", settings.overwrite, "Overwrite existing output files without asking");
     }
     command.add_flag("--keep-degenerates", settings.keepDegenerates,
                      "Keep corners that repeat an earlier corner's position");
-    command.add_flag("-q", settings.quiet, "Print no warnings");
-    command.add_option("--threads", settings.threads, "Threads for each file (default: all cores, shared among the files of -j)")
+    command.add_flag("-q,--quiet", settings.quiet, "Print no warnings");
+    command.add_option("--threads", settings.threads,
+                       kind == Command::ConvertsSeveral
+                           ? "Threads for each file (default: all cores, shared among the files of -j)"
+                           : "Threads to use (default: all cores)")
         ->check(CLI::Range(1u, 1024u));
+}
+
+// A time limit in whole seconds, from one second to a day.
+std::string checkTimeLimit(const std::string& text) {
+    int seconds = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
+    if (error != std::errc{} || end != text.data() + text.size() || seconds < 1 || seconds > 86400)
+        return "takes whole seconds from 1 to 86400, not \"" + text + "\"";
+    return {};
 }
 
 }  // namespace
 
 int run(int argc, char** argv) {
+    platform::cleanUpOnInterrupt();
     CLI::App app{"Converts Wavefront OBJ meshes into POV-Ray scene (.pov) and mesh include (.inc) files,\n"
                  "keeping every texture coordinate. Outputs are written beside each source file.",
                  "marlquin-cli"};
@@ -280,34 +450,39 @@ int run(int argc, char** argv) {
 
     CLI::App* info = app.add_subcommand("info", "Read OBJ files and print their statistics");
     info->add_option("FILE.obj", files, "OBJ files to read")->required();
-    addCommonOptions(*info, settings, false);
+    addCommonOptions(*info, settings, Command::Reads);
 
     CLI::App* convert = app.add_subcommand("convert", "Convert: write NAME.inc and NAME.pov beside each source");
     convert->add_option("FILE.obj", files, "OBJ files to convert")->required();
-    addCommonOptions(*convert, settings, true);
+    addCommonOptions(*convert, settings, Command::ConvertsSeveral);
+    convert->add_option("-o,--out-dir", settings.outDir, "Write the files into this folder instead")
+        ->check(CLI::ExistingDirectory);
     convert->add_option("-j,--jobs", settings.jobs, "Convert this many files at once")->check(CLI::Range(1u, 256u));
 
     CLI::App* exportCommand =
         app.add_subcommand("export", "Read SOURCE, then write its mesh under the output name of each TARGET");
     exportCommand->add_option("--from", from, "The OBJ file to read")->required();
     exportCommand->add_option("TARGET.obj", files, "Names to write the mesh under")->required();
-    addCommonOptions(*exportCommand, settings, true);
+    addCommonOptions(*exportCommand, settings, Command::Writes);
 
     CLI::App* obese = app.add_subcommand("obese", "Read FILE, then outline its faces of 5 or more corners in Obese.pov");
     obese->add_option("FILE.obj", from, "The OBJ file to read")->required();
-    addCommonOptions(*obese, settings, true);
+    addCommonOptions(*obese, settings, Command::Writes);
 
     RenderSettings render;
     CLI::App* renderCommand =
         app.add_subcommand("render", "Convert FILE and render a preview picture with POV-Ray (default dialect 4)");
     renderCommand->add_option("FILE.obj", from, "The OBJ file to render")->required();
-    renderCommand->add_option("-o,--output", render.output, "The PNG to write (default: NAME.png beside the source)");
+    renderCommand->add_option("-o,--output", render.output,
+                              "The picture to write, PNG, JPEG, Targa, PPM or BMP by its extension, or a folder for "
+                              "NAME.png (default: NAME.png beside the source)");
     renderCommand->add_option("--size", render.size, "Picture size WIDTHxHEIGHT (default 640x480)");
     renderCommand->add_option("--time-limit", render.timeLimit, "Seconds POV-Ray may take (default 120)")
-        ->check(CLI::PositiveNumber);
-    renderCommand->add_option("--library", render.libraries, "A folder where POV-Ray looks for includes and images");
+        ->check(CLI::Validator(checkTimeLimit, "SECONDS"));
+    renderCommand->add_option("--library", render.libraries, "A folder where POV-Ray looks for includes and images")
+        ->allow_extra_args(false);
     renderCommand->add_flag("--beside", render.beside, "Write the scene and mesh include beside the source");
-    addCommonOptions(*renderCommand, settings, true);
+    addCommonOptions(*renderCommand, settings, Command::Renders);
 
     try {
         app.parse(argc, argv);

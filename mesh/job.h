@@ -12,6 +12,8 @@ struct Job {
     RunState& run;
     UserInterface& ui;
     platform::FileSystem& files = platform::localFileSystem();
+    // While set, the files written are kept aside in it until the driver puts them all in place.
+    platform::FileUnit* unit = nullptr;
 };
 
 }  // namespace marlquin

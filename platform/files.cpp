@@ -7,6 +7,8 @@
 #include <atomic>
 #include <cerrno>
 
+#include "platform/interrupts.h"
+
 namespace marlquin::platform {
 
 PathKind pathKind(const std::string& path) {
@@ -20,16 +22,22 @@ namespace {
 
 std::error_code lastError() { return {errno, std::generic_category()}; }
 
+class OutputErrors final : public std::error_category {
+public:
+    const char* name() const noexcept override { return "output"; }
+    std::string message(int) const override { return "it is a pipe, a device or a socket, not a regular file"; }
+};
+
 // Writes to a file of its own beside the target and renames it over the target when closed, so
-// that a file is never seen half-written. Devices, pipes and the like are written directly.
+// that a file is never seen half-written. The file beside is removed if the program is
+// interrupted meanwhile.
 class LocalFile final : public OutputTarget {
 public:
     LocalFile(int fd, std::string partPath, std::string path)
         : fd_(fd), partPath_(std::move(partPath)), path_(std::move(path)) {}
     ~LocalFile() override {
-        if (fd_ < 0) return;
-        ::close(fd_);
-        if (!partPath_.empty()) ::unlink(partPath_.c_str());
+        if (fd_ >= 0) ::close(fd_);
+        if (!partPath_.empty()) drop();
     }
     std::error_code write(const char* data, std::size_t size) override {
         while (size > 0) {
@@ -43,26 +51,33 @@ public:
         }
         return {};
     }
-    std::error_code close() override {
+    std::error_code finish() override {
+        if (fd_ < 0) return {};
         int fd = fd_;
         fd_ = -1;
-        std::error_code error = ::close(fd) == 0 ? std::error_code{} : lastError();
-        if (partPath_.empty()) return error;
+        return ::close(fd) == 0 ? std::error_code{} : lastError();
+    }
+    std::error_code close() override {
+        std::error_code error = finish();
+        std::lock_guard lock(cleanupLock());
         if (!error && ::rename(partPath_.c_str(), path_.c_str()) != 0) error = lastError();
-        if (error) ::unlink(partPath_.c_str());
+        if (error) drop();
+        forgetPartialFile(partPath_);
+        partPath_.clear();
         return error;
     }
 
 private:
+    void drop() {
+        std::lock_guard lock(cleanupLock());
+        ::unlink(partPath_.c_str());
+        forgetPartialFile(partPath_);
+    }
+
     int fd_;
-    std::string partPath_;  // empty when writing the target directly
+    std::string partPath_;  // empty once renamed or dropped
     std::string path_;
 };
-
-bool isSpecialFile(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode);
-}
 
 // A name beside the target that no other writer of this or another process uses.
 std::string partPathFor(const std::string& path) {
@@ -73,20 +88,48 @@ std::string partPathFor(const std::string& path) {
 class LocalFileSystem final : public FileSystem {
 public:
     std::unique_ptr<OutputTarget> create(const std::string& path, std::error_code& error) override {
-        const bool direct = isSpecialFile(path);
-        std::string partPath = direct ? std::string() : partPathFor(path);
-        const int flags = direct ? O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC : O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC;
-        int fd = ::open(direct ? path.c_str() : partPath.c_str(), flags, 0666);
+        unsigned mode = 0;  // a replaced file's permissions are kept
+        if ((error = checkOutputName(path, mode))) return nullptr;
+        std::string partPath = partPathFor(path);
+        std::lock_guard lock(cleanupLock());
+        int fd = ::open(partPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0) {
             error = lastError();
             return nullptr;
         }
+        registerPartialFile(partPath);
+        if (mode != 0) ::fchmod(fd, static_cast<mode_t>(mode));
         error.clear();
         return std::make_unique<LocalFile>(fd, std::move(partPath), path);
     }
 };
 
 }  // namespace
+
+std::error_code notARegularFile() {
+    static const OutputErrors category;
+    return {1, category};
+}
+
+// A symbolic link is replaced, not followed.
+std::error_code checkOutputName(const std::string& path, unsigned& mode) {
+    mode = 0;
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) return errno == ENOENT ? std::error_code{} : lastError();
+    if (S_ISDIR(info.st_mode)) return std::make_error_code(std::errc::is_a_directory);
+    if (S_ISLNK(info.st_mode)) return {};
+    if (!S_ISREG(info.st_mode)) return notARegularFile();
+    mode = info.st_mode & 07777;
+    return {};
+}
+
+std::error_code FileUnit::commit() {
+    std::lock_guard lock(cleanupLock());
+    for (auto& target : kept_)
+        if (std::error_code error = target->close()) return error;
+    kept_.clear();
+    return {};
+}
 
 FileSystem& localFileSystem() {
     static LocalFileSystem files;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace marlquin::platform {
 
@@ -21,15 +22,42 @@ class OutputTarget {
 public:
     virtual ~OutputTarget() = default;
     virtual std::error_code write(const char* data, std::size_t size) = 0;
+    // Completes the file without putting it in place yet; close() then does. A target that
+    // cannot keep a complete file aside does all of it in close().
+    virtual std::error_code finish() { return {}; }
     virtual std::error_code close() = 0;
 };
 
 class FileSystem {
 public:
     virtual ~FileSystem() = default;
-    // Starts the file that replaces any file of that name when it is closed.
+    // Starts the file that replaces any file of that name when it is closed. Only a regular file
+    // or a symbolic link (which is replaced, not followed) may stand at the name.
     virtual std::unique_ptr<OutputTarget> create(const std::string& path, std::error_code& error) = 0;
 };
+
+// Files that take their places together: each finished file is kept aside until commit() puts
+// them all in place, in the order they were kept. A unit dropped before its commit leaves every
+// file of those names as it was.
+class FileUnit {
+public:
+    void keep(std::unique_ptr<OutputTarget> finished) { kept_.push_back(std::move(finished)); }
+    std::error_code commit();
+
+private:
+    std::vector<std::unique_ptr<OutputTarget>> kept_;
+};
+
+// The error of an output name taken by a pipe, a device or a socket.
+std::error_code notARegularFile();
+
+// Why no output file may be written at the path (a folder, a pipe or a device stands there), or
+// no error; for a check before long work. The permission bits of a regular file there, or 0.
+std::error_code checkOutputName(const std::string& path, unsigned& mode);
+inline std::error_code checkOutputName(const std::string& path) {
+    unsigned ignored = 0;
+    return checkOutputName(path, ignored);
+}
 
 FileSystem& localFileSystem();
 

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/interrupts.h"
+
 namespace marlquin::platform {
 
 namespace fs = std::filesystem;
@@ -15,15 +17,20 @@ TemporaryFolder::TemporaryFolder(const std::string& prefix) {
     fs::path temporary = fs::temp_directory_path(error);
     if (error) temporary = "/tmp";
     std::string pattern = (temporary / (prefix + "-XXXXXX")).string();
-    if (::mkdtemp(pattern.data()))
+    std::lock_guard lock(cleanupLock());
+    if (::mkdtemp(pattern.data())) {
         path_ = pattern;
-    else
+        registerScratchFolder(path_);
+    } else {
         error_ = errno;
+    }
 }
 
 TemporaryFolder::~TemporaryFolder() {
     std::error_code ignored;
-    if (!path_.empty()) fs::remove_all(path_, ignored);
+    if (path_.empty()) return;
+    fs::remove_all(path_, ignored);
+    forgetScratchFolder(path_);
 }
 
 }  // namespace marlquin::platform

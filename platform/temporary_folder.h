@@ -1,5 +1,6 @@
 #pragma once
-// A private folder under the system's temporary folder, removed with its content at the end.
+// A private folder under the system's temporary folder, removed with its content at the end, or
+// when the program is interrupted (platform/interrupts.h).
 #include <string>
 
 namespace marlquin::platform {

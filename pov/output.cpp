@@ -19,7 +19,7 @@ constexpr std::size_t kSmallestChunk = 64 << 10;
 
 }  // namespace
 
-OutputFile::OutputFile(Job& job, std::string path) : LineBuffer(ownPath_), ownPath_(std::move(path)) {
+OutputFile::OutputFile(Job& job, std::string path) : LineBuffer(ownPath_), ownPath_(std::move(path)), unit_(job.unit) {
     std::error_code error;
     target_ = job.files.create(ownPath_, error);
     if (!target_) failToWrite(ownPath_, error ? error : std::make_error_code(std::errc::io_error));
@@ -34,7 +34,12 @@ OutputFile::~OutputFile() = default;
 
 void OutputFile::close() {
     flush();
-    std::error_code error = target_->close();
+    std::error_code error = target_->finish();
+    if (!error && unit_ != nullptr) {
+        unit_->keep(std::move(target_));
+        return;
+    }
+    if (!error) error = target_->close();
     target_.reset();
     if (error) failToWrite(path(), error);
 }

@@ -21,6 +21,7 @@ namespace marlquin {
 struct Job;
 
 namespace platform {
+class FileUnit;
 class OutputTarget;
 }
 
@@ -175,7 +176,7 @@ public:
     // Writes the text after what is buffered, straight from where it is when it is large.
     void putBlock(std::string_view text);
 
-    // Writes what is left and closes the file.
+    // Writes what is left and closes the file: it takes its name now, or with the job's file unit.
     void close();
 
 private:
@@ -186,6 +187,7 @@ private:
 
     std::string ownPath_;
     std::unique_ptr<platform::OutputTarget> target_;
+    platform::FileUnit* unit_;
     std::unique_ptr<char[]> buffer_;
 };
 

@@ -30,10 +30,17 @@ bool hasNonAscii(std::string_view name) {
     return false;
 }
 
-// Refuses, before anything is written, an output name that the scene's include line cannot hold
-// as it is, or that POV-Ray 3.7 could not open: it reads every letter outside ASCII as a blank.
-void refuseUnsafeName(Job& job, const std::string& outputBase) {
-    std::string name = FileNamePart(outputBase);
+// Refuses, before anything is written, an output name that is empty, that the scene's include
+// line cannot hold as it is, or that POV-Ray 3.7 could not open: it reads every letter outside
+// ASCII as a blank.
+void refuseUnsafeName(Job& job, const Entry& entry) {
+    std::string name = FileNamePart(entry.OutputBase);
+    if (name.empty()) {
+        job.run.CurrentProcedure = "in Execute_Procedure";
+        fail("the name of " + entry.SourcePath +
+             " begins with a dot, which leaves its output files no name (\".inc\", \".pov\"); rename the file and "
+             "try again");
+    }
     std::string_view problem;
     if (breaksIncludeString(name))
         problem = "holds a double quote, a backslash or a control character, which cannot stand inside the scene file's "
@@ -45,9 +52,20 @@ void refuseUnsafeName(Job& job, const std::string& outputBase) {
     fail("the file name \"" + name + "\" " + std::string(problem) + "; rename the file and try again");
 }
 
+// The mesh include and the scene of an entry take their places together, once both are written:
+// a failure or a cancel leaves both files of that name as they were.
 void writeMeshAndScene(Job& job, MeshWriter meshWriter, const std::string& outputBase) {
+    platform::FileUnit unit;
+    job.unit = &unit;
+    struct Detach {
+        Job& job;
+        ~Detach() { job.unit = nullptr; }
+    } detach{job};
     if (meshWriter != nullptr && !job.run.Cancelled) meshWriter(job, outputBase);
     if (!job.run.Cancelled) WriteuvPOVHeader(job, outputBase);
+    if (job.run.Cancelled) return;
+    if (std::error_code error = unit.commit())
+        fail(outputBase + ".*: the written files could not be put in place: " + error.message());
 }
 
 void ConvertFile(Job& job, const std::string& source, const std::string& base) {
@@ -62,13 +80,13 @@ void importEntry(Job& job, const Entry& entry) {
 }
 
 void exportEntry(Job& job, const Entry& entry) {
-    refuseUnsafeName(job, entry.OutputBase);
+    refuseUnsafeName(job, entry);
     job.run.DegenerateCount = 0;
     if (!job.run.Cancelled) writeMeshAndScene(job, exportWriterFor(job.run.MeshType), entry.OutputBase);
 }
 
 void convertEntry(Job& job, const Entry& entry) {
-    refuseUnsafeName(job, entry.OutputBase);
+    refuseUnsafeName(job, entry);
     job.run.DegenerateCount = 0;
     InitialiseDataStore(job);
     ConvertFile(job, entry.SourcePath, entry.OutputBase);

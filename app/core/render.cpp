@@ -1,5 +1,7 @@
 #include "app/core/render.h"
 
+#include "platform/files.h"
+#include "platform/interrupts.h"
 #include "platform/temporary_folder.h"
 
 #include <fcntl.h>
@@ -14,6 +16,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string_view>
 #include <system_error>
 #include <thread>
@@ -142,7 +145,12 @@ ChildRun runWithLimit(const std::string& program, const std::vector<std::string>
 
     const Clock::time_point deadline = Clock::now() + limit;
     pid_t pid = 0;
-    run.startError = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
+    {
+        // An interrupt ends the group, so it must know of it from its start.
+        std::lock_guard lock(platform::cleanupLock());
+        run.startError = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
+        if (run.startError == 0) platform::registerChildGroup(pid);
+    }
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     ::close(pipeEnds[1]);
@@ -152,6 +160,7 @@ ChildRun runWithLimit(const std::string& program, const std::vector<std::string>
             ::kill(-pid, SIGKILL);
             while (::waitpid(pid, &run.status, 0) < 0 && errno == EINTR) {}
         }
+        platform::forgetChildGroup(pid);
     }
     ::close(pipeEnds[0]);
     if (run.log.size() > kLogLimit) run.log.erase(0, run.log.size() - kLogLimit);
@@ -214,12 +223,39 @@ std::string unpassableMessage(std::string_view value) {
            "\": it has a double quote, a control character or a letter outside ASCII.";
 }
 
-// Puts the finished picture at its place: a rename, or a copy between file systems.
-std::error_code movePicture(const fs::path& from, const fs::path& to) {
+// Puts the finished picture at its place the way every output file is written: beside its name
+// first, then renamed over it, so that a failure (a full disk) leaves the earlier file.
+std::error_code placePicture(const std::string& from, const std::string& to) {
+    std::ifstream in(from, std::ios::binary);
+    const std::string picture{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (!in) return std::make_error_code(std::errc::io_error);
     std::error_code error;
-    fs::rename(from, to, error);
-    if (error == std::errc::cross_device_link) fs::copy_file(from, to, fs::copy_options::overwrite_existing, error);
-    return error;
+    auto target = platform::localFileSystem().create(to, error);
+    if (!target) return error;
+    if ((error = target->write(picture.data(), picture.size()))) return error;
+    return target->close();
+}
+
+struct PictureFormat {
+    const char* extension;
+    const char* option;
+    const char* povrayExtension;  // which POV-Ray keeps; it adds its own to any other
+};
+constexpr PictureFormat kPictureFormats[] = {{".png", "+FN", ".png"}, {".jpg", "+FJ", ".jpg"}, {".jpeg", "+FJ", ".jpg"},
+                                             {".tga", "+FT", ".tga"}, {".ppm", "+FP", ".ppm"}, {".bmp", "+FB", ".bmp"}};
+
+std::string lowerCase(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+const PictureFormat* formatOf(const std::string& output) {
+    const std::string extension = lowerCase(fs::path(output).extension().string());
+    if (extension.empty()) return &kPictureFormats[0];
+    for (const PictureFormat& format : kPictureFormats)
+        if (extension == format.extension) return &format;
+    return nullptr;
 }
 
 }  // namespace
@@ -239,6 +275,11 @@ std::string findProgram(const std::string& program) {
     }
 }
 
+std::string pictureFormatOf(const std::string& output) {
+    const PictureFormat* format = formatOf(output);
+    return format ? format->option : std::string();
+}
+
 RenderResult renderScene(const RenderRequest& request) {
     const std::string program = findProgram(request.program);
     if (program.empty())
@@ -247,8 +288,13 @@ RenderResult renderScene(const RenderRequest& request) {
                 {}};
     if (request.width <= 0 || request.height <= 0)
         return failed("The picture size " + std::to_string(request.width) + "x" + std::to_string(request.height) + " is not valid.");
+    const std::string& shown = request.sceneLabel.empty() ? request.scene : request.sceneLabel;
     if (std::error_code error; !fs::is_regular_file(request.scene, error))
-        return failed("The scene file " + request.scene + " does not exist.");
+        return failed("The scene file " + shown + " does not exist.");
+    const PictureFormat* format = formatOf(request.output);
+    if (!format)
+        return failed("POV-Ray cannot write a picture named " + request.output +
+                      ": its extension is none of .png, .jpg, .jpeg, .tga, .ppm and .bmp.");
 
     const fs::path scene(request.scene);
     const std::string sceneName = scene.filename().string();
@@ -256,12 +302,12 @@ RenderResult renderScene(const RenderRequest& request) {
     // partial file at the requested place.
     platform::TemporaryFolder scratch("marlquin-render");
     if (scratch.path().empty()) return failed("No temporary folder could be made for the picture: " + reasonOf(scratch.error()) + ".");
-    const std::string picture = scratch.path() + "/render.png";
+    const std::string picture = scratch.path() + "/render" + format->povrayExtension;
     for (const std::string& value : {sceneName, picture})
         if (!passableInQuotes(value)) return failed(unpassableMessage(value));
 
     std::vector<std::string> arguments{quotedOption("+I", sceneName), quotedOption("+O", picture),
-                                       "+W" + std::to_string(request.width), "+H" + std::to_string(request.height), "-D", "+FN"};
+                                       "+W" + std::to_string(request.width), "+H" + std::to_string(request.height), "-D", format->option};
     for (const std::string& folder : request.libraryPaths) {
         if (!passableInQuotes(folder)) return failed(unpassableMessage(folder));
         arguments.push_back(quotedOption("+L", folder));
@@ -271,18 +317,18 @@ RenderResult renderScene(const RenderRequest& request) {
     if (run.startError != 0) return failed("POV-Ray could not be started (" + program + "): " + reasonOf(run.startError) + ".");
     if (run.timedOut)
         return {RenderOutcome::TimedOut,
-                "POV-Ray did not finish " + request.scene + " within " + secondsText(request.timeLimit) + " and was stopped.",
+                "POV-Ray did not finish " + shown + " within " + secondsText(request.timeLimit) + " and was stopped.",
                 std::move(run.log)};
     const std::string povrayError = povrayErrorOf(run.log);
     if (WIFSIGNALED(run.status))
-        return failed("POV-Ray ended on signal " + std::to_string(WTERMSIG(run.status)) + " while rendering " + request.scene +
+        return failed("POV-Ray ended on signal " + std::to_string(WTERMSIG(run.status)) + " while rendering " + shown +
                           ":\n" + povrayError,
                       std::move(run.log));
     if (WEXITSTATUS(run.status) != 0)
-        return failed("POV-Ray could not render " + request.scene + ":\n" + povrayError, std::move(run.log));
+        return failed("POV-Ray could not render " + shown + ":\n" + povrayError, std::move(run.log));
     if (std::error_code error; !fs::is_regular_file(picture, error))
-        return failed("POV-Ray wrote no picture for " + request.scene + ":\n" + povrayError, std::move(run.log));
-    if (std::error_code error = movePicture(picture, request.output))
+        return failed("POV-Ray wrote no picture for " + shown + ":\n" + povrayError, std::move(run.log));
+    if (std::error_code error = placePicture(picture, request.output))
         return failed("The picture could not be written to " + request.output + ": " + error.message() + ".", std::move(run.log));
     return {RenderOutcome::Rendered, {}, std::move(run.log)};
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Rendering a scene file with POV-Ray, the engine of the render preview. POV-Ray runs in the
-// scene's folder, without a display, under a time limit; the picture is written as PNG.
+// scene's folder, without a display, under a time limit; the picture is written in the format
+// its name's extension asks for.
 #include <chrono>
 #include <string>
 #include <vector>
@@ -9,7 +10,9 @@ namespace marlquin {
 
 struct RenderRequest {
     std::string scene;   // the .pov file
-    std::string output;  // the PNG to write; replaced when it exists
+    std::string output;  // the picture to write; replaced when it exists
+    // What messages call the scene; the scene's path when empty.
+    std::string sceneLabel;
     int width = 640;
     int height = 480;
     std::chrono::milliseconds timeLimit{std::chrono::minutes(2)};
@@ -32,6 +35,10 @@ struct RenderResult {
 // The program's full path: a name with a "/" as it is, a bare name from the folders of PATH.
 // Empty when no executable file is found.
 std::string findProgram(const std::string& program);
+
+// POV-Ray's output format for a picture name by its extension, case ignored: PNG (also without an
+// extension), JPEG (.jpg, .jpeg), Targa (.tga), PPM (.ppm) or BMP (.bmp). Empty for any other.
+std::string pictureFormatOf(const std::string& output);
 
 // Runs POV-Ray on the scene. The picture reaches request.output only when POV-Ray succeeded.
 RenderResult renderScene(const RenderRequest& request);

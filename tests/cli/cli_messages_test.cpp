@@ -33,11 +33,11 @@ TEST_F(CliMessages, WarningsNameTheirFileAndLineAndEachFileSumsUpItsChanges) {
     folder.write("a.obj", std::string(kSquare) + "s off\nf 1 2 3 4\ns 1\n");
     folder.write("b.obj", std::string(kSquare) + "v 1,5 2 3\nf 1 2 3\n");
     const std::string expected =
-        "./a.obj:5: warning: UNSUPPORTED statement encountered:'s off' This will be discarded because Marlquin doesn't "
+        "warning: ./a.obj:5: UNSUPPORTED statement encountered:'s off' This will be discarded because Marlquin doesn't "
         "know about it yet - please e-mail this OBJ file to marlquin@users.invalid so that I can investigate and "
         "hopefully include support in the next version.\n"
         "./a.obj: read with changes: skipped statements s x2\n"
-        "./b.obj:5: warning: The vertex statement 'v 1,5 2 3' holds text that is not a number, which is skipped: it is "
+        "warning: ./b.obj:5: The vertex statement 'v 1,5 2 3' holds text that is not a number, which is skipped: it is "
         "read as 1 5 2.\n"
         "./b.obj: read with changes: 1 vertex, normal or texture line read other than written\n";
     EXPECT_EQ(errorsOf("info a.obj b.obj"), expected);

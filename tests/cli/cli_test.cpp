@@ -49,7 +49,7 @@ TEST_F(CliTest, InfoPrintsTheStatisticsOfEachFile) {
               "\n"
               "file: ./b.obj\nlines: 1\nvertices: 1\nnormals: 0\nuvs: 0\nfaces: 0\ntriangles: 0\ngroups: 0\n"
               "materials: 0\ndegenerate-corners: 0\nmissing-normals: 0\nbounds: 0 0 0 1 1 1\n");
-    EXPECT_EQ(r.err, "./a.obj:6: warning: Normal missing for face # 1\n");
+    EXPECT_EQ(r.err, "warning: ./a.obj:6: Normal missing for face # 1\n");
     EXPECT_EQ(cli("info -q a.obj").err, "");
 }
 
@@ -75,8 +75,7 @@ TEST_F(CliTest, ExistingOutputWithoutATerminalIsNotOverwritten) {
     folder.write("a.inc", "keep me");
     Result r = cli("convert -q a.obj");
     EXPECT_EQ(r.status, 3);
-    EXPECT_THAT(r.err, HasSubstr("already exists"));
-    EXPECT_THAT(r.err, HasSubstr("Cancelled by User"));
+    EXPECT_EQ(r.err, "./a.inc exists; use -y to overwrite it\n") << "nobody cancelled";
     EXPECT_EQ(folder.read("a.inc"), "keep me");
     EXPECT_EQ(cli("convert -q -y a.obj").status, 0);
     EXPECT_THAT(folder.read("a.inc"), Not(HasSubstr("keep me")));

@@ -48,14 +48,10 @@ TEST(LocalFiles, DroppedFileLeavesTheEarlierOneAndNoTrace) {
     EXPECT_FALSE(folder.exists("fresh.inc"));
 }
 
-TEST(LocalFiles, DevicesAreWrittenDirectly) {
-    auto target = created("/dev/null");
-    EXPECT_FALSE(target->write("x", 1));
-    EXPECT_FALSE(target->close());
+TEST(LocalFiles, DevicesAreRefused) {
     std::error_code error;
-    auto full = localFileSystem().create("/dev/full", error);
-    ASSERT_TRUE(full);
-    EXPECT_EQ(full->write("x", 1), std::errc::no_space_on_device);
+    EXPECT_EQ(localFileSystem().create("/dev/null", error), nullptr);
+    EXPECT_EQ(error, notARegularFile());
 }
 
 TEST(LocalFiles, FolderOrMissingFolderCannotBeCreated) {

@@ -1,6 +1,9 @@
 #pragma once
 // Small meshes built by hand, and file systems that keep what the writers write in memory or fail
 // on purpose.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <initializer_list>
 #include <map>
@@ -108,15 +111,34 @@ private:
     };
 };
 
-// Writes every file to the given device instead, e.g. /dev/full.
+// Writes every file to the given device instead, e.g. /dev/full, to see the system's own errors.
 class DeviceFileSystem final : public platform::FileSystem {
 public:
     explicit DeviceFileSystem(std::string device) : device_(std::move(device)) {}
     std::unique_ptr<platform::OutputTarget> create(const std::string&, std::error_code& error) override {
-        return platform::localFileSystem().create(device_, error);
+        int fd = ::open(device_.c_str(), O_WRONLY | O_CLOEXEC);
+        if (fd < 0) {
+            error = {errno, std::generic_category()};
+            return nullptr;
+        }
+        error.clear();
+        return std::make_unique<Device>(fd);
     }
 
 private:
+    class Device final : public platform::OutputTarget {
+    public:
+        explicit Device(int fd) : fd_(fd) {}
+        ~Device() override { ::close(fd_); }
+        std::error_code write(const char* data, std::size_t size) override {
+            if (::write(fd_, data, size) == static_cast<ssize_t>(size)) return {};
+            return {errno, std::generic_category()};
+        }
+        std::error_code close() override { return {}; }
+
+    private:
+        int fd_;
+    };
     std::string device_;
 };
 

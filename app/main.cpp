@@ -1,0 +1,12 @@
+// marlquin: the desktop program. It takes no arguments of its own (Qt's standard ones stay) and
+// keeps its settings in Marlquin.INI in the user's configuration folder.
+#include <QApplication>
+
+#include "app/window/startup.h"
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Marlquin"));
+    QApplication::setDesktopFileName(QStringLiteral("marlquin"));
+    return marlquin::window::Main(app);
+}

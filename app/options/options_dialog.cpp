@@ -1,0 +1,239 @@
+#include "app/options/options_dialog.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QTabBar>
+
+#include "app/ui/message_seam.h"
+#include "app/ui/place.h"
+
+namespace marlquin {
+namespace {
+
+constexpr double kWidth = 6240, kHeight = 5295;
+constexpr double kPanelTop = 480;
+constexpr double kFirstPanelLeft = 240, kSelectedPanelLeft = 210, kHiddenPanelLeft = -20000;
+
+struct TabDesign {
+    const char* caption;
+    const char* key;
+    const char* toolTip;
+};
+
+constexpr TabDesign kTabs[] = {
+    {"&General", "General", "Set General Options"},
+    {"&POV Export", "POVExport", "Set Options for POV Export"},
+    {"&OBJ Export", "OBJExport", "Set Options for OBJ Export"},
+    {"OBJ &Import", "OBJImport", "Set Options for OBJ Import"},
+};
+
+struct ButtonDesign {
+    const char* caption;
+    double top;
+    const char* toolTip;
+    bool available = true;  // enabled and visible
+};
+
+constexpr const char* kUvPovToolTip = "Requires unofficial uvPOV-Ray 5.2 (or later) or Superpatch POV 3.1e (or later)";
+
+// Indexed by MeshType. The POV-Ray 3.7 button stands where the hidden PCM 3 one would.
+constexpr ButtonDesign kExportFormatButtons[frmOptions::kExportFormats] = {
+    {"POV TriMap macro mesh", 240, "Requires Brennock's \"TriMap Macro file\" and standard POV-Ray 3.1g or later"},
+    {"uvPOV mesh", 480, kUvPovToolTip},
+    {"uvPOV mesh2", 720, kUvPovToolTip},
+    {"POV PCM 3 mesh", 960, "Requires Brennock's \"PCM Macro file\" and standard POV-Ray 3.1g or later", false},
+    {"POV-Ray 3.7 mesh2", 960, "Requires POV-Ray 3.7 or later"},
+};
+
+constexpr ButtonDesign kDefaultActions[] = {
+    {"Convert OBJ to POV (Single/Batch)", 300, ""},
+    {"Import OBJ", 600, "", false},
+    {"Convert OBJ sequence to POV Animation", 900, "", false},
+};
+
+constexpr const char* kRoundCaptions[] = {"Round Vertex co-ordinates to", "Round Normal co-ordinates to",
+                                          "Round UV co-ordinates to"};
+
+QString name(const char* stem, std::size_t index) { return stem + QString::number(index); }
+
+// Frames stand a little below the panel's top, clear of the tabs.
+QGroupBox* frame(QWidget* panel, const char* objectName, const char* caption, ui::TwipRect place) {
+    auto* box = new QGroupBox(QString::fromUtf8(caption), panel);
+    box->setObjectName(objectName);
+    place.top += 60;
+    ui::placeInTwips(*box, place);
+    return box;
+}
+
+template <class Widget>
+Widget* control(QWidget* owner, const QString& objectName, const char* caption, const ui::TwipRect& place) {
+    auto* widget = new Widget(QString::fromUtf8(caption), owner);
+    widget->setObjectName(objectName);
+    ui::placeInTwips(*widget, place);
+    return widget;
+}
+
+}  // namespace
+
+frmOptions::frmOptions(RunState& run, QWidget* parent) : QDialog(parent), run_(run) {
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setWindowTitle(tr("Options"));
+
+    tbsOptions = new QTabBar(this);
+    tbsOptions->setObjectName("tbsOptions");
+    tbsOptions->setDrawBase(false);
+    for (const TabDesign& tab : kTabs) {
+        const int index = tbsOptions->addTab(QString::fromUtf8(tab.caption));
+        tbsOptions->setTabData(index, QString::fromUtf8(tab.key));
+        tbsOptions->setTabToolTip(index, QString::fromUtf8(tab.toolTip));
+    }
+    const int tabHeight = tbsOptions->sizeHint().height();
+    const QRect strip(ui::pixelsAcross(*this, 120), ui::pixelsDown(*this, 120), ui::pixelsAcross(*this, 5895),
+                      ui::pixelsDown(*this, 4245));
+    tbsOptions->setGeometry(strip.left(), strip.top(), strip.width(), tabHeight);
+    auto* pane = new QFrame(this);  // the tab strip's body, under the panels
+    pane->setFrameShape(QFrame::StyledPanel);
+    pane->setGeometry(strip.left(), strip.top() + tabHeight - 1, strip.width(), strip.height() - tabHeight + 1);
+
+    buildPanels();
+
+    auto* cmdOK = control<QPushButton>(this, "cmdOK", "OK", {2490, 4455, 1095, 375});
+    auto* cmdCancel = control<QPushButton>(this, "cmdCancel", "Cancel", {3720, 4455, 1095, 375});
+    auto* cmdApply = control<QPushButton>(this, "cmdApply", "Apply", {4920, 4455, 1095, 375});
+    connect(cmdOK, &QPushButton::clicked, this, &frmOptions::cmdOKClick);
+    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);  // Esc rejects the dialog too
+    connect(cmdApply, &QPushButton::clicked, this, &frmOptions::cmdApplyClick);
+
+    // The dialog sees key presses before its controls do.
+    for (QWidget* child : findChildren<QWidget*>()) child->installEventFilter(this);
+    installEventFilter(this);
+
+    Load();
+    connect(tbsOptions, &QTabBar::currentChanged, this, &frmOptions::tbsOptionsClick);
+    connect(tbsOptions, &QTabBar::tabBarClicked, this, [this](int index) {
+        if (index == tbsOptions->currentIndex()) tbsOptionsClick();  // a click on the selected tab
+    });
+}
+
+void frmOptions::buildPanels() {
+    for (std::size_t i = 0; i < picOptions.size(); ++i) {
+        picOptions[i] = new QWidget(this);
+        picOptions[i]->setObjectName(name("picOptions", i));
+        ui::placeInTwips(*picOptions[i], {kFirstPanelLeft, kPanelTop, 5685, 3780});
+    }
+
+    QWidget* general = picOptions[0];
+    QGroupBox* fraDefaultAction = frame(general, "fraDefaultAction", "&Default Action", {120, 0, 5445, 1320});
+    for (std::size_t i = 0; i < std::size(kDefaultActions); ++i) {
+        const ButtonDesign& design = kDefaultActions[i];
+        auto* button = control<QRadioButton>(fraDefaultAction, name("optDefaultAction", i), design.caption,
+                                             {120, design.top - 60, 5205, 255});
+        button->setEnabled(design.available);
+        button->setChecked(i == 0);
+    }
+    QGroupBox* fraSample1 = frame(general, "fraSample1", "General", {120, 1440, 5445, 1440});
+    for (std::size_t i = 0; i < std::size(kRoundCaptions); ++i) {
+        const double top = 300 + 360 * static_cast<double>(i);
+        auto* chkRound = control<QCheckBox>(fraSample1, name("chkRound", i), kRoundCaptions[i], {120, top, 3000, 255});
+        auto* txtRound = control<QLineEdit>(fraSample1, name("txtRound", i), "", {3240, top, 495, 285});
+        auto* lblDecimal = control<QLabel>(fraSample1, name("lblDecimal", i), "Decimal places", {3840, top, 1455, 255});
+        for (QWidget* placeholder : {static_cast<QWidget*>(chkRound), static_cast<QWidget*>(txtRound)})
+            placeholder->setEnabled(false);
+        for (QWidget* placeholder : {static_cast<QWidget*>(chkRound), static_cast<QWidget*>(txtRound),
+                                     static_cast<QWidget*>(lblDecimal)})
+            placeholder->hide();
+    }
+
+    QWidget* povExport = picOptions[1];
+    QGroupBox* fraSample2 = frame(povExport, "fraSample2", "&Export Format", {120, 0, 3480, 1335});
+    for (std::size_t i = 0; i < optExportFormat.size(); ++i) {
+        const ButtonDesign& design = kExportFormatButtons[i];
+        auto* button = control<QRadioButton>(fraSample2, name("optExportFormat", i), design.caption,
+                                             {120, design.top, 3240, 255});
+        button->setToolTip(QString::fromUtf8(design.toolTip));
+        button->setEnabled(design.available);
+        button->setVisible(design.available);
+        connect(button, &QRadioButton::toggled, this, [this](bool on) { ExportFormatChanged |= on; });
+        connect(button, &QRadioButton::clicked, this, [this] { ExportFormatChanged = true; });
+        optExportFormat[i] = button;
+    }
+    frame(povExport, "fraTextures", "&Textures", {3720, 0, 1845, 1335});
+    QGroupBox* fraStatistics = frame(povExport, "fraStatistics", "&Statistics", {120, 1440, 5445, 960});
+    const char* statistics[] = {"Include in scene file", "Include in mesh file"};
+    for (std::size_t i = 0; i < std::size(statistics); ++i) {
+        auto* box = control<QCheckBox>(fraStatistics, name("chkStatistics", i), statistics[i],
+                                       {120, 300 + 300 * static_cast<double>(i), 5205, 255});
+        box->setToolTip(tr("Place mesh measurement data in scene file"));
+        box->setChecked(i == 0);
+        box->setEnabled(false);
+    }
+
+    frame(picOptions[2], "fraSample3", "No Options Yet", {120, 0, 5445, 3660});
+
+    QGroupBox* fraSample4 = frame(picOptions[3], "fraSample4", "&Degenerate Vertices", {120, 0, 5445, 720});
+    chkOBJDegenerated = control<QCheckBox>(fraSample4, "chkOBJDegenerated", "Remove Degenerate Vertices after Import",
+                                           {120, 300, 5205, 255});
+    connect(chkOBJDegenerated, &QCheckBox::stateChanged, this, [this] { DegeneratesChanged = true; });
+}
+
+void frmOptions::Load() {
+    setFixedSize(ui::pixelsAcross(*this, kWidth), ui::pixelsDown(*this, kHeight));
+    if (const QScreen* screen = parentWidget() ? parentWidget()->screen() : QApplication::primaryScreen()) {
+        const QRect area = screen->geometry();
+        move(area.left() + (area.width() - width()) / 2, area.top() + (area.height() - height()) / 2);
+    }
+    picOptions[0]->move(ui::pixelsAcross(*this, kFirstPanelLeft), ui::pixelsDown(*this, kPanelTop));
+    // Out of sight and disabled, so that neither Tab nor an access key reaches a control unseen.
+    for (std::size_t i = 1; i < picOptions.size(); ++i) {
+        picOptions[i]->move(ui::pixelsAcross(*this, kHiddenPanelLeft), ui::pixelsDown(*this, kPanelTop));
+        picOptions[i]->setEnabled(false);
+    }
+    // A MeshType without a button (below 0 or beyond the last) selects none.
+    if (run_.MeshType >= 0 && run_.MeshType < kExportFormats) optExportFormat[run_.MeshType]->setChecked(true);
+    chkOBJDegenerated->setChecked(run_.RemoveDegenerates);
+    ExportFormatChanged = false;
+    DegeneratesChanged = false;
+}
+
+void frmOptions::tbsOptionsClick() {
+    const int selected = tbsOptions->currentIndex();
+    for (std::size_t i = 0; i < picOptions.size(); ++i) {
+        const bool shown = static_cast<int>(i) == selected;
+        picOptions[i]->move(ui::pixelsAcross(*this, shown ? kSelectedPanelLeft : kHiddenPanelLeft), picOptions[i]->y());
+        picOptions[i]->setEnabled(shown);
+    }
+}
+
+bool frmOptions::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        // Ctrl+Tab and nothing else: Ctrl+Shift+Tab arrives as Backtab and does nothing.
+        if (key->key() == Qt::Key_Tab && key->modifiers() == Qt::ControlModifier) {
+            tbsOptions->setCurrentIndex((tbsOptions->currentIndex() + 1) % tbsOptions->count());
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void frmOptions::cmdOKClick() {
+    if (ExportFormatChanged) {
+        for (std::size_t i = 0; i < optExportFormat.size(); ++i)
+            if (optExportFormat[i]->isChecked()) run_.MeshType = static_cast<int16_t>(i);
+    }
+    if (DegeneratesChanged) run_.RemoveDegenerates = chkOBJDegenerated->checkState() != Qt::Unchecked;
+    accept();
+}
+
+void frmOptions::cmdApplyClick() {
+    ui::showMessage(this, "Place code here to set options w/o closing dialog!", Buttons::OK);
+}
+
+}  // namespace marlquin

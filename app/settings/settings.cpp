@@ -1,0 +1,127 @@
+#include "app/settings/settings.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <vector>
+
+#include "platform/profile.h"
+
+namespace marlquin {
+namespace {
+
+constexpr int16_t kDefaultMeshType = 1;
+constexpr int16_t kLowestPriority = 10;
+constexpr int16_t kHighestPriority = 3000;
+
+std::string withIniExtension(const std::string& file) {
+    const std::size_t nameStart = file.rfind('/') + 1;  // npos + 1 is 0
+    return file.find('.', nameStart) == std::string::npos ? file + ".ini" : file;
+}
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+// The value of a text that is a decimal number as a whole (blanks around it allowed): an optional
+// sign, digits with an optional point, an optional exponent. Infinities and NaN are no numbers.
+std::optional<double> numberIn(std::string_view text) {
+    while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
+    if (!text.empty() && text.front() == '+') {
+        text.remove_prefix(1);
+        if (!text.empty() && text.front() == '-') return std::nullopt;
+    }
+    const std::size_t digitsStart = !text.empty() && text.front() == '-' ? 1 : 0;
+    if (digitsStart >= text.size() || !(std::isdigit(static_cast<unsigned char>(text[digitsStart])) || text[digitsStart] == '.'))
+        return std::nullopt;
+    double value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
+    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+// Halves to even, as the default rounding mode rounds.
+std::optional<int16_t> roundedTo16Bits(double value) {
+    const double rounded = std::nearbyint(value);
+    if (!(rounded >= std::numeric_limits<int16_t>::min() && rounded <= std::numeric_limits<int16_t>::max()))
+        return std::nullopt;
+    return static_cast<int16_t>(rounded);
+}
+
+// The text to store for value: in double quotes when reading would otherwise trim its blanks or
+// take away the quotes around it, since reading drops one pair of quotes.
+std::string storedForm(const std::string& value) {
+    const bool blankAtAnEnd = !value.empty() && (isBlank(value.front()) || isBlank(value.back()));
+    const bool quoted = value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front();
+    return blankAtAnEnd || quoted ? '"' + value + '"' : value;
+}
+
+std::string homeFolder() {
+    if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') return home;
+    if (const passwd* entry = ::getpwuid(::getuid()); entry != nullptr && entry->pw_dir != nullptr) return entry->pw_dir;
+    return {};
+}
+
+}  // namespace
+
+std::string ReadINISetting(const std::string& file, const std::string& section, const std::string& key,
+                           const std::string& def) {
+    return ReadINIString(section, key, def, kSettingSize, withIniExtension(file));
+}
+
+void WriteINISetting(UserInterface& ui, const std::string& file, const std::string& section, const std::string& key,
+                     const std::string& value, const std::string& def) {
+    WriteINIString(ui, section, key, value, def, kSettingSize, withIniExtension(file));
+}
+
+std::string ReadINIString(const std::string& section, const std::string& key, const std::string& def, int32_t size,
+                          const std::string& file) {
+    if (size <= 0) return {};
+    std::vector<char> buffer(static_cast<std::size_t>(size), '\0');
+    const std::size_t n = platform::GetPrivateProfileString(section, key, def, buffer.data(), buffer.size(), file);
+    return {buffer.data(), n};
+}
+
+void WriteINIString(UserInterface& ui, const std::string& section, const std::string& key, const std::string& value,
+                    const std::string& def, int32_t size, const std::string& file) {
+    if (value.size() > static_cast<std::size_t>(std::max(size, 0))) {
+        ui.beep();
+        ui.message("TO DO:Write an error routine for this condition (INI string too large)!", Buttons::OK);
+        return;
+    }
+    if (ReadINIString(section, key, def, size, file) == value) return;
+    // A settings file that cannot be written keeps what it held; the program goes on without it.
+    (void)platform::WritePrivateProfileString(section, key, storedForm(value), file);
+}
+
+std::string SettingsFilePath() {
+    constexpr const char* kName = "Marlquin.INI";
+    // Only an absolute $XDG_CONFIG_HOME counts; a relative one is to be ignored.
+    if (const char* config = std::getenv("XDG_CONFIG_HOME"); config != nullptr && config[0] == '/')
+        return std::string(config) + "/" + kName;
+    return homeFolder() + "/.config/" + kName;
+}
+
+bool RunningStandalone() { return true; }
+
+int16_t MeshTypeFromSetting(std::string_view text) {
+    const std::optional<double> number = numberIn(text);
+    const std::optional<int16_t> meshType = number ? roundedTo16Bits(*number) : std::nullopt;
+    return meshType.value_or(kDefaultMeshType);
+}
+
+bool RemoveDegeneratesFromSetting(std::string_view text) { return text != "False"; }
+
+std::optional<int16_t> PriorityFromSetting(std::string_view text) {
+    const std::optional<double> number = numberIn(text);
+    if (!number) return std::nullopt;
+    const double rounded = std::clamp(std::nearbyint(*number), double{kLowestPriority}, double{kHighestPriority});
+    return static_cast<int16_t>(rounded);
+}
+
+}  // namespace marlquin

@@ -1,0 +1,53 @@
+#pragma once
+// The settings file "Marlquin.INI" and the small library that reads and writes its keys. The
+// program's callers use ReadINISetting and WriteINISetting; the parsers turn the stored texts into
+// the run state's values.
+//
+//   section      key                 default  holds
+//   POVOptions   MeshType            "1"      the mesh dialect
+//   OBJ_Import   RemoveDegenerates   "True"   "True" or "False"
+//   General      SourceDrive         ""       the drive list's root
+//   General      SourceFolder        ""       the folder list's path
+//   General      Priority            "500"    the priority scroll bar's value
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "mesh/user_interface.h"
+
+namespace marlquin {
+
+inline constexpr int32_t kSettingSize = 259;  // values are read through a buffer of this size
+
+// The stored text of key in section of file (".ini" added to a file name without a dot), cut to
+// kSettingSize - 1 characters; def when the key or the file is missing or cannot be read.
+std::string ReadINISetting(const std::string& file, const std::string& section, const std::string& key,
+                           const std::string& def);
+// Stores value unless the stored text (read with def) equals it already; a value longer than
+// kSettingSize characters is refused with a beep and a message box.
+void WriteINISetting(UserInterface& ui, const std::string& file, const std::string& section, const std::string& key,
+                     const std::string& value, const std::string& def);
+
+// The two above without the ".ini" rule, through a buffer of size characters.
+std::string ReadINIString(const std::string& section, const std::string& key, const std::string& def, int32_t size,
+                          const std::string& file);
+void WriteINIString(UserInterface& ui, const std::string& section, const std::string& key, const std::string& value,
+                    const std::string& def, int32_t size, const std::string& file);
+
+// "Marlquin.INI" in $XDG_CONFIG_HOME, else in ~/.config.
+std::string SettingsFilePath();
+
+// True: the program is never hosted inside a development environment.
+bool RunningStandalone();
+
+// A number rounded to a 16-bit integer, halves to even; anything else, a number beyond the
+// 16-bit range included, gives 1.
+int16_t MeshTypeFromSetting(std::string_view text);
+// False for exactly "False", true for any other text.
+bool RemoveDegeneratesFromSetting(std::string_view text);
+// A number rounded to an integer, halves to even, and brought into the priority scroll bar's range
+// 10 to 3000; nothing for a text that is not a number.
+std::optional<int16_t> PriorityFromSetting(std::string_view text);
+
+}  // namespace marlquin

@@ -1,0 +1,493 @@
+#include "app/window/main_window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+
+#include "about/splash.h"
+#include "app/options/options_dialog.h"
+#include "app/settings/settings.h"
+#include "app/ui/message_seam.h"
+#include "app/window/file_lists.h"
+#include "app/window/progress.h"
+#include "app/window/render_preview.h"
+#include "pov/numbers.h"
+
+namespace marlquin::window {
+
+namespace {
+
+QString qtext(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+template <class W>
+W* named(W* widget, Control c) {
+    widget->setObjectName(qtext(kControls[c].name));
+    return widget;
+}
+
+QLabel* makeLabel(Control c, QWidget* parent) {
+    const ControlDesign& d = kControls[c];
+    auto* label = named(new QLabel(qtext(d.caption), parent), c);
+    label->setAlignment((d.align == Align::Centre  ? Qt::AlignHCenter
+                         : d.align == Align::Right ? Qt::AlignRight
+                                                   : Qt::AlignLeft) |
+                        Qt::AlignVCenter);
+    if (d.bold) {
+        QFont font = label->font();
+        font.setBold(true);
+        font.setPointSizeF(8.25);
+        label->setFont(font);
+    }
+    if (d.highlightText) {
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, palette.color(QPalette::HighlightedText));
+        label->setPalette(palette);
+    }
+    return label;
+}
+
+QPushButton* makeButton(Control c, QWidget* parent) {
+    return named(new QPushButton(qtext(kControls[c].caption), parent), c);
+}
+
+QScrollBar* makePriorityBar(QWidget* parent) {
+    auto* bar = named(new QScrollBar(Qt::Horizontal, parent), hscrlPriority);
+    bar->setRange(kPriorityMin, kPriorityMax);
+    bar->setPageStep(kPriorityLargeStep);
+    bar->setValue(kPriorityStart);
+    bar->setTracking(false);  // the value is taken when it changes, not while the thumb is dragged
+    return bar;
+}
+
+}  // namespace
+
+// The client area: the controls stand on it, and what ProgressFile draws stays on it until it
+// is cleared.
+class DrawingSurface : public QWidget {
+public:
+    explicit DrawingSurface(frmMarlquinmain* owner) : QWidget(owner), owner_(owner) {}
+    QImage image;
+
+    void clear() {
+        image.fill(Qt::transparent);
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.drawImage(0, 0, image);
+    }
+    void resizeEvent(QResizeEvent*) override {
+        image = QImage(size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        owner_->Form_Resize();
+    }
+
+private:
+    frmMarlquinmain* owner_;
+};
+
+frmMarlquinmain::frmMarlquinmain(MeshStore& store, RunState& run, QWidget* parent)
+    : QMainWindow(parent),
+      Drive1(named(new DriveList, window::Drive1)),
+      Dir1(named(new FolderList, window::Dir1)),
+      File1(named(new FileList(QStringLiteral("*.obj")), window::File1)),
+      cmdConvertOBJtoUVPOVmesh(makeButton(window::cmdConvertOBJtoUVPOVmesh, nullptr)),
+      cmdCancel(makeButton(window::cmdCancel, nullptr)),
+      lblPriority(makeLabel(window::lblPriority, nullptr)),
+      hscrlPriority(makePriorityBar(nullptr)),
+      lblPriorityGUI(makeLabel(window::lblPriorityGUI, nullptr)),
+      lblPriorityConvert(makeLabel(window::lblPriorityConvert, nullptr)),
+      lblMissingNormals(makeLabel(window::lblMissingNormals, nullptr)),
+      lblDegenerate(makeLabel(window::lblDegenerate, nullptr)),
+      store_(store),
+      run_(run),
+      job_{store, run, *this},
+      surface_(new DrawingSurface(this)),
+      splash_(new about::AbSplash(this)),
+      picProgress_(QStringLiteral(":/marlquin/progress.png")) {
+    setObjectName(QStringLiteral("frmMarlquinmain"));
+    setWindowTitle(qtext(kProgramTitle));
+    setWindowIcon(QIcon(QStringLiteral(":/marlquin/marlquin.png")));
+    setCentralWidget(surface_);
+    for (std::size_t i = 0; i < kControlCount; ++i) {
+        const auto c = static_cast<Control>(i);
+        QWidget* w = widgetOf(c);
+        w->setParent(surface_);
+        w->setVisible(kControls[c].visible);
+        w->setEnabled(kControls[c].enabled);
+    }
+    cmdConvertOBJtoUVPOVmesh->setDefault(true);
+    cmdConvertOBJtoUVPOVmesh->setAutoDefault(true);
+    cmdCancel->setShortcut(Qt::Key_Escape);
+    resize(ui::twipsToPixels(8715, logicalDpiX()), ui::twipsToPixels(7425, logicalDpiY()));
+    buildMenus();
+
+    connect(Drive1, &DriveList::driveChanged, this, [this](const QString& root) {
+        if (Dir1->setPath(Drive1->currentFolderOf(root))) return;
+        message("The drive " + root.toStdString() + " cannot be read.", Buttons::OK, Icon::Exclamation, kProgramTitle);
+        Drive1->setDriveOf(Dir1->path());
+    });
+    connect(Dir1, &FolderList::pathChanged, this, [this](const QString& folder) {
+        File1->setPath(folder);
+        Drive1->setDriveOf(folder);
+    });
+    connect(File1, &QListWidget::itemClicked, this, [this] { File1_Click(); });
+    connect(File1, &QListWidget::currentRowChanged, this, [this] { File1_Click(); });
+    connect(File1, &QListWidget::itemDoubleClicked, this, [this] { cmdConvertOBJtoUVPOVmesh->click(); });
+    connect(hscrlPriority, &QScrollBar::valueChanged, this,
+            [this](int value) { run_.Priority = static_cast<int16_t>(value); });
+    connect(cmdConvertOBJtoUVPOVmesh, &QPushButton::clicked, this, [this] { runAction(kConvertAction); });
+    connect(cmdCancel, &QPushButton::clicked, this, [this] { run_.Cancelled = true; });
+
+    const QString start = QDir::currentPath();
+    Dir1->setPath(start);
+    Drive1->setDriveOf(Dir1->path());
+    File1->setPath(Dir1->path());
+}
+
+frmMarlquinmain::~frmMarlquinmain() { preview_.reset(); }
+
+bool frmMarlquinmain::openDrive(const QString& root) {
+    if (Drive1->findText(root) < 0 || !Dir1->setPath(Drive1->currentFolderOf(root))) return false;
+    Drive1->setCurrentIndex(Drive1->findText(root));
+    return true;
+}
+
+QWidget* frmMarlquinmain::widgetOf(Control c) const {
+    const std::array<QWidget*, kControlCount> widgets{
+        Drive1,        Dir1,           File1,
+        cmdConvertOBJtoUVPOVmesh,      cmdCancel,
+        lblPriority,   hscrlPriority,  lblPriorityGUI,
+        lblPriorityConvert,            lblMissingNormals,
+        lblDegenerate};
+    return widgets[c];
+}
+
+void frmMarlquinmain::buildMenus() {
+    auto entry = [this](QMenu* menu, const char* name, const char* caption, bool enabled) {
+        QAction* action = menu->addAction(QString::fromUtf8(caption));
+        action->setObjectName(QString::fromLatin1(name));
+        action->setEnabled(enabled);
+        return action;
+    };
+    auto separator = [](QMenu* menu, const char* name) { menu->addSeparator()->setObjectName(QString::fromLatin1(name)); };
+
+    QMenu* mnuFile = menuBar()->addMenu(QStringLiteral("&File"));
+    mnuFile->setObjectName(QStringLiteral("mnuFile"));
+    mnuFileImportOBJ = entry(mnuFile, "mnuFileImportOBJ", "Import &OBJ", true);
+    separator(mnuFile, "mnuFileSeperator0");
+    mnuFileExportPOV = entry(mnuFile, "mnuFileExportPOV", "Export to POV", false);
+    separator(mnuFile, "mnuFileSeperator1");
+    mnuFileConvert2uvPOVmesh = entry(mnuFile, "mnuFileConvert2uvPOVmesh", "&Convert OBJ to uvPOV mesh", true);
+    mnuFileAnimationMarlquin =
+        entry(mnuFile, "mnuFileAnimationMarlquin", "&Anmiation Convert OBJ to uvPOV mesh", false);
+    separator(mnuFile, "mnuFileSeperator10");
+    mnuFileExit = entry(mnuFile, "mnuFileExit", "E&xit", true);
+
+    QMenu* mnuTools = menuBar()->addMenu(QStringLiteral("&Tools"));
+    mnuTools->setObjectName(QStringLiteral("mnuTools"));
+    mnuToolsCorrectMissingNormalRefs =
+        entry(mnuTools, "mnuToolsCorrectMissingNormalRefs", "Correct Missing Normal References", false);
+    mnuToolsCorrctMissingNormals = entry(mnuTools, "mnuToolsCorrctMissingNormals", "Correct Missing Normals", false);
+    mnuToolsExportObeseFacesToPov =
+        entry(mnuTools, "mnuToolsExportObeseFacesToPov", "Export Obese Faces to POV", false);
+    mnuToolsExportOBJ = entry(mnuTools, "mnuToolsExportOBJ", "Export to OBJ", false);
+    mnuToolsRenderPreview = entry(mnuTools, "mnuToolsRenderPreview", "&Render Preview", false);
+    separator(mnuTools, "mnuToolsSeperator0");
+    mnuToolsOptions = entry(mnuTools, "mnuToolsOptions", "&Options ...", true);
+
+    QMenu* mnuHelp = menuBar()->addMenu(QStringLiteral("&Help"));
+    mnuHelp->setObjectName(QStringLiteral("mnuHelp"));
+    mnuHelpAbout = entry(mnuHelp, "mnuHelpAbout", "&About Marlquin ...", true);
+
+    connect(mnuFileImportOBJ, &QAction::triggered, this, [this] { runAction(kImportAction); });
+    connect(mnuFileExportPOV, &QAction::triggered, this, [this] { runAction(kExportAction); });
+    connect(mnuFileConvert2uvPOVmesh, &QAction::triggered, this, [this] { runAction(kConvertAction); });
+    connect(mnuToolsExportObeseFacesToPov, &QAction::triggered, this, [this] { runAction(kObeseAction); });
+    connect(mnuFileExit, &QAction::triggered, this, [this] { mnuFileExit_Click(); });
+    connect(mnuToolsRenderPreview, &QAction::triggered, this, [this] { startRenderPreview(); });
+    connect(mnuToolsOptions, &QAction::triggered, this, [this] {
+        frmOptions options(run_, this);
+        options.exec();
+    });
+    connect(mnuHelpAbout, &QAction::triggered, this, [this] { splash_->ShowAbout(this); });
+}
+
+// Load: the Cancel button in the Convert button's place, the window at its smallest size and
+// centred on the screen, laid out, the warning lines empty.
+void frmMarlquinmain::Form_Load() {
+    applySizeLimits();
+    resize(QSize(kWidthMinPx, kHeightMinPx) - frame_);
+    if (const QScreen* screen = this->screen()) {
+        const QRect area = screen->geometry();
+        move(area.x() + (area.width() - kWidthMinPx) / 2, area.y() + (area.height() - kHeightMinPx) / 2);
+    }
+    Form_Resize();
+    lblMissingNormals->setText(QString());
+    lblDegenerate->setText(QString());
+}
+
+// The limits are outer sizes; Qt's minimum and maximum sizes leave out the window's frame, which
+// a window manager may make known only after the window is shown. Until the frame is known, the
+// window keeps the outer size Load gave it.
+void frmMarlquinmain::applySizeLimits() {
+    const QSize frame = frameGeometry().size() - geometry().size();
+    if (loaded_ && frame == frame_) return;
+    const bool atLoadSize = size() == QSize(kWidthMinPx, kHeightMinPx) - frame_;
+    frame_ = frame;
+    setMinimumSize(kWidthMinPx - frame.width(), kHeightMinPx - frame.height());
+    setMaximumSize(QWIDGETSIZE_MAX, kHeightMaxPx - frame.height());
+    if (loaded_ && atLoadSize) resize(QSize(kWidthMinPx, kHeightMinPx) - frame_);
+}
+
+// The window manager's frame is known by the first paint after mapping at the latest.
+bool frmMarlquinmain::event(QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (loaded_ && (type == QEvent::Move || type == QEvent::Paint || type == QEvent::WindowActivate)) applySizeLimits();
+    return QMainWindow::event(event);
+}
+
+void frmMarlquinmain::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!loaded_) {
+        loaded_ = true;
+        Form_Load();
+    }
+}
+
+void frmMarlquinmain::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && !isMinimized()) Form_Resize();
+}
+
+double frmMarlquinmain::clientWidthTwips() const { return ui::pixelsToTwips(surface_->width(), logicalDpiX()); }
+double frmMarlquinmain::clientHeightTwips() const { return ui::pixelsToTwips(surface_->height(), logicalDpiY()); }
+const QImage& frmMarlquinmain::drawing() const { return surface_->image; }
+
+void frmMarlquinmain::Form_Resize() {
+    if (isMinimized()) return;
+    const ControlRects rects = layOut(clientWidthTwips(), clientHeightTwips());
+    const double dpiX = logicalDpiX();
+    const double dpiY = logicalDpiY();
+    for (std::size_t i = 0; i < kControlCount; ++i) {
+        const ui::TwipRect& r = rects[i];
+        widgetOf(static_cast<Control>(i))
+            ->setGeometry(ui::twipsToPixels(r.left, dpiX), ui::twipsToPixels(r.top, dpiY),
+                          ui::twipsToPixels(r.width, dpiX), ui::twipsToPixels(r.height, dpiY));
+    }
+    clearDrawing();
+    FormWidthPx = static_cast<float>(surface_->width());
+    FormHeightPx = static_cast<float>(surface_->height());
+    PictureWidthPx = static_cast<float>(picProgress_.width());
+    PictureHeightPx = static_cast<float>(picProgress_.height());
+}
+
+// Unload saves the settings, unless the program is being left through Exit or during a run.
+void frmMarlquinmain::Form_Unload() {
+    if (run_.ExitRequested || settingsFile.empty()) return;
+    WriteINISetting(*this, settingsFile, "POVOptions", "MeshType", bareNumber(run_.MeshType), "1");
+    WriteINISetting(*this, settingsFile, "General", "SourceDrive", Drive1->drive().toStdString(), "");
+    WriteINISetting(*this, settingsFile, "General", "SourceFolder", Dir1->path().toStdString(), "");
+    WriteINISetting(*this, settingsFile, "OBJ_Import", "RemoveDegenerates", run_.RemoveDegenerates ? "True" : "False",
+                    "True");
+    WriteINISetting(*this, settingsFile, "General", "Priority", bareNumber(hscrlPriority->value()), "500");
+}
+
+// ---- The run --------------------------------------------------------------------------------
+
+void frmMarlquinmain::runAction(std::string_view action) {
+    if (run_.Busy) return;  // no second run while one is going on
+    if (previewing_) {
+        beep();
+        return;
+    }
+    run_.CurrentAction = action;
+    Execute_Procedure();
+}
+
+// No current entry: nothing is read or written, even when entries are selected.
+std::vector<Entry> frmMarlquinmain::selectedEntries() const {
+    std::vector<Entry> entries;
+    if (File1->currentRow() < 0) return entries;
+    const std::string folder = Dir1->path().toStdString();
+    for (int i = 0; i < File1->count(); ++i) {
+        if (!File1->item(i)->isSelected()) continue;
+        std::string source = sourcePathIn(folder, File1->item(i)->text().toStdString());
+        std::string base = outputBaseOf(source);
+        entries.push_back({std::move(source), std::move(base)});
+    }
+    return entries;
+}
+
+void frmMarlquinmain::Execute_Procedure() {
+    marlquin::Execute_Procedure(job_, selectedEntries());
+    if (run_.ExitRequested) unload();
+}
+
+void frmMarlquinmain::busyChanged(bool busy) {
+    if (busy) {
+        setCursor(Qt::WaitCursor);
+        Drive1->hide();
+        Dir1->hide();
+        File1->hide();
+        cmdConvertOBJtoUVPOVmesh->setEnabled(false);
+        mnuFileConvert2uvPOVmesh->setEnabled(false);
+        cmdCancel->setEnabled(true);
+        cmdCancel->show();
+        cmdConvertOBJtoUVPOVmesh->hide();
+        mnuFileExportPOV->setEnabled(false);
+        mnuToolsRenderPreview->setEnabled(false);
+        lblMissingNormals->setText(QString());
+        lblMissingNormals->show();
+        lblDegenerate->show();
+        return;
+    }
+    unsetCursor();
+    cmdConvertOBJtoUVPOVmesh->setEnabled(true);
+    mnuFileConvert2uvPOVmesh->setEnabled(true);
+    cmdCancel->setEnabled(false);
+    cmdCancel->hide();
+    cmdConvertOBJtoUVPOVmesh->show();
+    Drive1->show();
+    Dir1->show();
+    File1->show();
+    if (store_.FaceCount() > 0) {
+        mnuToolsExportObeseFacesToPov->setEnabled(true);
+        mnuFileExportPOV->setEnabled(true);
+        mnuToolsRenderPreview->setEnabled(true);
+    }
+    lblMissingNormals->hide();
+    lblDegenerate->hide();
+}
+
+void frmMarlquinmain::ProgressFile(int32_t lngDone, int32_t lngOf) {
+    const ProgressRows rows = progressRows(lngDone, lngOf, FormHeightPx, PictureHeightPx);
+    std::string caption = progressCaption(rows.percent, run_.AppTitle);
+    if (caption != LastCaption) {
+        setWindowTitle(QString::fromStdString(caption));
+        LastCaption = std::move(caption);
+    }
+    // The count starts again at 0 with every file of a run, and so does its line.
+    lblDegenerate->setText(run_.DegenerateCount != 0 ? QString::fromStdString(degenerateWarning(run_.DegenerateCount))
+                                                     : QString());
+    if (run_.MissingNormalCount != 0)
+        lblMissingNormals->setText(QString::fromStdString(missingNormalsWarning(run_.MissingNormalCount)));
+    if (rows.row != LastRow) {
+        if (rows.row > LastRow) clearDrawing();
+        if (static_cast<float>(rows.row) < FormHeightPx - 1 && !picProgress_.isNull() && !surface_->image.isNull()) {
+            QPainter painter(&surface_->image);
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            painter.drawImage(QRectF(0, rows.row, FormWidthPx, FormHeightPx - static_cast<float>(rows.row)), picProgress_,
+                              QRectF(0, 0, PictureWidthPx, PictureHeightPx - static_cast<float>(rows.pictureRow)));
+            surface_->update();
+        }
+        LastRow = rows.row;
+    }
+    serveEvents();
+}
+
+Answer frmMarlquinmain::message(std::string_view text, Buttons buttons, Icon icon, std::string_view title) {
+    return ui::showMessage(this, text, buttons, icon, title);
+}
+
+void frmMarlquinmain::beep() { ui::beep(); }
+
+void frmMarlquinmain::setCaption(std::string_view caption) { setWindowTitle(qtext(caption)); }
+
+void frmMarlquinmain::clearDrawing() { surface_->clear(); }
+
+void frmMarlquinmain::serveEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
+void frmMarlquinmain::File1_Click() {
+    if (File1->fileName().isEmpty()) return;
+    cmdConvertOBJtoUVPOVmesh->setEnabled(true);
+    mnuFileConvert2uvPOVmesh->setEnabled(true);
+}
+
+// ---- Leaving the program ---------------------------------------------------------------------
+
+bool frmMarlquinmain::askToCancel() {
+    return message("Do you want to Canel the current conversion?", Buttons::YesNo, Icon::Question, "Cancel to Exit") ==
+           Answer::Yes;
+}
+
+// A close while a run is going on only asks the run to stop and hides the window; the run's end
+// unloads it, so the run never works on a window that is gone.
+void frmMarlquinmain::closeEvent(QCloseEvent* event) {
+    if (run_.Busy) {
+        const bool byUser = event->spontaneous();
+        if (byUser && !askToCancel()) {
+            event->ignore();
+            return;
+        }
+        run_.Cancelled = true;
+        run_.ExitRequested = true;
+        hide();
+        event->ignore();
+        return;
+    }
+    Form_Unload();
+    unloaded_ = true;
+    event->accept();
+    emit windowUnloaded();
+}
+
+void frmMarlquinmain::mnuFileExit_Click() {
+    if (!run_.Busy) {
+        run_.ExitRequested = true;
+        hide();
+    } else if (askToCancel()) {
+        run_.Cancelled = true;
+        serveEvents();
+        run_.ExitRequested = true;
+        hide();
+    }
+    if (run_.ExitRequested && !run_.Busy) unload();
+}
+
+void frmMarlquinmain::unload() {
+    if (!unloaded_) close();
+}
+
+// ---- Render Preview --------------------------------------------------------------------------
+
+void frmMarlquinmain::startRenderPreview() {
+    if (run_.Busy || previewing_ || store_.FaceCount() <= 0) return;
+    previewing_ = true;
+    mnuToolsRenderPreview->setEnabled(false);
+    PreviewRequest request;
+    request.sourceFile = run_.SourceFile;
+    request.removeDegenerates = run_.RemoveDegenerates;
+    request.program = previewProgram;
+    preview_.reset();
+    preview_ = std::make_unique<PreviewMaker>(this, store_, request, [this](const PreviewResult& result) {
+        showRenderPreview(result.rendered, result.problem, result.picture);
+    });
+}
+
+void frmMarlquinmain::showRenderPreview(bool rendered, const std::string& problem, const QImage& picture) {
+    previewing_ = false;
+    mnuToolsRenderPreview->setEnabled(store_.FaceCount() > 0);
+    if (!rendered) {
+        beep();
+        message("The preview could not be rendered: " + problem, Buttons::OK, Icon::Exclamation, kProgramTitle);
+        emit previewFinished(false);
+        return;
+    }
+    const QString name = run_.SourceFile.empty() ? QString() : QFileInfo(QString::fromStdString(run_.SourceFile)).fileName();
+    auto* window = new frmRenderPreview(picture, QStringLiteral("Render Preview - ") + name, this);
+    window->show();
+    emit previewFinished(true);
+}
+
+}  // namespace marlquin::window

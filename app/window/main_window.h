@@ -1,0 +1,149 @@
+#pragma once
+// The main window: drive, folder and file lists, the Convert and Cancel buttons, the priority
+// scroll bar, the two warning lines and the menus. It is the core's user interface during a run
+// (captions, progress picture, message boxes through the seam, the yield to pending events) and
+// owns no action logic: each action sets CurrentAction and hands the selected entries to the driver.
+#include <QImage>
+#include <QMainWindow>
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/core/driver.h"
+#include "app/window/main_layout.h"
+#include "mesh/job.h"
+
+class QAction;
+class QLabel;
+class QPushButton;
+class QScrollBar;
+class QWidget;
+
+namespace marlquin::about {
+class AbSplash;
+}
+
+namespace marlquin::window {
+
+class DriveList;
+class FolderList;
+class FileList;
+class DrawingSurface;
+class PreviewMaker;
+
+class frmMarlquinmain : public QMainWindow, public UserInterface {
+    Q_OBJECT
+public:
+    frmMarlquinmain(MeshStore& store, RunState& run, QWidget* parent = nullptr);
+    ~frmMarlquinmain() override;
+
+    // Runs the action named by CurrentAction over the selected entries of the file list.
+    void Execute_Procedure();
+    void SetBusy(bool bValue) { marlquin::SetBusy(job_, bValue); }
+    void ProgressFile(int32_t lngDone, int32_t lngOf);
+
+    // The core's port.
+    Answer message(std::string_view text, Buttons buttons, Icon icon, std::string_view title) override;
+    void beep() override;
+    void setCaption(std::string_view caption) override;
+    void clearDrawing() override;
+    void progressFile(int32_t lngDone, int32_t lngOf) override { ProgressFile(lngDone, lngOf); }
+    void serveEvents() override;
+    void busyChanged(bool busy) override;
+
+    // The size in twips of the client area, below the menu bar.
+    double clientWidthTwips() const;
+    double clientHeightTwips() const;
+    // What is drawn on the window's background (the progress picture), the client area's size.
+    const QImage& drawing() const;
+    // True once the window has been unloaded; the program ends with it.
+    bool unloaded() const { return unloaded_; }
+    // The POV-Ray program that Render Preview runs: a bare name is looked for on PATH.
+    std::string previewProgram = "povray";
+    // The settings file that Unload writes.
+    std::string settingsFile;
+    // The splash and about form, loaded for the life of the window.
+    about::AbSplash& splash() { return *splash_; }
+    // Shows the drive and points the folder list at its root; false, and no change, when the
+    // drive is not in the list or cannot be read.
+    bool openDrive(const QString& root);
+
+    // The controls and menu entries, by their design names.
+    DriveList* const Drive1;
+    FolderList* const Dir1;
+    FileList* const File1;
+    QPushButton* const cmdConvertOBJtoUVPOVmesh;
+    QPushButton* const cmdCancel;
+    QLabel* const lblPriority;
+    QScrollBar* const hscrlPriority;
+    QLabel* const lblPriorityGUI;
+    QLabel* const lblPriorityConvert;
+    QLabel* const lblMissingNormals;
+    QLabel* const lblDegenerate;
+
+    QAction* mnuFileImportOBJ = nullptr;
+    QAction* mnuFileExportPOV = nullptr;
+    QAction* mnuFileConvert2uvPOVmesh = nullptr;
+    QAction* mnuFileAnimationMarlquin = nullptr;
+    QAction* mnuFileExit = nullptr;
+    QAction* mnuToolsCorrectMissingNormalRefs = nullptr;
+    QAction* mnuToolsCorrctMissingNormals = nullptr;
+    QAction* mnuToolsExportObeseFacesToPov = nullptr;
+    QAction* mnuToolsExportOBJ = nullptr;
+    QAction* mnuToolsRenderPreview = nullptr;
+    QAction* mnuToolsOptions = nullptr;
+    QAction* mnuHelpAbout = nullptr;
+
+signals:
+    // The window has been unloaded (closed for good).
+    void windowUnloaded();
+    // A render preview has been shown, or refused with a message.
+    void previewFinished(bool shown);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    friend class DrawingSurface;
+    QWidget* widgetOf(Control c) const;
+    void buildMenus();
+    void Form_Load();
+    void Form_Resize();
+    void Form_Unload();
+    void applySizeLimits();
+    void unload();
+    void runAction(std::string_view action);
+    std::vector<Entry> selectedEntries() const;
+    void File1_Click();
+    void mnuFileExit_Click();
+    bool askToCancel();
+    void startRenderPreview();
+    void showRenderPreview(bool rendered, const std::string& problem, const QImage& picture);
+
+    MeshStore& store_;
+    RunState& run_;
+    Job job_;
+    DrawingSurface* const surface_;
+    about::AbSplash* const splash_;
+    QImage picProgress_;
+    bool loaded_ = false;
+    QSize frame_;  // the window manager's frame: outer size less the window's own
+    bool unloaded_ = false;
+    bool previewing_ = false;
+    std::unique_ptr<PreviewMaker> preview_;
+
+    // Remembered by ProgressFile from call to call.
+    std::string LastCaption;
+    int32_t LastRow = 0;
+    // Renewed at the end of every layout, in pixels.
+    float FormWidthPx = 0;
+    float FormHeightPx = 0;
+    float PictureWidthPx = 0;
+    float PictureHeightPx = 0;
+};
+
+}  // namespace marlquin::window

@@ -1,0 +1,57 @@
+#pragma once
+// Render Preview: the mesh in the store, converted in the POV-Ray 3.7 dialect into a scratch
+// folder and rendered by POV-Ray on a thread of its own, then shown in a window of its own.
+#include <QDialog>
+#include <QImage>
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "mesh/run_state.h"
+#include "mesh/store.h"
+
+class QLabel;
+
+namespace marlquin::window {
+
+struct PreviewRequest {
+    std::string sourceFile;  // the file the mesh was read from: its name and its folder's images
+    bool removeDegenerates = true;
+    int width = 640;
+    int height = 480;
+    std::chrono::milliseconds timeLimit{std::chrono::minutes(1)};
+    std::string program = "povray";
+};
+
+struct PreviewResult {
+    bool rendered = false;
+    std::string problem;  // unless rendered: what went wrong, for a message box
+    QImage picture;
+};
+
+// Writes the store's mesh and scene into a scratch folder, renders them and reads the picture
+// back; the scratch folder is gone when it returns, whatever happened. Only reads the store.
+PreviewResult makePreview(MeshStore& store, const PreviewRequest& request);
+
+// Runs makePreview on a thread and hands its result to done on the window's thread.
+class PreviewMaker {
+public:
+    PreviewMaker(QObject* context, MeshStore& store, PreviewRequest request,
+                 std::function<void(const PreviewResult&)> done);
+    ~PreviewMaker();  // waits for the render to end
+    PreviewMaker(const PreviewMaker&) = delete;
+    PreviewMaker& operator=(const PreviewMaker&) = delete;
+
+private:
+    std::thread thread_;
+};
+
+// The window that shows a rendered preview.
+class frmRenderPreview : public QDialog {
+    Q_OBJECT
+public:
+    frmRenderPreview(const QImage& picture, const QString& title, QWidget* parent);
+};
+
+}  // namespace marlquin::window

@@ -1,0 +1,96 @@
+#include "platform/interrupts.h"
+
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <thread>
+#include <vector>
+
+namespace marlquin::platform {
+
+namespace {
+
+constexpr int kHandled[] = {SIGINT, SIGTERM, SIGHUP};
+
+struct Leftovers {
+    std::vector<std::string> partialFiles;
+    std::vector<std::string> scratchFolders;
+    std::vector<pid_t> childGroups;
+};
+
+Leftovers& leftovers() {
+    static Leftovers all;
+    return all;
+}
+
+template <class T>
+void forget(std::vector<T>& list, const T& item) {
+    std::lock_guard lock(cleanupLock());
+    if (auto found = std::find(list.begin(), list.end(), item); found != list.end()) list.erase(found);
+}
+
+template <class T>
+void remember(std::vector<T>& list, const T& item) {
+    std::lock_guard lock(cleanupLock());
+    list.push_back(item);
+}
+
+// Runs with the lock held, so nothing is renamed into place or started meanwhile.
+void removeLeftovers() {
+    Leftovers& all = leftovers();
+    for (pid_t group : all.childGroups) ::kill(-group, SIGKILL);
+    for (const std::string& path : all.partialFiles) ::unlink(path.c_str());
+    std::error_code ignored;
+    for (const std::string& folder : all.scratchFolders) std::filesystem::remove_all(folder, ignored);
+}
+
+[[noreturn]] void endBy(int signal) {
+    ::signal(signal, SIG_DFL);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal);
+    ::pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+    ::raise(signal);
+    ::_exit(128 + signal);  // not reached: the default action ends the process
+}
+
+void awaitInterrupt(sigset_t signals) {
+    int signal = 0;
+    while (::sigwait(&signals, &signal) != 0) {}
+    cleanupLock().lock();  // kept until the end, so that no other thread puts a file in place
+    removeLeftovers();
+    endBy(signal);
+}
+
+bool startedIgnored(int signal) {
+    struct sigaction current {};
+    return ::sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
+}
+
+}  // namespace
+
+std::recursive_mutex& cleanupLock() {
+    static std::recursive_mutex lock;
+    return lock;
+}
+
+void registerPartialFile(const std::string& path) { remember(leftovers().partialFiles, path); }
+void forgetPartialFile(const std::string& path) { forget(leftovers().partialFiles, path); }
+void registerScratchFolder(const std::string& path) { remember(leftovers().scratchFolders, path); }
+void forgetScratchFolder(const std::string& path) { forget(leftovers().scratchFolders, path); }
+void registerChildGroup(pid_t group) { remember(leftovers().childGroups, group); }
+void forgetChildGroup(pid_t group) { forget(leftovers().childGroups, group); }
+
+void cleanUpOnInterrupt() {
+    sigset_t signals;
+    sigemptyset(&signals);
+    for (int signal : kHandled)
+        if (!startedIgnored(signal)) sigaddset(&signals, signal);
+    ::pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    std::thread(awaitInterrupt, signals).detach();
+}
+
+}  // namespace marlquin::platform

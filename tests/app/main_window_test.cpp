@@ -1,0 +1,660 @@
+// The main window driven as a user drives it: lists, clicks, menu entries and the close command,
+// with every message box answered by the scripted seam.
+#include <QAction>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QtTest>
+#include <QtTest/qtestspontaneevent.h>
+#include <filesystem>
+#include <functional>
+
+#include "app/core/render.h"
+#include "app/ui/twips.h"
+#include "app/window/file_lists.h"
+#include "app/window/main_window.h"
+#include "app/window/render_preview.h"
+#include "app/window/startup.h"
+#include "about/splash.h"
+#include "tests/support/scripted_messages.h"
+#include "tests/support/temp_folder.h"
+
+using namespace marlquin;
+using marlquin::testing::ScriptedMessages;
+using marlquin::testing::TempFolder;
+using window::frmMarlquinmain;
+
+namespace {
+
+constexpr const char* kSquare =
+    "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nvt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\nvn 0 0 1\n"
+    "g square\nusemtl paint\nf 1/1/1 2/2/1 3/3/1\nf 1/1/1 3/3/1 4/4/1\n";
+
+// A strip of quads, large enough that a run on it passes many progress calls.
+std::string largeStrip(int quads) {
+    std::string text;
+    text.reserve(static_cast<std::size_t>(quads) * 80);
+    for (int i = 0; i <= quads; ++i) {
+        text += "v " + std::to_string(i) + " 0 0\nv " + std::to_string(i) + " 1 0\n";
+        text += "vt 0 0\nvt 0 1\nvn 0 0 1\nvn 0 0 1\n";
+    }
+    for (int i = 0; i < quads; ++i) {
+        const int a = 2 * i + 1, b = a + 1, c = a + 3, d = a + 2;
+        text += "f " + std::to_string(a) + "/" + std::to_string(a) + "/" + std::to_string(a) + " " + std::to_string(d) +
+                "/" + std::to_string(d) + "/" + std::to_string(d) + " " + std::to_string(c) + "/" + std::to_string(c) +
+                "/" + std::to_string(c) + " " + std::to_string(b) + "/" + std::to_string(b) + "/" + std::to_string(b) + "\n";
+    }
+    return text;
+}
+
+constexpr int kLargeQuads = 60000;
+
+// The window over a folder of its own, shown, with the boxes scripted.
+struct Rig {
+    TempFolder folder;
+    ScriptedMessages messages;
+    MeshStore store;
+    RunState run;
+    frmMarlquinmain window{store, run};
+
+    Rig() {
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+    }
+    void open() { QVERIFY(window.Dir1->setPath(QString::fromStdString(folder.path()))); }
+
+    QListWidgetItem* entry(const char* name) const {
+        const auto found = window.File1->findItems(QString::fromLatin1(name), Qt::MatchExactly);
+        return found.isEmpty() ? nullptr : found.front();
+    }
+    void click(const char* name, Qt::KeyboardModifiers modifiers = {}) {
+        QListWidgetItem* item = entry(name);
+        QVERIFY2(item, name);
+        QTest::mouseClick(window.File1->viewport(), Qt::LeftButton, modifiers,
+                          window.File1->visualItemRect(item).center());
+    }
+    // Runs f at the first progress caption of at least the given percentage, inside a yield.
+    void atPercent(int percent, std::function<void()> f) {
+        auto done = std::make_shared<bool>(false);
+        QObject::connect(&window, &QWidget::windowTitleChanged, &window, [this, done, percent, f](const QString& title) {
+            static const QRegularExpression caption(QStringLiteral("^ (\\d+)% "));
+            const auto match = caption.match(title);
+            if (*done || !match.hasMatch() || match.captured(1).toInt() < percent) return;
+            *done = true;
+            QTimer::singleShot(0, &window, f);
+        });
+    }
+    int boxesWith(const std::string& text) const {
+        int n = 0;
+        for (const auto& box : messages.boxes) n += box.text == text;
+        return n;
+    }
+};
+
+void sendCloseCommand(QWidget& w) {
+    QCloseEvent close;
+    QSpontaneKeyEvent::setSpontaneous(&close);  // as the window manager's close command arrives
+    QApplication::instance()->notify(&w, &close);  // sendEvent would drop the spontaneous mark
+}
+
+}  // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void startState();
+    void menuEntries_data();
+    void menuEntries();
+    void layoutFollowsTheClientArea();
+    void driveRootsFromTheMountTable();
+    void folderListOpensAFolderAndTheFileListMatchesWithoutCase();
+    void priorityTakesKeyboardChangesAtOnce();
+    void convertsTwoSelectedFiles();
+    void noCurrentEntryRunsNothing();
+    void cancelDuringALargeFile();
+    void overwriteQuestion_data();
+    void overwriteQuestion();
+    void closeDuringARun_data();
+    void closeDuringARun();
+    void exitWhileIdleUnloadsAtOnce();
+    void errorReportNamesTheFileAndKeepsEarlierOutput();
+    void progressPictureGrowsFromTheBottom();
+    void unloadSavesOnlyWhatDiffersAndKeepsOtherLines();
+    void exitSavesNothing();
+    void startUpShowsTheSplashAndReadsTheSettingsBack();
+    void badSettingsFilesGiveTheDefaults_data();
+    void badSettingsFilesGiveTheDefaults();
+    void renderPreviewShowsThePicture();
+    void renderPreviewWithoutPovRaySaysSo();
+};
+
+void MainWindowTest::startState() {
+    Rig rig;
+    frmMarlquinmain& w = rig.window;
+    QCOMPARE(w.windowTitle(), QStringLiteral("Marlquin"));
+    QVERIFY(!w.windowIcon().isNull());
+    const QSize frame = w.frameGeometry().size() - w.size();  // the limits are outer sizes
+    QCOMPARE(w.minimumSize() + frame, QSize(326, 286));
+    QCOMPARE(w.maximumHeight() + frame.height(), 768);
+    QCOMPARE(w.maximumWidth(), QWIDGETSIZE_MAX);
+    QCOMPARE(w.frameGeometry().size(), QSize(326, 286));
+
+    QCOMPARE(w.cmdConvertOBJtoUVPOVmesh->text(), QStringLiteral("Convert"));
+    QVERIFY(!w.cmdConvertOBJtoUVPOVmesh->isEnabled());
+    QVERIFY(w.cmdConvertOBJtoUVPOVmesh->isDefault());
+    QCOMPARE(w.cmdCancel->text(), QStringLiteral("&Cancel"));
+    QVERIFY(w.cmdCancel->isHidden());
+    QVERIFY(!w.cmdCancel->isEnabled());
+    QCOMPARE(w.cmdCancel->geometry(), w.cmdConvertOBJtoUVPOVmesh->geometry());
+    QVERIFY(w.lblMissingNormals->isHidden());
+    QVERIFY(w.lblDegenerate->isHidden());
+    QCOMPARE(w.lblMissingNormals->text(), QString());
+    QCOMPARE(w.lblPriority->text(), QStringLiteral("Priority"));
+    QVERIFY(w.lblPriority->font().bold());
+    QCOMPARE(w.lblPriorityGUI->text(), QStringLiteral("GUI"));
+    QCOMPARE(w.lblPriorityConvert->text(), QStringLiteral("Converting"));
+    QCOMPARE(w.hscrlPriority->minimum(), 10);
+    QCOMPARE(w.hscrlPriority->maximum(), 3000);
+    QCOMPARE(w.hscrlPriority->pageStep(), 200);
+    QCOMPARE(w.hscrlPriority->value(), 500);
+    QCOMPARE(w.File1->selectionMode(), QAbstractItemView::ExtendedSelection);
+    const QRect screen = w.screen()->geometry();
+    QCOMPARE(w.frameGeometry().center(), screen.center());
+}
+
+void MainWindowTest::menuEntries_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<bool>("enabled");
+    const struct {
+        const char* name;
+        const char* caption;
+        bool enabled;
+    } entries[] = {
+        {"mnuFileImportOBJ", "Import &OBJ", true},
+        {"mnuFileExportPOV", "Export to POV", false},
+        {"mnuFileConvert2uvPOVmesh", "&Convert OBJ to uvPOV mesh", true},
+        {"mnuFileAnimationMarlquin", "&Anmiation Convert OBJ to uvPOV mesh", false},
+        {"mnuFileExit", "E&xit", true},
+        {"mnuToolsCorrectMissingNormalRefs", "Correct Missing Normal References", false},
+        {"mnuToolsCorrctMissingNormals", "Correct Missing Normals", false},
+        {"mnuToolsExportObeseFacesToPov", "Export Obese Faces to POV", false},
+        {"mnuToolsExportOBJ", "Export to OBJ", false},
+        {"mnuToolsRenderPreview", "&Render Preview", false},
+        {"mnuToolsOptions", "&Options ...", true},
+        {"mnuHelpAbout", "&About Marlquin ...", true},
+    };
+    for (const auto& e : entries) QTest::newRow(e.name) << e.name << e.caption << e.enabled;
+}
+
+// Every entry at start, and again after a run that left faces in the store: the entries
+// without a handler stay disabled for good.
+void MainWindowTest::menuEntries() {
+    QFETCH(QString, name);
+    QFETCH(QString, caption);
+    QFETCH(bool, enabled);
+    Rig rig;
+    auto* action = rig.window.findChild<QAction*>(name);
+    QVERIFY(action);
+    QCOMPARE(action->text(), caption);
+    QCOMPARE(action->isEnabled(), enabled);
+
+    rig.folder.write("a.obj", kSquare);
+    rig.open();
+    rig.click("a.obj");
+    QTest::mouseClick(rig.window.cmdConvertOBJtoUVPOVmesh, Qt::LeftButton);
+    const bool afterRun = enabled || name == "mnuFileExportPOV" || name == "mnuToolsExportObeseFacesToPov" ||
+                          name == "mnuToolsRenderPreview";
+    QCOMPARE(action->isEnabled(), afterRun);
+}
+
+void MainWindowTest::layoutFollowsTheClientArea() {
+    Rig rig;
+    frmMarlquinmain& w = rig.window;
+    const double dpiX = w.logicalDpiX();
+    const double dpiY = w.logicalDpiY();
+    const int menu = w.menuBar()->height();
+    // The client area 1200 twips wider and higher than the design's 4770 x 3600: the lists and
+    // the priority group each take 600.
+    w.resize(ui::twipsToPixels(5970, dpiX), ui::twipsToPixels(4800, dpiY) + menu);
+    QTRY_COMPARE(w.centralWidget()->width(), ui::twipsToPixels(5970, dpiX));
+    auto px = [&](double twips) { return ui::twipsToPixels(twips, dpiX); };
+    auto py = [&](double twips) { return ui::twipsToPixels(twips, dpiY); };
+    QCOMPARE(w.Dir1->geometry(), QRect(px(120), py(480), px(2775), py(w.clientHeightTwips() - 585)));
+    QCOMPARE(w.File1->geometry().x(), px(3000));
+    QCOMPARE(w.File1->geometry().width(), px(2895));
+    QCOMPARE(w.hscrlPriority->geometry().x(), px(3600));
+    QCOMPARE(w.lblPriorityConvert->geometry().x(), px(3600 + 2295 - 975));
+    QCOMPARE(w.cmdConvertOBJtoUVPOVmesh->geometry().x(), px(5970 - 1170));
+    QCOMPARE(w.cmdCancel->geometry().topLeft(), w.cmdConvertOBJtoUVPOVmesh->geometry().topLeft());
+    QCOMPARE(w.lblDegenerate->geometry().y(), py(std::nearbyint(w.clientHeightTwips() - 3600) + 3240));
+
+    // A resize clears what is drawn, also during a run.
+    w.ProgressFile(1, 2);
+    QVERIFY(w.drawing().pixelColor(0, w.drawing().height() - 1).alpha() != 0);
+    w.resize(w.width() + 20, w.height());
+    QTRY_COMPARE(w.drawing().pixelColor(0, w.drawing().height() - 1).alpha(), 0);
+}
+
+void MainWindowTest::driveRootsFromTheMountTable() {
+    const std::string table =
+        "/dev/sda1 / ext4 rw 0 0\nproc /proc proc rw 0 0\n/dev/sdb1 /media/ann/USB\\040STICK vfat rw 0 0\n"
+        "/dev/sdc1 /mnt/data ext4 rw 0 0\n/dev/sdd1 /run/media/ann/disk ext4 rw 0 0\n"
+        "tmpfs /run/user/1000 tmpfs rw 0 0\n/dev/sdc1 /mnt/data ext4 rw 0 0\nbroken-line\n";
+    QCOMPARE(window::driveRoots(table, QStringLiteral("/home/ann")),
+             (QStringList{"/", "/home/ann", "/media/ann/USB STICK", "/mnt/data", "/run/media/ann/disk"}));
+}
+
+void MainWindowTest::folderListOpensAFolderAndTheFileListMatchesWithoutCase() {
+    Rig rig;
+    std::filesystem::create_directories(rig.folder.file("models"));
+    rig.folder.write("models/UPPER.OBJ", kSquare);
+    rig.folder.write("models/lower.obj", kSquare);
+    rig.folder.write("models/notes.txt", "x");
+    std::filesystem::create_directories(rig.folder.file("models/sub.obj"));  // a folder, not a file
+    rig.open();
+    frmMarlquinmain& w = rig.window;
+    QCOMPARE(w.File1->count(), 0);
+    const auto subfolder = w.Dir1->findItems(QStringLiteral("models"), Qt::MatchEndsWith);
+    QCOMPARE(subfolder.size(), 1);
+    const QPoint at = w.Dir1->visualItemRect(subfolder.front()).center();
+    QTest::mouseClick(w.Dir1->viewport(), Qt::LeftButton, {}, at);  // a double-click's first press
+    QTest::mouseDClick(w.Dir1->viewport(), Qt::LeftButton, {}, at);
+    QTRY_COMPARE(w.Dir1->path(), QString::fromStdString(rig.folder.file("models")));
+    QCOMPARE(w.File1->path(), w.Dir1->path());
+    QStringList names;
+    for (int i = 0; i < w.File1->count(); ++i) names << w.File1->item(i)->text();
+    QCOMPARE(names, (QStringList{"lower.obj", "UPPER.OBJ"}));
+    QCOMPARE(w.Drive1->drive(), QStringLiteral("/"));
+    QVERIFY(!w.Dir1->setPath(QString::fromStdString(rig.folder.file("missing"))));
+    QCOMPARE(w.Dir1->path(), QString::fromStdString(rig.folder.file("models")));
+
+    // Changing the drive shows that drive's current folder: its root at first, then the last one shown.
+    const QString home = QDir::cleanPath(QDir::homePath());
+    if (home == QLatin1String("/") || home.startsWith(QString::fromStdString(rig.folder.path()))) return;
+    QVERIFY(w.Drive1->setDrive(home));
+    QCOMPARE(w.Dir1->path(), home);
+    QVERIFY(w.Drive1->setDrive(QStringLiteral("/")));
+    QCOMPARE(w.Dir1->path(), QString::fromStdString(rig.folder.file("models")));
+    QCOMPARE(w.File1->count(), 2);
+}
+
+void MainWindowTest::priorityTakesKeyboardChangesAtOnce() {
+    Rig rig;
+    QScrollBar* bar = rig.window.hscrlPriority;
+    bar->setFocus();
+    QTest::keyClick(bar, Qt::Key_Left);
+    QVERIFY(bar->value() != 500);
+    QCOMPARE(rig.run.Priority, bar->value());
+    QTest::keyClick(bar, Qt::Key_PageUp);
+    QVERIFY(std::abs(bar->value() - 500) > 100);
+    QCOMPARE(rig.run.Priority, bar->value());
+}
+
+void MainWindowTest::convertsTwoSelectedFiles() {
+    Rig rig;
+    rig.folder.write("a.obj", kSquare);
+    rig.folder.write("b.low.obj", kSquare);
+    rig.folder.write("c.obj", kSquare);
+    rig.open();
+    QCOMPARE(rig.window.File1->count(), 3);
+    rig.click("a.obj");
+    rig.click("b.low.obj", Qt::ControlModifier);
+    QVERIFY(rig.window.cmdConvertOBJtoUVPOVmesh->isEnabled());
+    QTest::mouseClick(rig.window.cmdConvertOBJtoUVPOVmesh, Qt::LeftButton);
+    for (const char* written : {"a.inc", "a.pov", "b.inc", "b.pov"}) QVERIFY2(rig.folder.exists(written), written);
+    QVERIFY(!rig.folder.exists("c.inc"));
+    QVERIFY(rig.messages.boxes.empty());
+    QCOMPARE(rig.messages.beeps, 1);
+    QCOMPARE(rig.window.windowTitle(), QStringLiteral("Marlquin"));
+    QVERIFY(!rig.run.Busy);
+    QVERIFY(rig.window.File1->isVisible());
+    QVERIFY(rig.window.cmdConvertOBJtoUVPOVmesh->isVisible());
+    QVERIFY(rig.window.cmdCancel->isHidden());
+    QCOMPARE(rig.store.FaceCount(), 2);
+}
+
+// Selected entries without a current one: the window goes busy and idle, beeps, and does nothing.
+void MainWindowTest::noCurrentEntryRunsNothing() {
+    Rig rig;
+    rig.folder.write("a.obj", kSquare);
+    rig.open();
+    rig.window.File1->item(0)->setSelected(true);
+    rig.window.File1->setCurrentRow(-1, QItemSelectionModel::NoUpdate);
+    QVERIFY(!rig.window.cmdConvertOBJtoUVPOVmesh->isEnabled());
+    rig.window.mnuFileConvert2uvPOVmesh->trigger();
+    QVERIFY(!rig.folder.exists("a.inc"));
+    QVERIFY(!rig.folder.exists("a.pov"));
+    QCOMPARE(rig.messages.beeps, 1);
+    QVERIFY(rig.messages.boxes.empty());
+}
+
+void MainWindowTest::cancelDuringALargeFile() {
+    Rig rig;
+    rig.folder.write("large.obj", largeStrip(kLargeQuads));
+    rig.open();
+    rig.click("large.obj");
+    rig.atPercent(30, [&] {
+        QVERIFY(rig.window.cmdCancel->isVisible());
+        QVERIFY(rig.window.File1->isHidden());
+        QTest::mouseClick(rig.window.cmdCancel, Qt::LeftButton);
+    });
+    QTest::mouseClick(rig.window.cmdConvertOBJtoUVPOVmesh, Qt::LeftButton);
+    QCOMPARE(rig.boxesWith("Cancelled by User"), 1);
+    QCOMPARE(rig.messages.boxes.size(), std::size_t{1});
+    QCOMPARE(rig.messages.beeps, 1);
+    QVERIFY(!rig.folder.exists("large.inc"));
+    QVERIFY(!rig.folder.exists("large.pov"));
+    // The reading stopped part of the way: the store holds what was read, not triangulated.
+    QVERIFY(rig.store.FaceCount() < kLargeQuads);
+    QCOMPARE(rig.store.TriangleCount(), 0);
+    QVERIFY(!rig.run.Busy);
+    QVERIFY(rig.window.cmdConvertOBJtoUVPOVmesh->isVisible());
+    QVERIFY(rig.window.cmdCancel->isHidden());
+    QVERIFY(!rig.window.mnuFileExportPOV->isEnabled() || rig.store.FaceCount() > 0);
+}
+
+void MainWindowTest::overwriteQuestion_data() {
+    QTest::addColumn<bool>("accept");
+    QTest::newRow("OK") << true;
+    QTest::newRow("Cancel") << false;
+}
+
+void MainWindowTest::overwriteQuestion() {
+    QFETCH(bool, accept);
+    Rig rig;
+    rig.folder.write("a.obj", kSquare);
+    rig.folder.write("a.inc", "earlier include");
+    rig.open();
+    rig.click("a.obj");
+    rig.messages.answers.push_back(accept ? Answer::OK : Answer::Cancel);
+    QTest::mouseClick(rig.window.cmdConvertOBJtoUVPOVmesh, Qt::LeftButton);
+    QVERIFY(!rig.messages.boxes.empty());
+    QCOMPARE(rig.messages.boxes.front().buttons, Buttons::OKCancel);
+    QVERIFY(rig.messages.boxes.front().owned);
+    if (accept) {
+        QVERIFY(rig.folder.read("a.inc") != "earlier include");
+        QVERIFY(rig.folder.exists("a.pov"));
+        QCOMPARE(rig.boxesWith("Cancelled by User"), 0);
+    } else {
+        QCOMPARE(rig.folder.read("a.inc"), std::string("earlier include"));
+        QVERIFY(!rig.folder.exists("a.pov"));
+        QCOMPARE(rig.boxesWith("Cancelled by User"), 1);
+    }
+}
+
+void MainWindowTest::closeDuringARun_data() {
+    QTest::addColumn<bool>("byExitEntry");
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("close command, No") << false << false;
+    QTest::newRow("close command, Yes") << false << true;
+    QTest::newRow("Exit entry, No") << true << false;
+    QTest::newRow("Exit entry, Yes") << true << true;
+}
+
+// No: the run goes on undisturbed. Yes: the window goes at once, the run stops at its next test
+// of Cancelled, and only its end unloads the window, with no beep and no "Cancelled by User".
+void MainWindowTest::closeDuringARun() {
+    QFETCH(bool, byExitEntry);
+    QFETCH(bool, yes);
+    Rig rig;
+    rig.folder.write("large.obj", largeStrip(kLargeQuads));
+    rig.open();
+    rig.click("large.obj");
+    rig.messages.answers.push_back(yes ? Answer::Yes : Answer::No);
+    bool unloadedDuringRun = true;
+    bool visibleAfterQuestion = false;
+    rig.atPercent(20, [&] {
+        if (byExitEntry) rig.window.mnuFileExit->trigger();
+        else sendCloseCommand(rig.window);
+        unloadedDuringRun = rig.window.unloaded();
+        visibleAfterQuestion = rig.window.isVisible();
+        QVERIFY(rig.run.Busy);
+    });
+    QSignalSpy unloads(&rig.window, &frmMarlquinmain::windowUnloaded);
+    QTest::mouseClick(rig.window.cmdConvertOBJtoUVPOVmesh, Qt::LeftButton);
+
+    QCOMPARE(rig.messages.boxes.size(), std::size_t{1});
+    const auto& question = rig.messages.boxes.front();
+    QCOMPARE(question.text, std::string("Do you want to Canel the current conversion?"));
+    QCOMPARE(question.title, std::string("Cancel to Exit"));
+    QCOMPARE(question.buttons, Buttons::YesNo);
+    QCOMPARE(question.icon, Icon::Question);
+    QVERIFY(!unloadedDuringRun);
+    QCOMPARE(visibleAfterQuestion, !yes);
+    QCOMPARE(rig.window.unloaded(), yes);
+    QCOMPARE(unloads.count(), yes ? 1 : 0);
+    QCOMPARE(rig.folder.exists("large.inc"), !yes);
+    QCOMPARE(rig.folder.exists("large.pov"), !yes);
+    QCOMPARE(rig.messages.beeps, yes ? 0 : 1);
+    QCOMPARE(rig.run.ExitRequested, yes);
+}
+
+void MainWindowTest::exitWhileIdleUnloadsAtOnce() {
+    Rig rig;
+    QSignalSpy unloads(&rig.window, &frmMarlquinmain::windowUnloaded);
+    rig.window.mnuFileExit->trigger();
+    QCOMPARE(unloads.count(), 1);
+    QVERIFY(rig.run.ExitRequested);
+    QVERIFY(!rig.window.isVisible());
+    QVERIFY(rig.messages.boxes.empty());
+}
+
+// The second of three files fails: one exact report naming it, the first file written, the
+// failing file's earlier output untouched, the third not read.
+void MainWindowTest::errorReportNamesTheFileAndKeepsEarlierOutput() {
+    Rig rig;
+    rig.folder.write("a.obj", kSquare);
+    const std::string bad = rig.folder.write("b.obj", "v 0 0 0\nv 1 2\n");
+    rig.folder.write("b.inc", "earlier include");
+    rig.folder.write("b.pov", "earlier scene");
+    rig.folder.write("c.obj", kSquare);
+    rig.open();
+    rig.click("a.obj");
+    rig.click("c.obj", Qt::ShiftModifier);
+    QTest::mouseClick(rig.window.cmdConvertOBJtoUVPOVmesh, Qt::LeftButton);
+    QCOMPARE(rig.messages.texts(),
+             std::vector<std::string>{"An unexpected error was encountered while Reading .OBJ file in ParseNum "
+                                      "procedure : " + bad + ":2: vertex statement needs 3 numbers"});
+    const auto& report = rig.messages.boxes.front();
+    QCOMPARE(report.buttons, Buttons::OK);
+    QCOMPARE(report.icon, Icon::None);
+    QCOMPARE(report.title, std::string("Marlquin"));
+    QCOMPARE(rig.messages.beeps, 2);  // the report's, then going idle
+    QVERIFY(rig.folder.exists("a.inc"));
+    QCOMPARE(rig.folder.read("b.inc"), std::string("earlier include"));
+    QCOMPARE(rig.folder.read("b.pov"), std::string("earlier scene"));
+    QVERIFY(!rig.folder.exists("c.inc"));
+    QVERIFY(!rig.run.Busy);
+    QVERIFY(rig.window.File1->isVisible());
+}
+
+void MainWindowTest::progressPictureGrowsFromTheBottom() {
+    Rig rig;
+    frmMarlquinmain& w = rig.window;
+    const QImage picture(QStringLiteral(":/marlquin/progress.png"));
+    QCOMPARE(picture.size(), QSize(704, 576));
+    QSignalSpy captions(&w, &QWidget::windowTitleChanged);
+    rig.run.AppTitle = "Reading a.obj";
+    const QImage& drawn = w.drawing();
+    const int height = drawn.height();
+
+    w.ProgressFile(0, 0);  // nothing in all: 0 %, nothing drawn
+    QCOMPARE(w.windowTitle(), QStringLiteral(" 0% Reading a.obj"));
+    QCOMPARE(drawn.pixelColor(0, height - 1).alpha(), 0);
+
+    w.ProgressFile(1, 2);
+    QCOMPARE(w.windowTitle(), QStringLiteral(" 50% Reading a.obj"));
+    const int row = static_cast<int>(std::nearbyint(height / 2.0));
+    QCOMPARE(drawn.pixelColor(0, row - 1).alpha(), 0);
+    QCOMPARE(drawn.pixel(0, row), picture.pixel(0, 0));  // the band starts with the picture's top
+    QVERIFY(drawn.pixelColor(drawn.width() - 1, height - 1).alpha() != 0);
+
+    const int changes = static_cast<int>(captions.count());
+    w.ProgressFile(1, 2);  // the same again: the caption is not set again
+    QCOMPARE(static_cast<int>(captions.count()), changes);
+
+    rig.run.DegenerateCount = 3;
+    rig.run.MissingNormalCount = 7;
+    w.ProgressFile(2, 2);
+    QCOMPARE(drawn.pixel(0, 0), picture.pixel(0, 0));  // 100 %: the whole picture fills the window
+    QCOMPARE(w.lblDegenerate->text(), QStringLiteral("WARNING:  3 Degenerate Triangles found."));
+    QCOMPARE(w.lblMissingNormals->text(), QStringLiteral("WARNING:  7 Missing Normals."));
+
+    w.ProgressFile(0, 10);  // the work went back: cleared, nothing drawn
+    QCOMPARE(drawn.pixelColor(0, height - 1).alpha(), 0);
+    QCOMPARE(drawn.pixelColor(0, 0).alpha(), 0);
+}
+
+// With no file, the close command writes only the drive and the folder (their comparison default
+// is empty); a changed priority is added and every other line of an existing file stays.
+void MainWindowTest::unloadSavesOnlyWhatDiffersAndKeepsOtherLines() {
+    Rig rig;
+    rig.open();
+    const std::string ini = rig.folder.file("Marlquin.INI");
+    rig.window.settingsFile = ini;
+    rig.window.close();
+    QVERIFY(rig.window.unloaded());
+    const std::string folder = rig.folder.path();
+    QCOMPARE(rig.folder.read("Marlquin.INI"), "[General]\nSourceDrive=/\nSourceFolder=" + folder + "\n");
+
+    Rig again;
+    again.open();
+    again.folder.write("Marlquin.INI", "; kept comment\n[Other]\nkey=value\n[povoptions]\nMeshType=1\n");
+    again.window.settingsFile = again.folder.file("Marlquin.INI");
+    again.window.hscrlPriority->setValue(800);
+    again.run.RemoveDegenerates = false;
+    again.window.close();
+    const std::string saved = again.folder.read("Marlquin.INI");
+    QVERIFY2(saved.starts_with("; kept comment\n[Other]\nkey=value\n[povoptions]\nMeshType=1\n"), saved.c_str());
+    QVERIFY(saved.find("Priority=800") != std::string::npos);
+    QVERIFY(saved.find("RemoveDegenerates=False") != std::string::npos);
+    QVERIFY(saved.find("SourceFolder=" + again.folder.path()) != std::string::npos);
+    QVERIFY(rig.messages.boxes.empty());
+}
+
+void MainWindowTest::exitSavesNothing() {
+    Rig rig;
+    rig.window.settingsFile = rig.folder.file("Marlquin.INI");
+    rig.window.hscrlPriority->setValue(800);
+    rig.window.mnuFileExit->trigger();
+    QVERIFY(rig.window.unloaded());
+    QVERIFY(!rig.folder.exists("Marlquin.INI"));
+}
+
+// Main's order: the splash stays up at least a second and is down once the start is over; the
+// window shows the settings that the previous run saved.
+void MainWindowTest::startUpShowsTheSplashAndReadsTheSettingsBack() {
+    TempFolder folder;
+    std::filesystem::create_directories(folder.file("models"));
+    folder.write("Marlquin.INI", "[General]\nPriority=1234.5\nSourceDrive=/\nSourceFolder=" + folder.file("models") +
+                                     "\n[POVOptions]\nMeshType=2.5\n[OBJ_Import]\nRemoveDegenerates=false\n");
+    ScriptedMessages messages;
+    window::Program program;
+    bool splashUpWhenShown = false;
+    QElapsedTimer clock;
+    clock.start();
+    QTimer::singleShot(0, [&] { splashUpWhenShown = program.MainForm && program.MainForm->splash().isVisible(); });
+    window::StartUp(program, folder.file("Marlquin.INI"));
+    QVERIFY(clock.elapsed() >= 1000);
+    QVERIFY(splashUpWhenShown);
+    QVERIFY(!program.MainForm->splash().isVisible());
+    QVERIFY(program.MainForm->isVisible());
+    QCOMPARE(program.run.MeshType, int16_t{2});
+    QVERIFY(program.run.RemoveDegenerates);  // only "False" exactly is false
+    QCOMPARE(program.run.Priority, int16_t{1234});
+    QCOMPARE(program.MainForm->hscrlPriority->value(), 1234);
+    QCOMPARE(program.MainForm->Dir1->path(), QString::fromStdString(folder.file("models")));
+    QCOMPARE(program.MainForm->Drive1->drive(), QStringLiteral("/"));
+    QCOMPARE(program.run.AppTitle, std::string("Marlquin"));
+    QVERIFY(messages.boxes.empty());
+}
+
+void MainWindowTest::badSettingsFilesGiveTheDefaults_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("junk") << "junk";
+    QTest::newRow("huge") << "huge";
+    QTest::newRow("unreadable") << "unreadable";
+    QTest::newRow("missing folder and drive") << "missing";
+}
+
+void MainWindowTest::badSettingsFilesGiveTheDefaults() {
+    QFETCH(QString, kind);
+    Rig rig;
+    rig.open();
+    const std::string ini = rig.folder.file("Marlquin.INI");
+    if (kind == "junk") {
+        std::string junk;
+        for (int i = 0; i < 4096; ++i) junk += static_cast<char>((i * 7919) % 256);
+        rig.folder.write("Marlquin.INI", junk + "\n[General\n=Priority\n[]\nPriority\n");
+    } else if (kind == "huge") {
+        rig.folder.write("Marlquin.INI", "[General]\nPriority=" + std::string(20 << 20, '9') + "\nMeshType=" +
+                                             std::string(1000, '2') + "\n");
+    } else if (kind == "unreadable") {
+        std::filesystem::create_directories(ini);  // a folder where the file should be
+    } else {
+        rig.folder.write("Marlquin.INI", "[General]\nSourceDrive=/media/nobody/none\nSourceFolder=" +
+                                             rig.folder.file("gone") + "\nPriority=abc\n");
+    }
+    rig.run.MeshType = 3;
+    window::LoadSettings(rig.window, rig.run, ini);
+    QCOMPARE(rig.run.MeshType, int16_t{1});
+    QVERIFY(rig.run.RemoveDegenerates);
+    QCOMPARE(rig.run.Priority, int16_t{500});
+    QCOMPARE(rig.window.hscrlPriority->value(), 500);
+    QCOMPARE(rig.window.Dir1->path(), QString::fromStdString(rig.folder.path()));
+    QVERIFY(rig.messages.boxes.empty());
+}
+
+void MainWindowTest::renderPreviewShowsThePicture() {
+    if (findProgram("povray").empty()) QSKIP("POV-Ray is not installed");
+    Rig rig;
+    const std::string examples = MARLQUIN_SOURCE_DIR "/examples/";
+    for (const char* name : {"figure.obj", "figure.mtl", "uvtest.png"})
+        std::filesystem::copy_file(examples + name, rig.folder.file(name));
+    rig.open();
+    rig.click("figure.obj");
+    QVERIFY(!rig.window.mnuToolsRenderPreview->isEnabled());
+    rig.window.mnuFileImportOBJ->trigger();
+    QVERIFY(rig.window.mnuToolsRenderPreview->isEnabled());
+    QSignalSpy finished(&rig.window, &frmMarlquinmain::previewFinished);
+    rig.window.mnuToolsRenderPreview->trigger();
+    QVERIFY(!rig.window.mnuToolsRenderPreview->isEnabled());  // one render at a time
+    rig.window.mnuFileConvert2uvPOVmesh->trigger();           // and no run beside it
+    QVERIFY(!rig.folder.exists("figure.inc"));
+    QVERIFY(finished.wait(60000));
+    QCOMPARE(finished.front().front().toBool(), true);
+    auto* preview = rig.window.findChild<window::frmRenderPreview*>();
+    QVERIFY(preview);
+    QVERIFY(preview->isVisible());
+    QCOMPARE(preview->windowTitle(), QStringLiteral("Render Preview - figure.obj"));
+    auto* picture = preview->findChild<QLabel*>(QStringLiteral("picPreview"));
+    QCOMPARE(picture->pixmap().size(), QSize(640, 480));
+    QVERIFY(rig.messages.boxes.empty());
+    QVERIFY(rig.window.mnuToolsRenderPreview->isEnabled());
+    QVERIFY(!rig.folder.exists("figure.pov"));  // the preview is made in a scratch folder
+}
+
+void MainWindowTest::renderPreviewWithoutPovRaySaysSo() {
+    Rig rig;
+    rig.folder.write("a.obj", kSquare);
+    rig.open();
+    rig.click("a.obj");
+    rig.window.mnuFileImportOBJ->trigger();
+    rig.window.previewProgram = rig.folder.file("no-such-povray");
+    QSignalSpy finished(&rig.window, &frmMarlquinmain::previewFinished);
+    rig.window.mnuToolsRenderPreview->trigger();
+    QVERIFY(finished.wait(20000));
+    QCOMPARE(finished.front().front().toBool(), false);
+    QCOMPARE(rig.messages.boxes.size(), std::size_t{1});
+    QVERIFY(rig.messages.boxes.front().text.starts_with("The preview could not be rendered: "));
+    QVERIFY(rig.window.findChild<window::frmRenderPreview*>() == nullptr);
+}
+
+QTEST_MAIN(MainWindowTest)
+#include "main_window_test.moc"

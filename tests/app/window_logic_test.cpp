@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+
+#include "app/ui/twips.h"
+#include "app/window/main_layout.h"
+#include "app/window/progress.h"
+
+namespace marlquin::window {
+namespace {
+
+TEST(Twips, FifteenToAPixelAt96DpiAndHalvesToEven) {
+    EXPECT_EQ(ui::twipsToPixels(4770, 96), 318);
+    EXPECT_EQ(ui::twipsToPixels(7.5, 96), 0);   // half a pixel, to the even 0
+    EXPECT_EQ(ui::twipsToPixels(22.5, 96), 2);  // one and a half, to the even 2
+    EXPECT_EQ(ui::twipsToPixels(1440, 144), 144);
+    EXPECT_DOUBLE_EQ(ui::pixelsToTwips(318, 96), 4770);
+    EXPECT_DOUBLE_EQ(ui::pixelsToTwips(100, 120), 1200);
+}
+
+TEST(MainLayout, DesignSizeKeepsTheDesignRectanglesButTheListsReachTheBottom) {
+    const ControlRects rects = layOut(kDesignClientWidth, kDesignClientHeight);
+    for (std::size_t i = 0; i < kControlCount; ++i) {
+        ui::TwipRect expected = kControls[i].design;
+        if (i == cmdCancel) expected = kControls[cmdConvertOBJtoUVPOVmesh].design;
+        if (i == Dir1) expected.height = kDesignClientHeight - 585;
+        if (i == File1) expected.height = kDesignClientHeight - 1560;
+        if (i == lblMissingNormals) expected.top = 3240 - 255;  // directly above lblDegenerate
+        SCOPED_TRACE(kControls[i].name);
+        EXPECT_DOUBLE_EQ(rects[i].left, expected.left);
+        EXPECT_DOUBLE_EQ(rects[i].top, expected.top);
+        EXPECT_DOUBLE_EQ(rects[i].width, expected.width);
+        EXPECT_DOUBLE_EQ(rects[i].height, expected.height);
+    }
+}
+
+struct GrowCase {
+    const char* name;
+    double extraWidth, extraHeight;
+    double half;  // what the lists and the priority group each gain
+    double b;     // the whole extra height
+};
+
+class MainLayoutGrowth : public ::testing::TestWithParam<GrowCase> {};
+
+TEST_P(MainLayoutGrowth, ExtraWidthIsSharedInHalvesAndTheBottomLinesFollowTheHeight) {
+    const GrowCase& c = GetParam();
+    const double w = kDesignClientWidth + c.extraWidth;
+    const double h = kDesignClientHeight + c.extraHeight;
+    const ControlRects r = layOut(w, h);
+    EXPECT_DOUBLE_EQ(r[Drive1].width, 2175 + c.half);
+    EXPECT_DOUBLE_EQ(r[Dir1].width, 2175 + c.half);
+    EXPECT_DOUBLE_EQ(r[Dir1].height, h - 585);
+    EXPECT_DOUBLE_EQ(r[File1].left, 2400 + c.half);
+    EXPECT_DOUBLE_EQ(r[File1].width, 2295 + c.half);
+    EXPECT_DOUBLE_EQ(r[File1].height, h - 1560);
+    EXPECT_DOUBLE_EQ(r[lblPriority].left, 3000 + c.half);
+    EXPECT_DOUBLE_EQ(r[lblPriority].width, 1695 + c.half);
+    EXPECT_DOUBLE_EQ(r[hscrlPriority].left, 3000 + c.half);
+    EXPECT_DOUBLE_EQ(r[hscrlPriority].width, 1695 + c.half);
+    EXPECT_DOUBLE_EQ(r[lblPriorityGUI].left, 3000 + c.half);
+    EXPECT_DOUBLE_EQ(r[lblPriorityConvert].left, 3000 + c.half + 1695 + c.half - 975);
+    EXPECT_DOUBLE_EQ(r[cmdConvertOBJtoUVPOVmesh].left, w - 1170);
+    EXPECT_DOUBLE_EQ(r[cmdCancel].left, w - 1170);
+    EXPECT_DOUBLE_EQ(r[cmdCancel].top, 0);
+    EXPECT_DOUBLE_EQ(r[lblDegenerate].top, 3240 + c.b);
+    EXPECT_DOUBLE_EQ(r[lblMissingNormals].top, 3240 + c.b - 255);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, MainLayoutGrowth,
+                         ::testing::Values(GrowCase{"Plus1000", 1000, 1000, 500, 1000},
+                                           GrowCase{"Plus1001", 1001, 1001, 500.5, 1001},
+                                           // whole twips of extra size, halves to the even neighbour
+                                           GrowCase{"HalfTwipRoundsToEvenZero", 0.5, 0.5, 0, 0},
+                                           GrowCase{"OneAndAHalfRoundsToTwo", 1.5, 1.5, 1, 2},
+                                           GrowCase{"SmallerThanTheDesign", -300, -450, -150, -450}),
+                         [](const ::testing::TestParamInfo<GrowCase>& p) { return std::string(p.param.name); });
+
+struct RowCase {
+    const char* name;
+    int32_t done, of;
+    float formHeight, pictureHeight;
+    ProgressRows expected;
+};
+
+class ProgressArithmetic : public ::testing::TestWithParam<RowCase> {};
+
+TEST_P(ProgressArithmetic, PercentAndRows) {
+    const RowCase& c = GetParam();
+    const ProgressRows rows = progressRows(c.done, c.of, c.formHeight, c.pictureHeight);
+    EXPECT_EQ(rows.percent, c.expected.percent);
+    EXPECT_EQ(rows.row, c.expected.row);
+    EXPECT_EQ(rows.pictureRow, c.expected.pictureRow);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProgressArithmetic,
+    ::testing::Values(RowCase{"NothingInAll", 0, 0, 300, 576, {0, 300, 576}},
+                      RowCase{"NegativeTotal", 5, -1, 300, 576, {0, 300, 576}},
+                      RowCase{"Start", 0, 10, 300, 576, {0, 300, 576}},
+                      RowCase{"Half", 5, 10, 300, 576, {50, 150, 288}},
+                      RowCase{"Done", 10, 10, 300, 576, {100, 0, 0}},
+                      RowCase{"EighthRoundsToEven", 1, 8, 300, 576, {12, 262, 504}},
+                      RowCase{"ThreeEighthsRoundsToEven", 3, 8, 300, 576, {38, 188, 360}},
+                      RowCase{"HalfRowToEven", 1, 4, 2, 2, {25, 2, 2}}),
+    [](const ::testing::TestParamInfo<RowCase>& p) { return std::string(p.param.name); });
+
+TEST(ProgressTexts, CaptionAndWarningsCarryTheSignPlace) {
+    EXPECT_EQ(progressCaption(42, "Reading figure.obj"), " 42% Reading figure.obj");
+    EXPECT_EQ(progressCaption(0, "Marlquin"), " 0% Marlquin");
+    EXPECT_EQ(progressCaption(-3, "Marlquin"), "-3% Marlquin");
+    EXPECT_EQ(degenerateWarning(3), "WARNING:  3 Degenerate Triangles found.");
+    EXPECT_EQ(missingNormalsWarning(12), "WARNING:  12 Missing Normals.");
+}
+
+}  // namespace
+}  // namespace marlquin::window

@@ -1,0 +1,128 @@
+// An interrupted command leaves nothing behind (no partial output, no scratch folder, no POV-Ray
+// rendering on its own) and ends with the status of the signal that stopped it.
+#include <fcntl.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "tests/cli/cli_process.h"
+
+namespace marlquin::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+std::vector<std::string> namesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A strip of a million triangles: long enough to write that a signal finds it at work.
+void writeLargeSource(const std::string& path) {
+    std::ofstream out(path, std::ios::binary);
+    constexpr int kVertices = 1'000'000;
+    for (int i = 0; i < kVertices; ++i) out << "v " << i << ".5 " << i % 977 << ".25 0.125\n";
+    out << "vt 0.5 0.5\nvn 0 0 1\n";
+    for (int i = 1; i + 2 <= kVertices; ++i) out << "f " << i << "/1/1 " << i + 1 << "/1/1 " << i + 2 << "/1/1\n";
+}
+
+// Waits until a file whose name ends with the suffix is created in the folder.
+bool awaitCreation(const std::string& folder, const std::string& suffix, std::chrono::seconds limit) {
+    int watch = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    ::inotify_add_watch(watch, folder.c_str(), IN_CREATE);
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    alignas(inotify_event) char buffer[4096];
+    bool seen = false;
+    while (!seen && std::chrono::steady_clock::now() < deadline) {
+        ssize_t got = ::read(watch, buffer, sizeof buffer);
+        if (got <= 0) {
+            std::this_thread::sleep_for(1ms);
+            continue;
+        }
+        for (char* at = buffer; at < buffer + got;) {
+            auto* event = reinterpret_cast<inotify_event*>(at);
+            if (event->len > 0 && std::string(event->name).ends_with(suffix)) seen = true;
+            at += sizeof(inotify_event) + event->len;
+        }
+    }
+    ::close(watch);
+    return seen;
+}
+
+class InterruptedConvert : public ::testing::TestWithParam<int> {};
+
+TEST_P(InterruptedConvert, RemovesItsPartialFilesAndKeepsTheEarlierOnes) {
+    TempFolder folder;
+    writeLargeSource(folder.file("big.obj"));
+    folder.write("big.inc", "earlier include");
+    folder.write("big.pov", "earlier scene");
+    pid_t cli = startCli(folder, {"convert", "-y", "-q", "--threads", "1", "big.obj"});
+    ASSERT_GT(cli, 0);
+    const bool writing = awaitCreation(folder.path(), ".part", 30s);
+    ::kill(cli, GetParam());
+    const int status = awaitCli(cli);
+    ASSERT_TRUE(writing) << "the conversion never started to write";
+    ASSERT_TRUE(WIFSIGNALED(status)) << "it ended by itself before the signal, status " << status;
+    EXPECT_EQ(WTERMSIG(status), GetParam());
+    EXPECT_EQ(namesIn(folder.path()), (std::vector<std::string>{"big.inc", "big.obj", "big.pov"}));
+    EXPECT_EQ(folder.read("big.inc"), "earlier include");
+    EXPECT_EQ(folder.read("big.pov"), "earlier scene");
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, InterruptedConvert, ::testing::Values(SIGINT, SIGTERM),
+                         [](const ::testing::TestParamInfo<int>& param) { return std::string(sigabbrev_np(param.param)); });
+
+bool processEnded(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return true;
+    const std::size_t state = line.rfind(')') + 2;
+    return state < line.size() && (line[state] == 'Z' || line[state] == 'X');
+}
+
+class InterruptedRender : public ::testing::TestWithParam<int> {};
+
+// POV-Ray stands in as a script that says where it is and waits.
+TEST_P(InterruptedRender, EndsPovRayAndRemovesTheScratchFolders) {
+    TempFolder folder;
+    fs::create_directory(folder.file("bin"));
+    fs::create_directory(folder.file("tmp"));
+    folder.write("bin/povray", "#!/bin/sh\necho $$ > \"$POVRAY_PID\"\nexec sleep 60\n");
+    fs::permissions(folder.file("bin/povray"), fs::perms::owner_all);
+    folder.write("a.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n");
+    pid_t cli = startCli(folder, {"render", "-q", "a.obj"},
+                         {"PATH=" + folder.file("bin") + ":/usr/bin:/bin", "TMPDIR=" + folder.file("tmp"),
+                          "POVRAY_PID=" + folder.file("povray.pid")});
+    ASSERT_GT(cli, 0);
+    pid_t povray = 0;
+    for (auto deadline = std::chrono::steady_clock::now() + 30s; povray == 0 && std::chrono::steady_clock::now() < deadline;) {
+        std::this_thread::sleep_for(5ms);
+        std::ifstream(folder.file("povray.pid")) >> povray;
+    }
+    ::kill(cli, GetParam());
+    const int status = awaitCli(cli);
+    ASSERT_GT(povray, 0) << "POV-Ray was never started";
+    ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
+    EXPECT_EQ(WTERMSIG(status), GetParam());
+    bool ended = false;
+    for (int i = 0; i < 200 && !ended; ++i, std::this_thread::sleep_for(10ms)) ended = processEnded(povray);
+    EXPECT_TRUE(ended) << "POV-Ray renders on";
+    if (!ended) ::kill(povray, SIGKILL);
+    EXPECT_TRUE(namesIn(folder.file("tmp")).empty()) << "scratch folders are left";
+    EXPECT_FALSE(folder.exists("a.png"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, InterruptedRender, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
+                         [](const ::testing::TestParamInfo<int>& param) { return std::string(sigabbrev_np(param.param)); });
+
+}  // namespace
+}  // namespace marlquin::testing

@@ -1,0 +1,310 @@
+#include "app/options/options_dialog.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QtTest>
+#include <functional>
+
+#include "app/ui/place.h"
+#include "tests/support/scripted_messages.h"
+
+using namespace marlquin;
+
+namespace {
+
+template <class Widget = QWidget>
+Widget* child(const frmOptions& dialog, const char* name) {
+    auto* found = dialog.findChild<Widget*>(name);
+    if (found == nullptr) qFatal("no control %s", name);
+    return found;
+}
+
+QRadioButton* exportFormat(const frmOptions& dialog, int i) {
+    return child<QRadioButton>(dialog, ("optExportFormat" + std::to_string(i)).c_str());
+}
+
+QTabBar* tabs(const frmOptions& dialog) { return child<QTabBar>(dialog, "tbsOptions"); }
+
+void clickTab(frmOptions& dialog, int index) {
+    QTest::mouseClick(tabs(dialog), Qt::LeftButton, {}, tabs(dialog)->tabRect(index).center());
+}
+
+void click(QWidget* widget) { QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(8, widget->height() / 2)); }
+
+int panelLeft(const frmOptions& dialog, int i) {
+    return child(dialog, ("picOptions" + std::to_string(i)).c_str())->x();
+}
+
+int across(const QWidget& widget, double twips) { return ui::pixelsAcross(widget, twips); }
+
+// The export format buttons that are checked, by index.
+QList<int> checkedFormats(const frmOptions& dialog) {
+    QList<int> checked;
+    for (int i = 0; i < frmOptions::kExportFormats; ++i)
+        if (exportFormat(dialog, i)->isChecked()) checked << i;
+    return checked;
+}
+
+}  // namespace
+
+class OptionsDialogTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void controlsCaptionsStatesAndToolTips() {
+        RunState run;
+        frmOptions dialog(run, nullptr);
+        QCOMPARE(dialog.windowTitle(), QString("Options"));
+        QVERIFY(!(dialog.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+        QCOMPARE(dialog.size(), QSize(across(dialog, 6240), ui::pixelsDown(dialog, 5295)));
+
+        const QStringList captions{"&General", "&POV Export", "&OBJ Export", "OBJ &Import"};
+        const QStringList keys{"General", "POVExport", "OBJExport", "OBJImport"};
+        const QStringList tips{"Set General Options", "Set Options for POV Export", "Set Options for OBJ Export",
+                               "Set Options for OBJ Import"};
+        QCOMPARE(tabs(dialog)->count(), 4);
+        for (int i = 0; i < 4; ++i) {
+            QCOMPARE(tabs(dialog)->tabText(i), captions[i]);
+            QCOMPARE(tabs(dialog)->tabData(i).toString(), keys[i]);
+            QCOMPARE(tabs(dialog)->tabToolTip(i), tips[i]);
+        }
+
+        struct Control {
+            const char* name;
+            const char* caption;
+            bool enabled, visible, checked;
+            const char* toolTip = "";
+        };
+        const Control controls[] = {
+            {"optExportFormat0", "POV TriMap macro mesh", true, true, false,
+             "Requires Brennock's \"TriMap Macro file\" and standard POV-Ray 3.1g or later"},
+            {"optExportFormat1", "uvPOV mesh", true, true, true, "Requires unofficial uvPOV-Ray 5.2 (or later) or Superpatch POV 3.1e (or later)"},
+            {"optExportFormat2", "uvPOV mesh2", true, true, false, "Requires unofficial uvPOV-Ray 5.2 (or later) or Superpatch POV 3.1e (or later)"},
+            {"optExportFormat3", "POV PCM 3 mesh", false, false, false,
+             "Requires Brennock's \"PCM Macro file\" and standard POV-Ray 3.1g or later"},
+            {"optExportFormat4", "POV-Ray 3.7 mesh2", true, true, false, "Requires POV-Ray 3.7 or later"},
+            {"chkOBJDegenerated", "Remove Degenerate Vertices after Import", true, true, true},
+            {"optDefaultAction0", "Convert OBJ to POV (Single/Batch)", true, true, true},
+            {"optDefaultAction1", "Import OBJ", false, true, false},
+            {"optDefaultAction2", "Convert OBJ sequence to POV Animation", false, true, false},
+            {"chkRound0", "Round Vertex co-ordinates to", false, false, false},
+            {"chkRound1", "Round Normal co-ordinates to", false, false, false},
+            {"chkRound2", "Round UV co-ordinates to", false, false, false},
+            {"chkStatistics0", "Include in scene file", false, true, true, "Place mesh measurement data in scene file"},
+            {"chkStatistics1", "Include in mesh file", false, true, false, "Place mesh measurement data in scene file"},
+        };
+        for (const Control& c : controls) {
+            auto* button = child<QAbstractButton>(dialog, c.name);
+            QCOMPARE(button->text(), QString(c.caption));
+            QVERIFY2(!button->testAttribute(Qt::WA_ForceDisabled) == c.enabled, c.name);  // its own state
+            QVERIFY2(button->isVisibleTo(button->parentWidget()) == c.visible, c.name);
+            QVERIFY2(button->isChecked() == c.checked, c.name);
+            QCOMPARE(button->toolTip(), QString(c.toolTip));
+        }
+        for (int i = 0; i < 3; ++i) {
+            auto* text = child<QLineEdit>(dialog, ("txtRound" + std::to_string(i)).c_str());
+            auto* label = child<QLabel>(dialog, ("lblDecimal" + std::to_string(i)).c_str());
+            QVERIFY(text->testAttribute(Qt::WA_ForceDisabled) && !text->isVisibleTo(text->parentWidget()));
+            QCOMPARE(label->text(), QString("Decimal places"));
+            QVERIFY(!label->isVisibleTo(label->parentWidget()));
+        }
+        QVERIFY2(exportFormat(dialog, 4)->y() > exportFormat(dialog, 2)->y(), "3.7 below uvPOV mesh2");
+        for (auto [frame, caption] : {std::pair{"fraDefaultAction", "&Default Action"}, std::pair{"fraSample1", "General"},
+                                      std::pair{"fraSample2", "&Export Format"}, std::pair{"fraTextures", "&Textures"},
+                                      std::pair{"fraStatistics", "&Statistics"}, std::pair{"fraSample3", "No Options Yet"},
+                                      std::pair{"fraSample4", "&Degenerate Vertices"}})
+            QCOMPARE(child<QGroupBox>(dialog, frame)->title(), QString(caption));
+        for (auto [button, caption, left] : {std::tuple{"cmdOK", "OK", 2490}, std::tuple{"cmdCancel", "Cancel", 3720},
+                                             std::tuple{"cmdApply", "Apply", 4920}}) {
+            QCOMPARE(child<QPushButton>(dialog, button)->text(), QString(caption));
+            QCOMPARE(child<QPushButton>(dialog, button)->x(), across(dialog, left));
+        }
+    }
+
+    void loadShowsTheRunStateWithBothFlagsClear_data() {
+        QTest::addColumn<int>("meshType");
+        QTest::addColumn<bool>("removeDegenerates");
+        QTest::addColumn<QList<int>>("checked");
+        QTest::newRow("TriMap") << 0 << true << QList<int>{0};
+        QTest::newRow("uvPOV mesh2, keep degenerates") << 2 << false << QList<int>{2};
+        QTest::newRow("PCM 3: the hidden button") << 3 << true << QList<int>{3};
+        QTest::newRow("POV-Ray 3.7") << 4 << true << QList<int>{4};
+        QTest::newRow("no writer: no button") << 7 << true << QList<int>{};
+        QTest::newRow("negative: no button") << -1 << false << QList<int>{};
+    }
+    void loadShowsTheRunStateWithBothFlagsClear() {
+        QFETCH(int, meshType);
+        QFETCH(bool, removeDegenerates);
+        QFETCH(QList<int>, checked);
+        RunState run;
+        run.MeshType = static_cast<int16_t>(meshType);
+        run.RemoveDegenerates = removeDegenerates;
+        frmOptions dialog(run, nullptr);
+        QCOMPARE(checkedFormats(dialog), checked);
+        QCOMPARE(child<QCheckBox>(dialog, "chkOBJDegenerated")->isChecked(), removeDegenerates);
+        QVERIFY(!dialog.exportFormatChanged());
+        QVERIFY(!dialog.degeneratesChanged());
+        QCOMPARE(panelLeft(dialog, 0), across(dialog, 240));
+        for (int i = 1; i < 4; ++i) {
+            QCOMPARE(panelLeft(dialog, i), across(dialog, -20000));
+            QVERIFY(!child(dialog, ("picOptions" + std::to_string(i)).c_str())->isEnabled());
+        }
+
+        child<QPushButton>(dialog, "cmdOK")->click();
+        QCOMPARE(run.MeshType, meshType);  // untouched values are kept, even without a button
+        QCOMPARE(run.RemoveDegenerates, removeDegenerates);
+    }
+
+    // What OK and Cancel take. The run state is changed behind the open dialog where that shows
+    // whether a value was written back from the controls.
+    void okTakesOnlyTheGroupsTouched_data() {
+        using Step = std::function<void(frmOptions&, RunState&)>;
+        QTest::addColumn<Step>("steps");
+        QTest::addColumn<QString>("closeWith");
+        QTest::addColumn<int>("meshType");
+        QTest::addColumn<bool>("removeDegenerates");
+        const Step mesh2 = [](frmOptions& d, RunState&) {
+            clickTab(d, 1);
+            click(exportFormat(d, 2));
+        };
+        QTest::newRow("uvPOV mesh2 and OK") << mesh2 << "cmdOK" << 2 << true;
+        QTest::newRow("uvPOV mesh2 and Cancel") << mesh2 << "cmdCancel" << 1 << true;
+        QTest::newRow("uvPOV mesh2 and Esc") << mesh2 << "Esc" << 1 << true;
+        QTest::newRow("uvPOV mesh2 and the close command") << mesh2 << "close" << 1 << true;
+        QTest::newRow("POV-Ray 3.7 mesh2") << Step([](frmOptions& d, RunState&) {
+            clickTab(d, 1);
+            click(exportFormat(d, 4));
+        }) << "cmdOK" << 4 << true;
+        QTest::newRow("the selected button clicked again is taken") << Step([](frmOptions& d, RunState& run) {
+            run.MeshType = 0;
+            clickTab(d, 1);
+            click(exportFormat(d, 1));
+        }) << "cmdOK" << 1 << true;
+        QTest::newRow("an untouched format is not written back") << Step([](frmOptions& d, RunState& run) {
+            run.MeshType = 0;
+            clickTab(d, 3);
+            click(child(d, "chkOBJDegenerated"));
+        }) << "cmdOK" << 0 << false;
+        QTest::newRow("degenerates clicked twice are written back") << Step([](frmOptions& d, RunState& run) {
+            clickTab(d, 3);
+            click(child(d, "chkOBJDegenerated"));
+            click(child(d, "chkOBJDegenerated"));
+            run.RemoveDegenerates = false;
+        }) << "cmdOK" << 1 << true;
+        QTest::newRow("space on the check box") << Step([](frmOptions& d, RunState&) {
+            clickTab(d, 3);
+            child(d, "chkOBJDegenerated")->setFocus();
+            QTest::keyClick(child(d, "chkOBJDegenerated"), Qt::Key_Space);
+        }) << "cmdOK" << 1 << false;
+    }
+    void okTakesOnlyTheGroupsTouched() {
+        QFETCH(std::function<void(frmOptions&, RunState&)>, steps);
+        QFETCH(QString, closeWith);
+        QFETCH(int, meshType);
+        QFETCH(bool, removeDegenerates);
+        RunState run;
+        frmOptions dialog(run, nullptr);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        steps(dialog, run);
+        if (closeWith == "Esc")
+            QTest::keyClick(&dialog, Qt::Key_Escape);
+        else if (closeWith == "close")
+            dialog.close();
+        else
+            click(child(dialog, closeWith.toUtf8().constData()));
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(dialog.result(), closeWith == "cmdOK" ? QDialog::Accepted : QDialog::Rejected);
+        QCOMPARE(run.MeshType, meshType);
+        QCOMPARE(run.RemoveDegenerates, removeDegenerates);
+    }
+
+    void tabsShowTheirPanels() {
+        RunState run;
+        frmOptions dialog(run, nullptr);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        auto expectShown = [&](int shown) {
+            QCOMPARE(tabs(dialog)->currentIndex(), shown);
+            for (int i = 0; i < 4; ++i) {
+                QWidget* panel = child(dialog, ("picOptions" + std::to_string(i)).c_str());
+                QCOMPARE(panel->x(), across(dialog, i == shown ? 210 : -20000));
+                QCOMPARE(panel->isEnabled(), i == shown);
+            }
+        };
+        clickTab(dialog, 0);  // the selected tab: the first panel moves from 240 to 210
+        expectShown(0);
+        clickTab(dialog, 2);
+        expectShown(2);
+
+        // Ctrl+Tab steps on from wherever the focus is, the last tab wrapping to the first.
+        QWidget* focused = child(dialog, "chkOBJDegenerated");
+        clickTab(dialog, 3);
+        focused->setFocus();
+        QTest::keyClick(focused, Qt::Key_Tab, Qt::ControlModifier);
+        expectShown(0);
+        for (int i = 1; i <= 3; ++i) {
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &dialog, Qt::Key_Tab,
+                            Qt::ControlModifier);
+            expectShown(i);
+        }
+        QTest::keyClick(&dialog, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+        QTest::keyClick(&dialog, Qt::Key_Tab, Qt::ControlModifier | Qt::AltModifier);
+        QTest::keyClick(&dialog, Qt::Key_Tab);
+        expectShown(3);
+    }
+
+    void tabKeyReachesOnlyControlsInSight() {
+        RunState run;
+        frmOptions dialog(run, nullptr);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QWidget* panel = child(dialog, "picOptions0");
+        for (int i = 0; i < 12; ++i) {
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &dialog, Qt::Key_Tab);
+            QWidget* focused = QApplication::focusWidget();
+            QVERIFY(focused != nullptr);
+            const bool inSight = focused == tabs(dialog) || focused->parentWidget() == &dialog || panel->isAncestorOf(focused);
+            QVERIFY2(inSight, qPrintable(focused->objectName()));
+        }
+    }
+
+    void applyShowsItsMessageAndChangesNothing() {
+        testing::ScriptedMessages messages;
+        RunState run;
+        frmOptions dialog(run, nullptr);
+        dialog.show();
+        clickTab(dialog, 1);
+        click(exportFormat(dialog, 2));
+        click(child(dialog, "cmdApply"));
+        QCOMPARE(messages.texts(), std::vector<std::string>{"Place code here to set options w/o closing dialog!"});
+        QCOMPARE(messages.boxes[0].buttons, Buttons::OK);
+        QVERIFY(messages.boxes[0].owned);
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(run.MeshType, 1);
+    }
+
+    void shownModal() {
+        RunState run;
+        QWidget owner;
+        frmOptions dialog(run, &owner);
+        bool modal = false;
+        QTimer::singleShot(0, [&] {
+            modal = QApplication::activeModalWidget() == &dialog;
+            clickTab(dialog, 1);
+            click(exportFormat(dialog, 0));
+            click(child(dialog, "cmdOK"));
+        });
+        QCOMPARE(dialog.exec(), int(QDialog::Accepted));
+        QVERIFY(modal);
+        QCOMPARE(run.MeshType, 0);
+    }
+};
+
+QTEST_MAIN(OptionsDialogTest)
+#include "options_dialog_test.moc"

@@ -1,0 +1,115 @@
+// What may stand at an output name, what a replaced file keeps, and files that take their places
+// together.
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/files.h"
+#include "tests/support/temp_folder.h"
+
+namespace marlquin::platform {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TempFolder;
+
+std::error_code writeWhole(const std::string& path, const std::string& content) {
+    std::error_code error;
+    auto target = localFileSystem().create(path, error);
+    if (!target) return error;
+    if ((error = target->write(content.data(), content.size()))) return error;
+    return target->close();
+}
+
+std::size_t entriesIn(const std::string& folder) {
+    return static_cast<std::size_t>(std::distance(fs::directory_iterator(folder), {}));
+}
+
+TEST(OutputNames, OnlyAFileOrALinkMayStandThere) {
+    TempFolder folder;
+    ASSERT_EQ(::mkfifo(folder.file("pipe.inc").c_str(), 0600), 0);
+    fs::create_directory(folder.file("folder.pov"));
+    EXPECT_EQ(writeWhole(folder.file("pipe.inc"), "x"), notARegularFile()) << "a pipe would stall the writer";
+    EXPECT_EQ(writeWhole(folder.file("folder.pov"), "x"), std::errc::is_a_directory);
+    EXPECT_EQ(entriesIn(folder.path()), 2u) << "nothing was written beside them";
+
+    // A link is replaced by the file, and what it pointed to is left alone.
+    std::string elsewhere = folder.write("elsewhere.png", "precious");
+    fs::create_symlink(elsewhere, folder.file("link.png"));
+    EXPECT_FALSE(writeWhole(folder.file("link.png"), "new"));
+    EXPECT_FALSE(fs::is_symlink(folder.file("link.png")));
+    EXPECT_EQ(folder.read("link.png"), "new");
+    EXPECT_EQ(folder.read("elsewhere.png"), "precious");
+}
+
+TEST(OutputNames, AReplacedFileKeepsItsPermissions) {
+    TempFolder folder;
+    for (fs::perms mode : {fs::perms::owner_read | fs::perms::owner_write,
+                           fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec}) {
+        std::string path = folder.write("figure.inc", "earlier");
+        fs::permissions(path, mode);
+        ASSERT_FALSE(writeWhole(path, "new"));
+        EXPECT_EQ(fs::status(path).permissions(), mode);
+        EXPECT_EQ(folder.read("figure.inc"), "new");
+        fs::remove(path);
+    }
+}
+
+TEST(FileUnits, TakeTheirPlacesOnlyTogether) {
+    TempFolder folder;
+    const std::string include = folder.write("figure.inc", "old include");
+    const std::string scene = folder.write("figure.pov", "old scene");
+    auto finished = [&](const std::string& path, const std::string& content) {
+        std::error_code error;
+        auto target = localFileSystem().create(path, error);
+        EXPECT_FALSE(target->write(content.data(), content.size()));
+        EXPECT_FALSE(target->finish());
+        return target;
+    };
+    {
+        FileUnit dropped;
+        dropped.keep(finished(include, "new include"));
+        dropped.keep(finished(scene, "new scene"));
+    }
+    EXPECT_EQ(folder.read("figure.inc"), "old include");
+    EXPECT_EQ(folder.read("figure.pov"), "old scene");
+    EXPECT_EQ(entriesIn(folder.path()), 2u) << "the files kept aside are gone";
+
+    FileUnit unit;
+    unit.keep(finished(include, "new include"));
+    unit.keep(finished(scene, "new scene"));
+    EXPECT_EQ(folder.read("figure.inc"), "old include");
+    ASSERT_FALSE(unit.commit());
+    EXPECT_EQ(folder.read("figure.inc"), "new include");
+    EXPECT_EQ(folder.read("figure.pov"), "new scene");
+    EXPECT_EQ(entriesIn(folder.path()), 2u);
+}
+
+// A small file system of its own, so that a disk really fills up.
+class FullDisk : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (::mount("tmpfs", folder.path().c_str(), "tmpfs", 0, "size=64k") != 0)
+            GTEST_SKIP() << "no tmpfs can be mounted here (needs root)";
+        mounted = true;
+    }
+    void TearDown() override {
+        if (mounted) ::umount(folder.path().c_str());
+    }
+    TempFolder folder;
+    bool mounted = false;
+};
+
+TEST_F(FullDisk, TheEarlierFileStaysAndTheRealCauseIsReported) {
+    std::string path = folder.write("figure.png", "a good picture");
+    EXPECT_EQ(writeWhole(path, std::string(200 << 10, 'x')), std::errc::no_space_on_device);
+    EXPECT_EQ(folder.read("figure.png"), "a good picture");
+    EXPECT_EQ(entriesIn(folder.path()), 1u);
+}
+
+}  // namespace
+}  // namespace marlquin::platform

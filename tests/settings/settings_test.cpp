@@ -1,0 +1,190 @@
+#include "app/settings/settings.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "tests/support/recording_ui.h"
+#include "tests/support/temp_folder.h"
+
+namespace marlquin {
+namespace {
+
+using testing::RecordingUI;
+using testing::TempFolder;
+
+const std::string kTooLarge = "TO DO:Write an error routine for this condition (INI string too large)!";
+
+TEST(SettingsFile, ANameWithoutADotGetsIni) {
+    TempFolder folder;
+    folder.write("Marlquin.ini", "[General]\nPriority=300\n");
+    folder.write("Marlquin.INI", "[General]\nPriority=400\n");
+    folder.write("v1.0/Marlquin.ini", "");
+    std::filesystem::create_directory(folder.file("v1.0"));
+    folder.write("v1.0/Marlquin.ini", "[General]\nPriority=600\n");
+    EXPECT_EQ(ReadINISetting(folder.file("Marlquin"), "General", "Priority", "500"), "300");
+    EXPECT_EQ(ReadINISetting(folder.file("Marlquin.INI"), "General", "Priority", "500"), "400");
+    EXPECT_EQ(ReadINISetting(folder.file("v1.0/Marlquin"), "General", "Priority", "500"), "600")
+        << "a dot in a folder's name is no extension";
+
+    RecordingUI ui;
+    WriteINISetting(ui, folder.file("Other"), "General", "Priority", "700", "500");
+    EXPECT_EQ(ReadINISetting(folder.file("Other.ini"), "General", "Priority", "500"), "700");
+}
+
+TEST(SettingsFile, WrittenOnlyWhenTheStoredTextDiffers) {
+    TempFolder folder;
+    const std::string file = folder.file("Marlquin.INI");
+    RecordingUI ui;
+    WriteINISetting(ui, file, "POVOptions", "MeshType", "1", "1");
+    WriteINISetting(ui, file, "General", "Priority", "500", "500");
+    EXPECT_FALSE(folder.exists("Marlquin.INI")) << "values equal to their defaults create nothing";
+
+    WriteINISetting(ui, file, "General", "SourceDrive", "/", "");
+    WriteINISetting(ui, file, "POVOptions", "MeshType", "2", "1");
+    const std::string written = "[General]\nSourceDrive=/\n\n[POVOptions]\nMeshType=2\n";
+    EXPECT_EQ(folder.read("Marlquin.INI"), written);
+
+    // A file edited by hand: the same values written again leave it byte for byte as it is.
+    const std::string edited = "; mine\n[general]\nsourcedrive =  / \n[POVOPTIONS]\nMESHTYPE=\"2\"\n";
+    folder.write("Marlquin.INI", edited);
+    const auto stamp = std::filesystem::last_write_time(file);
+    WriteINISetting(ui, file, "General", "SourceDrive", "/", "");
+    WriteINISetting(ui, file, "POVOptions", "MeshType", "2", "1");
+    WriteINISetting(ui, file, "OBJ_Import", "RemoveDegenerates", "True", "True");
+    EXPECT_EQ(folder.read("Marlquin.INI"), edited);
+    EXPECT_EQ(std::filesystem::last_write_time(file), stamp);
+
+    // Back to the default value: a stored key is changed, since the file holds another text.
+    WriteINISetting(ui, file, "POVOptions", "MeshType", "1", "1");
+    EXPECT_EQ(folder.read("Marlquin.INI"), "; mine\n[general]\nsourcedrive =  / \n[POVOPTIONS]\nMESHTYPE=1\n");
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_EQ(ui.beeps, 0);
+}
+
+TEST(SettingsFile, BlanksAndQuotesAroundAValueComeBack) {
+    TempFolder folder;
+    const std::string file = folder.file("Marlquin.INI");
+    RecordingUI ui;
+    for (const std::string value : {" /home/a/lead", "/home/a/trail ", "\"/home/a/quoted\"", "'x'", "\"x'", "a \"b\" c"}) {
+        WriteINISetting(ui, file, "General", "SourceFolder", value, "");
+        EXPECT_EQ(ReadINISetting(file, "General", "SourceFolder", ""), value);
+        const std::string stored = folder.read("Marlquin.INI");
+        WriteINISetting(ui, file, "General", "SourceFolder", value, "");
+        EXPECT_EQ(folder.read("Marlquin.INI"), stored) << "not written again: " << value;
+    }
+    EXPECT_EQ(folder.read("Marlquin.INI"), "[General]\nSourceFolder=a \"b\" c\n") << "quotes only where needed";
+}
+
+TEST(SettingsFile, ValueLengthLimits) {
+    TempFolder folder;
+    const std::string file = folder.file("Marlquin.INI");
+    RecordingUI ui;
+    const std::string longest(258, 'a'), cut(259, 'b'), refused(260, 'c');
+
+    WriteINISetting(ui, file, "General", "SourceFolder", longest, "");
+    EXPECT_EQ(ReadINISetting(file, "General", "SourceFolder", ""), longest) << "258 characters come back whole";
+
+    WriteINISetting(ui, file, "General", "SourceFolder", cut, "");
+    EXPECT_EQ(ReadINISetting(file, "General", "SourceFolder", ""), cut.substr(0, 258));
+    const auto stamp = std::filesystem::last_write_time(file);
+    std::filesystem::last_write_time(file, stamp - std::chrono::hours(1));
+    WriteINISetting(ui, file, "General", "SourceFolder", cut, "");
+    EXPECT_NE(std::filesystem::last_write_time(file), stamp - std::chrono::hours(1))
+        << "259 characters read back cut, so they are written again";
+    EXPECT_TRUE(ui.messages.empty());
+
+    WriteINISetting(ui, file, "General", "SourceFolder", refused, "");
+    EXPECT_EQ(ui.beeps, 1);
+    ASSERT_EQ(ui.messages.size(), 1u);
+    EXPECT_EQ(ui.messages[0].text, kTooLarge);
+    EXPECT_EQ(ui.messages[0].buttons, Buttons::OK);
+    EXPECT_EQ(ui.messages[0].title, "Marlquin");
+    EXPECT_EQ(ReadINISetting(file, "General", "SourceFolder", ""), cut.substr(0, 258)) << "the old value stays";
+}
+
+TEST(SettingsFile, ReadINIStringCutsToItsSize) {
+    TempFolder folder;
+    const std::string file = folder.write("Marlquin.INI", "[General]\nSourceFolder=/home/someone\n");
+    EXPECT_EQ(ReadINIString("General", "SourceFolder", "", 6, file), "/home");
+    EXPECT_EQ(ReadINIString("General", "SourceFolder", "", 1, file), "");
+    EXPECT_EQ(ReadINIString("General", "Missing", "", 259, file), "");
+    RecordingUI ui;
+    WriteINIString(ui, "General", "SourceFolder", "/home/someone/else", "", 6, file);
+    EXPECT_EQ(ui.messages.size(), 1u) << "the size bounds what is written too";
+}
+
+TEST(SettingsFile, JunkHugeOrUnreadableFilesGiveTheDefaults) {
+    TempFolder folder;
+    std::string junk;
+    for (int i = 0; i < 4096; ++i) junk += static_cast<char>((i * 7919) % 256);
+    const std::string files[] = {
+        folder.write("junk.INI", junk),
+        folder.write("huge.INI", "[POVOptions]\nMeshType=3\n[General]\nPriority=30\n" + std::string(3 << 20, '=')),
+        folder.file("missing.INI"),
+    };
+    std::filesystem::create_directory(folder.file("folder.INI"));
+    for (const std::string& file : {files[0], files[1], files[2], folder.file("folder.INI")}) {
+        EXPECT_EQ(MeshTypeFromSetting(ReadINISetting(file, "POVOptions", "MeshType", "1")), 1) << file;
+        EXPECT_TRUE(RemoveDegeneratesFromSetting(ReadINISetting(file, "OBJ_Import", "RemoveDegenerates", "True")));
+        EXPECT_EQ(PriorityFromSetting(ReadINISetting(file, "General", "Priority", "500")), 500) << file;
+        EXPECT_EQ(ReadINISetting(file, "General", "SourceFolder", "/shown"), "/shown");
+    }
+}
+
+TEST(SettingsValues, MeshType) {
+    const std::pair<const char*, int16_t> cases[] = {
+        {"0", 0},      {"2", 2},          {"2.5", 2},     {"3.5", 4},   {"-0.5", 0},    {" 3 ", 3},
+        {"+2", 2},     {"1E1", 10},       {".25e1", 2},    {"-7", -7},   {"32767", 32767}, {"-32768", -32768},
+        {"32768", 1},  {"1e300", 1},      {"abc", 1},     {"", 1},      {"2x", 1},      {"0x2", 1},
+        {"inf", 1},    {"nan", 1},        {"+-2", 1},     {"--2", 1},   {"2 3", 1},     {"1,5", 1},
+    };
+    for (const auto& [text, expected] : cases) EXPECT_EQ(MeshTypeFromSetting(text), expected) << '"' << text << '"';
+}
+
+TEST(SettingsValues, RemoveDegenerates) {
+    EXPECT_FALSE(RemoveDegeneratesFromSetting("False"));
+    for (const char* text : {"True", "false", "FALSE", " False", "0", "", "no"})
+        EXPECT_TRUE(RemoveDegeneratesFromSetting(text)) << text;
+}
+
+TEST(SettingsValues, Priority) {
+    const std::pair<const char*, std::optional<int16_t>> cases[] = {
+        {"500", 500},    {"10", 10},      {"3000", 3000},  {"300.5", 300},   {"301.5", 302},
+        {"5", 10},       {"-40", 10},     {"3001", 3000},  {"1e9", 3000},    {"-1e9", 10},
+        {"abc", std::nullopt}, {"", std::nullopt}, {"500 ms", std::nullopt}, {"inf", std::nullopt},
+    };
+    for (const auto& [text, expected] : cases) EXPECT_EQ(PriorityFromSetting(text), expected) << '"' << text << '"';
+}
+
+class SettingsPath : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* name : {"XDG_CONFIG_HOME", "HOME"})
+            if (const char* value = std::getenv(name)) saved_.emplace_back(name, value);
+    }
+    void TearDown() override {
+        ::unsetenv("XDG_CONFIG_HOME");
+        for (const auto& [name, value] : saved_) ::setenv(name.c_str(), value.c_str(), 1);
+    }
+
+private:
+    std::vector<std::pair<std::string, std::string>> saved_;
+};
+
+TEST_F(SettingsPath, ConfigurationFolderOfTheUser) {
+    ::setenv("HOME", "/home/someone", 1);
+    ::setenv("XDG_CONFIG_HOME", "/tmp/config", 1);
+    EXPECT_EQ(SettingsFilePath(), "/tmp/config/Marlquin.INI");
+    ::setenv("XDG_CONFIG_HOME", "relative/config", 1);
+    EXPECT_EQ(SettingsFilePath(), "/home/someone/.config/Marlquin.INI") << "a relative folder is ignored";
+    ::setenv("XDG_CONFIG_HOME", "", 1);
+    EXPECT_EQ(SettingsFilePath(), "/home/someone/.config/Marlquin.INI");
+    ::unsetenv("XDG_CONFIG_HOME");
+    EXPECT_EQ(SettingsFilePath(), "/home/someone/.config/Marlquin.INI");
+}
+
+}  // namespace
+}  // namespace marlquin
