@@ -129,9 +129,11 @@ void ExportPOVMeshWith(Job& job, const std::string& outputBase, const ListThread
     const std::string path = MeshIncludePath(outputBase);
     CheckOverwrite(job, path);
     if (job.run.Cancelled) return;
-    requireFaces(job.store);
-    requireTriangles(job.store);
-    checkTriangleCorners(job.store);
+    checkingMeshOf(job, [&] {
+        requireFaces(job.store);
+        requireTriangles(job.store);
+        checkTriangleCorners(job.store);
+    });
 
     OutputFile out(job, path);
     MeshIncludeWriter(job, out).write(threads);

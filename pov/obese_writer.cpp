@@ -31,7 +31,8 @@ double cylinderRadius(const MeshStore& s) {
 
 class ObeseFaceWriter {
 public:
-    ObeseFaceWriter(Job& job, OutputFile& out) : s_(job.store), out_(out), radius_(cylinderRadius(job.store)) {}
+    ObeseFaceWriter(Job& job, OutputFile& out)
+        : job_(job), s_(job.store), out_(out), radius_(cylinderRadius(job.store)) {}
 
     // The names come from the face when either differs from the current one; they are compared
     // only when the face's positions differ from those of the names, so a long name costs
@@ -52,7 +53,9 @@ public:
         const FaceRecord& face = s_.Faces[f];
         const Corner* corners = s_.corners(face);
         const int n = face.NumVertices;
-        for (int k = 0; k < n; ++k) checkCornerVertex(s_, corners[k], "face", f);
+        checkingMeshOf(job_, [&] {
+            for (int k = 0; k < n; ++k) checkCornerVertex(s_, corners[k], "face", f);
+        });
         const CommentName group = commentName(group_), material = commentName(material_);
         out_.line("// Group ", group.kept, group.cutMark);
         out_.line("// Material ", material.kept, material.cutMark);
@@ -75,6 +78,7 @@ private:
         out_.append(',', Bare{radius_});
     }
 
+    Job& job_;
     const MeshStore& s_;
     OutputFile& out_;
     const double radius_;

@@ -155,8 +155,10 @@ void WriteuvPOVMeshWith(Job& job, const std::string& outputBase, const ListThrea
     job.run.CurrentAction = "Writing to POV mesh .INC file";
     CheckOverwrite(job, path);
     if (job.run.Cancelled) return;
-    requireFaces(job.store);
-    std::vector<FacePlan> plans = prepareFaces(job);
+    std::vector<FacePlan> plans = checkingMeshOf(job, [&] {
+        requireFaces(job.store);
+        return prepareFaces(job);
+    });
 
     OutputFile out(job, path);
     UvPovMeshWriter(job, out, std::move(plans)).write(threads);
