@@ -184,6 +184,24 @@ TEST_F(HookmereTest, SubclassingASecondWindowEndsTheFirst) {
     EXPECT_EQ(reached, (std::vector<std::uint32_t>{6}));
 }
 
+TEST_F(HookmereTest, ASecondHookmereOnTheSameWindowStaysIdle) {
+    control->SubClass(window.hwnd);
+    Hookmere second(form.siteFor("Hookmere2"));
+    second.InitProperties();
+    int secondReached = 0;
+    second.WindowProc = [&](winmsg::Hwnd, std::uint32_t, winmsg::WParam, winmsg::LParam, std::int32_t&) {
+        ++secondReached;
+    };
+    second.SubClass(window.hwnd);
+    EXPECT_FALSE(second.subclassing());
+    EXPECT_EQ(sendMessage(window.hwnd, 5, 0, 0), window.answer);
+    EXPECT_EQ(reached.size(), 1u);
+    EXPECT_EQ(secondReached, 0);
+    control->UnSubClass();
+    second.SubClass(window.hwnd);
+    EXPECT_TRUE(second.subclassing()) << "free again once the first has gone";
+}
+
 TEST_F(HookmereTest, DestroyingTheWindowUnhooksBeforeTheDestroyMessageArrives) {
     control->SubClass(window.hwnd);
     window.destroy();
