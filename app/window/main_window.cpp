@@ -484,6 +484,7 @@ void frmMarlquinmain::startRenderPreview() {
     request.sourceFile = run_.SourceFile;
     request.removeDegenerates = run_.RemoveDegenerates;
     request.program = previewProgram;
+    request.timeLimit = previewTimeLimit;
     preview_.reset();
     preview_ = std::make_unique<PreviewMaker>(this, store_, request, [this](const PreviewResult& result) {
         showRenderPreview(result.rendered, result.problem, result.picture);
