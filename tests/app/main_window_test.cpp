@@ -115,6 +115,7 @@ private slots:
     void folderListOpensAFolderAndTheFileListMatchesWithoutCase();
     void priorityTakesKeyboardChangesAtOnce();
     void convertsTwoSelectedFiles();
+    void importExportAndObeseEntriesRunTheirActions();
     void noCurrentEntryRunsNothing();
     void cancelDuringALargeFile();
     void overwriteQuestion_data();
@@ -318,6 +319,35 @@ void MainWindowTest::convertsTwoSelectedFiles() {
     QVERIFY(rig.window.cmdConvertOBJtoUVPOVmesh->isVisible());
     QVERIFY(rig.window.cmdCancel->isHidden());
     QCOMPARE(rig.store.FaceCount(), 2);
+}
+
+// Import reads and writes nothing; Export writes the stored mesh under each selected name; the
+// obese-face scene goes beside the file read last.
+void MainWindowTest::importExportAndObeseEntriesRunTheirActions() {
+    Rig rig;
+    const std::string pentagon = "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv -1 0.5 0\nf 1 2 3 4 5\n";
+    rig.folder.write("a.obj", pentagon);
+    rig.folder.write("b.obj", "");
+    rig.folder.write("c.obj", "");
+    rig.open();
+    rig.click("a.obj");
+    rig.window.mnuFileImportOBJ->trigger();
+    QCOMPARE(rig.store.FaceCount(), 1);
+    QVERIFY(!rig.folder.exists("a.inc") && !rig.folder.exists("a.pov"));
+    QVERIFY(rig.window.mnuFileExportPOV->isEnabled());
+
+    rig.click("b.obj");
+    rig.click("c.obj", Qt::ControlModifier);
+    rig.window.mnuFileExportPOV->trigger();
+    QVERIFY(rig.folder.exists("b.pov") && rig.folder.exists("c.pov"));
+    QCOMPARE(rig.folder.read("b.inc"), rig.folder.read("c.inc"));
+    QVERIFY(rig.folder.read("b.inc").find("<-1,0.5,0>") != std::string::npos);  // the stored pentagon
+    QVERIFY(!rig.folder.exists("a.pov"));
+
+    rig.window.mnuToolsExportObeseFacesToPov->trigger();
+    QVERIFY(rig.folder.exists("Obese.pov"));
+    QVERIFY(rig.messages.boxes.empty());
+    QCOMPARE(rig.messages.beeps, 3);
 }
 
 // Selected entries without a current one: the window goes busy and idle, beeps, and does nothing.
