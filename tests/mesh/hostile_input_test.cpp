@@ -59,7 +59,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& test) { return std::string(test.param.name); });
 
 // Random bytes without NUL are read as text: whatever they hold ends in a read or an error,
-// with at most one governed warning and eleven missing-normal boxes.
+// with at most one governed warning, eleven missing-normal boxes and eleven about element lines
+// read other than written.
 TEST_F(ObjReaderTest, RandomBytesEndCleanly) {
     std::mt19937 random(11);
     const std::string alphabet = "vtnfg usemtl#/.-+eE0123456789\t\r\n\x01\xff";
@@ -73,7 +74,7 @@ TEST_F(ObjReaderTest, RandomBytesEndCleanly) {
             read(bytes);
         } catch (const ConversionError&) {
         }
-        EXPECT_LE(ui.messages.size(), 12u) << "round " << round;
+        EXPECT_LE(ui.messages.size(), 23u) << "round " << round;
     }
 }
 
