@@ -406,7 +406,17 @@ void frmMarlquinmain::setCaption(std::string_view caption) { setWindowTitle(qtex
 
 void frmMarlquinmain::clearDrawing() { surface_->clear(); }
 
-void frmMarlquinmain::serveEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+// A run calls this thousands of times a second, and one serving of the event loop costs about as
+// much as reading a few hundred lines; so pending events are served at most every few
+// milliseconds, which nobody can tell from every call, and Cancel and the close command are
+// still seen at once.
+void frmMarlquinmain::serveEvents() {
+    constexpr auto kLeastInterval = std::chrono::milliseconds(5);
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastServed_ < kLeastInterval) return;
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    lastServed_ = std::chrono::steady_clock::now();
+}
 
 void frmMarlquinmain::File1_Click() {
     if (File1->fileName().isEmpty()) return;

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QMainWindow>
 #include <array>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -136,6 +137,7 @@ private:
     bool previewing_ = false;
     std::unique_ptr<PreviewMaker> preview_;
 
+    std::chrono::steady_clock::time_point lastServed_{};
     // Remembered by ProgressFile from call to call.
     std::string LastCaption;
     int32_t LastRow = 0;
