@@ -157,18 +157,23 @@ bench_batch() {
 # NAME RUNS: a Convert from the main window (offscreen, default Priority 500) beside the command
 # line's convert -t 1, and the longest time in that run between two servings of pending events.
 bench_window() {
-  local name=$1 runs=$2 dir summary
+  local name=$1 runs=$2 dir summary best="" gap="" i run_s run_gap
   [ -x "$window_convert" ] || { echo "bench: no window_convert (a build without the window program)" >&2; return; }
   dir=$(scratch_copy "$name")
   echo
-  printf '%s.obj converted from the main window, offscreen (best of %d)\n' "$name" "$runs"
-  columns "" "/cli -t 1"
-  measure_row -n "$runs" --label "marlquin window Convert (-t 1)" --file "$data/$name.obj" \
-    --ref "${seconds[$name:convert1]:--}" -- env QT_QPA_PLATFORM=offscreen "$window_convert" "$dir/$name.obj"
-  seconds[$name:window]=$row_seconds
-  summary=$(QT_QPA_PLATFORM=offscreen "$window_convert" "$dir/$name.obj" 2>&1 | grep '^run ' || true)
-  echo "  $summary"
-  gap_ms[$name]=$(sed -n 's/.*longest gap \([0-9.]*\) ms.*/\1/p' <<<"$summary")
+  printf '%s.obj converted from the main window, offscreen (best of %d; the run alone, without Qt'"'"'s start)\n' "$name" "$runs"
+  for i in $(seq "$runs"); do
+    summary=$(QT_QPA_PLATFORM=offscreen "$window_convert" "$dir/$name.obj" 2>&1 | grep '^run ' || true)
+    echo "  $summary"
+    run_s=$(sed -n 's/^run \([0-9.]*\) s.*/\1/p' <<<"$summary")
+    [ -n "$run_s" ] || continue
+    if [ -z "$best" ] || awk -v a="$run_s" -v b="$best" 'BEGIN { exit !(a < b) }'; then best=$run_s; fi
+    # the longest gap of any run
+    run_gap=$(sed -n 's/.*longest gap \([0-9.]*\) ms.*/\1/p' <<<"$summary")
+    if [ -z "$gap" ] || awk -v a="$run_gap" -v b="$gap" 'BEGIN { exit !(a > b) }'; then gap=$run_gap; fi
+  done
+  seconds[$name:window]=$best
+  gap_ms[$name]=$gap
   rm -rf "$dir"
 }
 

@@ -75,9 +75,12 @@ class DrawingSurface : public QWidget {
 public:
     explicit DrawingSurface(frmMarlquinmain* owner) : QWidget(owner), owner_(owner) {}
     QImage image;
+    bool drawn = false;  // something is on the image; clearing a clear one costs a fill for nothing
 
     void clear() {
+        if (!drawn) return;
         image.fill(Qt::transparent);
+        drawn = false;
         update();
     }
 
@@ -89,6 +92,7 @@ protected:
     void resizeEvent(QResizeEvent*) override {
         image = QImage(size(), QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
+        drawn = false;
         owner_->Form_Resize();
     }
 
@@ -389,6 +393,7 @@ void frmMarlquinmain::ProgressFile(int32_t lngDone, int32_t lngOf) {
             painter.setCompositionMode(QPainter::CompositionMode_Source);
             painter.drawImage(QRectF(0, rows.row, FormWidthPx, FormHeightPx - static_cast<float>(rows.row)), picProgress_,
                               QRectF(0, 0, PictureWidthPx, PictureHeightPx - static_cast<float>(rows.pictureRow)));
+            surface_->drawn = true;
             surface_->update();
         }
         LastRow = rows.row;
@@ -479,6 +484,7 @@ void frmMarlquinmain::startRenderPreview() {
     request.sourceFile = run_.SourceFile;
     request.removeDegenerates = run_.RemoveDegenerates;
     request.program = previewProgram;
+    request.timeLimit = previewTimeLimit;
     preview_.reset();
     preview_ = std::make_unique<PreviewMaker>(this, store_, request, [this](const PreviewResult& result) {
         showRenderPreview(result.rendered, result.problem, result.picture);

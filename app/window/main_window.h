@@ -60,8 +60,10 @@ public:
     const QImage& drawing() const;
     // True once the window has been unloaded; the program ends with it.
     bool unloaded() const { return unloaded_; }
-    // The POV-Ray program that Render Preview runs: a bare name is looked for on PATH.
+    // The POV-Ray program that Render Preview runs (a bare name is looked for on PATH) and the
+    // time it is given.
     std::string previewProgram = "povray";
+    std::chrono::milliseconds previewTimeLimit{std::chrono::minutes(1)};
     // The settings file that Unload writes.
     std::string settingsFile;
     // The splash and about form, loaded for the life of the window.
