@@ -129,9 +129,9 @@ void ConsoleUI::eraseBar() {
     barShown_ = false;
 }
 
-// A message that does not name its file already is given the file's label in front, as compilers
-// name a place ("figure.obj: error: ..."), so that each message of a run over several files can be
-// traced to its file.
+// A message that does not name its file already is given the file's label, in the form of the
+// reader's placed warnings ("error: figure.obj: ..."), so that each message of a run over several
+// files can be traced to its file.
 void ConsoleUI::printMessage(std::string_view kind, std::string_view original) {
     const std::string renamed = withPathsRenamed(original, options_.shownAs);
     const std::string_view text = renamed;
@@ -143,7 +143,7 @@ void ConsoleUI::printMessage(std::string_view kind, std::string_view original) {
         printLine(kind, text);
         return;
     }
-    printLine(std::string(label).append(": ").append(kind), text);
+    printLine(std::string(kind).append(label).append(": "), text);
 }
 
 void ConsoleUI::printLine(std::string_view prefix, std::string_view text) {

@@ -76,7 +76,7 @@ TEST_F(CliFaults, EverySourceIsTriedAndALastLineSumsUp) {
         EXPECT_EQ(r.out, "wrote: ./a.inc\nwrote: ./a.pov\nwrote: ./c.inc\nwrote: ./c.pov\n"
                          "2 of 3 files converted; failed: bad.obj\n")
             << options;
-        EXPECT_THAT(r.err, HasSubstr("bad.obj: error: An unexpected error was encountered while Reading .OBJ file"))
+        EXPECT_THAT(r.err, HasSubstr("error: bad.obj: An unexpected error was encountered while Reading .OBJ file"))
             << options;
         fs::remove(folder.file("a.inc"));
     }
