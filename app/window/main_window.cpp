@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QShortcut>
 
 #include "about/splash.h"
 #include "app/options/options_dialog.h"
@@ -132,7 +133,11 @@ frmMarlquinmain::frmMarlquinmain(MeshStore& store, RunState& run, QWidget* paren
     }
     cmdConvertOBJtoUVPOVmesh->setDefault(true);
     cmdConvertOBJtoUVPOVmesh->setAutoDefault(true);
-    cmdCancel->setShortcut(Qt::Key_Escape);
+    // The cancel button: Esc presses it, and its caption's Alt+C still does.
+    auto* escape = new QShortcut(Qt::Key_Escape, this);
+    connect(escape, &QShortcut::activated, this, [this] {
+        if (cmdCancel->isVisible() && cmdCancel->isEnabled()) cmdCancel->click();
+    });
     resize(ui::twipsToPixels(8715, logicalDpiX()), ui::twipsToPixels(7425, logicalDpiY()));
     buildMenus();
 
@@ -153,10 +158,7 @@ frmMarlquinmain::frmMarlquinmain(MeshStore& store, RunState& run, QWidget* paren
     connect(cmdConvertOBJtoUVPOVmesh, &QPushButton::clicked, this, [this] { runAction(kConvertAction); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { run_.Cancelled = true; });
 
-    const QString start = QDir::currentPath();
-    Dir1->setPath(start);
-    Drive1->setDriveOf(Dir1->path());
-    File1->setPath(Dir1->path());
+    Dir1->setPath(QDir::currentPath());  // the file list and the drive follow
 }
 
 frmMarlquinmain::~frmMarlquinmain() { preview_.reset(); }

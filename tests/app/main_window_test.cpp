@@ -117,6 +117,7 @@ private slots:
     void convertsTwoSelectedFiles();
     void importExportAndObeseEntriesRunTheirActions();
     void noCurrentEntryRunsNothing();
+    void cancelDuringALargeFile_data();
     void cancelDuringALargeFile();
     void overwriteQuestion_data();
     void overwriteQuestion();
@@ -365,7 +366,14 @@ void MainWindowTest::noCurrentEntryRunsNothing() {
     QVERIFY(rig.messages.boxes.empty());
 }
 
+void MainWindowTest::cancelDuringALargeFile_data() {
+    QTest::addColumn<bool>("byEscape");
+    QTest::newRow("Cancel button") << false;
+    QTest::newRow("Esc") << true;
+}
+
 void MainWindowTest::cancelDuringALargeFile() {
+    QFETCH(bool, byEscape);
     Rig rig;
     rig.folder.write("large.obj", largeStrip(kLargeQuads));
     rig.open();
@@ -374,7 +382,8 @@ void MainWindowTest::cancelDuringALargeFile() {
         QVERIFY(rig.window.cmdCancel->isVisible());
         QVERIFY(rig.window.File1->isHidden());
         rig.window.mnuFileImportOBJ->trigger();  // no second run while one is going on
-        QTest::mouseClick(rig.window.cmdCancel, Qt::LeftButton);
+        if (byEscape) QTest::keyClick(&rig.window, Qt::Key_Escape);
+        else QTest::mouseClick(rig.window.cmdCancel, Qt::LeftButton);
     });
     QTest::mouseClick(rig.window.cmdConvertOBJtoUVPOVmesh, Qt::LeftButton);
     QCOMPARE(rig.boxesWith("Cancelled by User"), 1);
