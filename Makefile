@@ -4,7 +4,7 @@ BUILD ?= build
 JOBS  ?= $(shell nproc)
 CLI    = $(BUILD)/cli/marlquin-cli
 
-.PHONY: all deps configure build run test fuzz bench sanitize clean
+.PHONY: all deps configure build run test fuzz bench sanitize screenshots clean
 
 all: build
 
@@ -45,6 +45,10 @@ bench:
 	@tools/install-deps.sh libtinyobjloader-dev
 	@$(MAKE) --no-print-directory build
 	bench/run.sh $(BUILD) $(BENCHFLAGS)
+
+# The windows' pictures in docs/screenshots/, taken in an X session of their own.
+screenshots: build
+	tools/x-session.sh $(BUILD)/tools/screenshots/marlquin-screenshots docs/screenshots .
 
 clean:
 	rm -rf $(BUILD) build-sanitize build-fuzz

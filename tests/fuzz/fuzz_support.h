@@ -9,7 +9,6 @@
 #include <string>
 
 #include "mesh/job.h"
-#include "mesh/reading_state.h"
 
 namespace marlquin::fuzzing {
 
@@ -68,8 +67,8 @@ private:
 };
 
 // The reader raises a bounded number of boxes whatever the file holds: one of the three governed
-// warnings, the missing-normal boxes and their summary, the boxes for element lines read other
-// than written and their summary, and the not-text warning.
-inline constexpr int kMostReaderMessages = 1 + (kMissingNormalBoxes + 1) + (kNumberWarningBoxes + 1) + 1;
+// warnings, ten missing-normal boxes and their summary, the not-text warning, and ten warnings of
+// element lines read other than written and their summary.
+inline constexpr int kMostReaderMessages = 24;
 
 }  // namespace marlquin::fuzzing

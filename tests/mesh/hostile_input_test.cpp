@@ -60,7 +60,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Random bytes without NUL are read as text: each file either reads into a store whose triangles
 // name only vertices, texture coordinates and normals that exist, or ends in an error that names
-// the file, with at most one governed warning and eleven missing-normal boxes either way.
+// the file, with at most one governed warning, eleven missing-normal boxes and eleven about
+// element lines read other than written either way.
 TEST_F(ObjReaderTest, RandomBytesEndCleanly) {
     std::mt19937 random(11);
     const std::string alphabet = "vtnfg usemtl#/.-+eE0123456789\t\r\n\x01\xff";
@@ -88,7 +89,7 @@ TEST_F(ObjReaderTest, RandomBytesEndCleanly) {
             EXPECT_TRUE(description.starts_with(path + ":")) << description;  // "path:line: ..." or "path: ..."
             EXPECT_NE(run.CurrentProcedure, "in unspecified") << description;
         }
-        EXPECT_LE(ui.messages.size(), 12u);
+        EXPECT_LE(ui.messages.size(), 23u) << "round " << round;
     }
     EXPECT_GT(reads, 0);  // both ends are reached
     EXPECT_GT(errors, 0);
@@ -170,20 +171,30 @@ TEST_F(ObjReaderTest, FileChangedWhileItIsReadEndsTheRead) {
          }},
         {"removed", [](const std::string& file) { std::filesystem::remove(file); }},
     };
-    // Priority 2 yields in the sizing pass, between the passes and in the reading pass.
-    for (int yield : {1, 2, 3, 4}) {
+    // Priority 2 yields in the sizing pass, between the passes and in the reading pass; a file
+    // read in chunks on several threads is checked as one read in order.
+    struct When {
+        ReadingThreads threads;
+        int yield;
+    };
+    std::vector<When> whens;
+    for (const ReadingThreads& threads : {ReadingThreads{1, 0, 0}, ReadingThreads{3, 0, 16}})
+        for (int yield : {1, 2, 3, 4}) whens.push_back({threads, yield});
+    for (const When& when : whens) {
         for (const Change& change : changes) {
-            SCOPED_TRACE(std::string(change.name) + " at yield " + std::to_string(yield));
+            SCOPED_TRACE(std::string(change.name) + " at yield " + std::to_string(when.yield) + " with " +
+                         std::to_string(when.threads.threads) + " threads");
             const std::string file = folder.write("figure.obj", text);
             // An hour old, so that a change within the clock's tick changes its time too.
             std::filesystem::last_write_time(file, std::filesystem::last_write_time(file) - std::chrono::hours(1));
             run.Priority = 2;
             int yields = 0;
             ui.onServeEvents = [&] {
-                if (++yields == yield) change.apply(file);
+                if (++yields == when.yield) change.apply(file);
             };
             try {
-                readFile(file);
+                InitialiseDataStore(job);
+                ReadOBJ(job, file, when.threads);
                 ADD_FAILURE() << "the read ended without an error";
             } catch (const ConversionError& error) {
                 EXPECT_EQ(error.description(), file + " changed while it was read");
