@@ -12,6 +12,8 @@
 
 #include "app/core/driver.h"
 #include "app/window/main_layout.h"
+#include "controls/control_framework.h"
+#include "controls/trelliq.h"
 #include "mesh/job.h"
 
 class QAction;
@@ -84,6 +86,9 @@ public:
     QAction* mnuToolsOptions = nullptr;
     QAction* mnuHelpAbout = nullptr;
 
+    // Keeps the window between its size limits once Load has hooked it.
+    controls::Trelliq& Trelliq1() { return *Trelliq1_; }
+
 signals:
     // The window has been unloaded (closed for good).
     void windowUnloaded();
@@ -102,7 +107,8 @@ private:
     void Form_Load();
     void Form_Resize();
     void Form_Unload();
-    void applySizeLimits();
+    void hookSizeControl();
+    controls::ScreenMetrics screenMetrics() const;
     void unload();
     void runAction(std::string_view action);
     std::vector<Entry> selectedEntries() const;
@@ -117,6 +123,10 @@ private:
     Job job_;
     DrawingSurface* const surface_;
     QImage picProgress_;
+    // The window as the container of its size control: its stored form data and its handle.
+    controls::ContainerForm form_;
+    std::unique_ptr<controls::Trelliq> Trelliq1_;
+    bool StandaloneRun = false;
     bool loaded_ = false;
     bool unloaded_ = false;
     bool previewing_ = false;
