@@ -24,7 +24,7 @@ run: build
 	@cp examples/figure.obj examples/figure.mtl examples/uvtest.png examples/Trimap.mcr examples/out/
 	$(CLI) info examples/out/figure.obj
 	$(CLI) convert -y examples/out/figure.obj
-	$(CLI) render -t 4 --size 480x640 -o examples/out/figure.png examples/out/figure.obj
+	$(CLI) render -y -t 4 --size 480x640 -o examples/out/figure.png examples/out/figure.obj
 	@echo "The picture is examples/out/figure.png"
 
 test: build

@@ -51,6 +51,14 @@ private:
 // The error of an output name taken by a pipe, a device or a socket.
 std::error_code notARegularFile();
 
+// Why no output file may be written at the path (a folder, a pipe or a device stands there), or
+// no error; for a check before long work. The permission bits of a regular file there, or 0.
+std::error_code checkOutputName(const std::string& path, unsigned& mode);
+inline std::error_code checkOutputName(const std::string& path) {
+    unsigned ignored = 0;
+    return checkOutputName(path, ignored);
+}
+
 FileSystem& localFileSystem();
 
 }  // namespace marlquin::platform

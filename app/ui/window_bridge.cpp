@@ -83,6 +83,12 @@ protected:
         case QEvent::Move:
             refreshLimits();
             break;
+        case QEvent::Paint:
+        case QEvent::WindowActivate:
+            // A window manager may make its frame known only after the window is mapped, and
+            // without moving or resizing the window's own area.
+            if (frameSize() != lastFrame_) refreshLimits();
+            break;
         case QEvent::Close:
             closing_ = true;
             break;
@@ -128,11 +134,12 @@ private:
     void refreshLimits() {
         if (hwnd_ == 0 || !window_ || refreshing_) return;
         refreshing_ = true;
+        lastFrame_ = frameSize();
         winmsg::MinMaxInfo info{};
         ownTrackingSizes(info);
         if (winmsg::sendMessage(hwnd_, winmsg::WM_GETMINMAXINFO, 0, reinterpret_cast<winmsg::LParam>(&info)) == 0 &&
             window_) {
-            const QSize frame = frameSize();
+            const QSize frame = lastFrame_;
             const QSize min(std::clamp(info.ptMinTrackSize.x - frame.width(), 0, QWIDGETSIZE_MAX),
                             std::clamp(info.ptMinTrackSize.y - frame.height(), 0, QWIDGETSIZE_MAX));
             const QSize max(std::clamp(info.ptMaxTrackSize.x - frame.width(), min.width(), QWIDGETSIZE_MAX),
@@ -156,6 +163,7 @@ private:
     const QSize ownMin_;
     const QSize ownMax_;
     winmsg::Hwnd hwnd_ = 0;
+    QSize lastFrame_;  // the frame the limits were last made for
     bool refreshing_ = false;
     bool closing_ = false;
 };

@@ -12,12 +12,15 @@
 #include <QScreen>
 #include <QScrollBar>
 
+#include "about/splash.h"
+#include "app/options/options_dialog.h"
 #include "app/settings/settings.h"
 #include "app/ui/message_seam.h"
 #include "app/ui/window_bridge.h"
 #include "app/window/file_lists.h"
 #include "app/window/progress.h"
 #include "app/window/render_preview.h"
+#include "pov/numbers.h"
 
 namespace marlquin::window {
 
@@ -111,6 +114,7 @@ frmMarlquinmain::frmMarlquinmain(MeshStore& store, RunState& run, QWidget* paren
       run_(run),
       job_{store, run, *this},
       surface_(new DrawingSurface(this)),
+      splash_(new about::AbSplash(this)),
       picProgress_(QStringLiteral(":/marlquin/progress.png")) {
     setObjectName(QStringLiteral("frmMarlquinmain"));
     setWindowTitle(qtext(kProgramTitle));
@@ -139,7 +143,7 @@ frmMarlquinmain::frmMarlquinmain(MeshStore& store, RunState& run, QWidget* paren
     Trelliq1_->ReadProperties(form_.storedPropertiesOf("Trelliq1"));
 
     connect(Drive1, &DriveList::driveChanged, this, [this](const QString& root) {
-        if (Dir1->setPath(root)) return;
+        if (Dir1->setPath(Drive1->currentFolderOf(root))) return;
         message("The drive " + root.toStdString() + " cannot be read.", Buttons::OK, Icon::Exclamation, kProgramTitle);
         Drive1->setDriveOf(Dir1->path());
     });
@@ -162,6 +166,12 @@ frmMarlquinmain::frmMarlquinmain(MeshStore& store, RunState& run, QWidget* paren
 }
 
 frmMarlquinmain::~frmMarlquinmain() { preview_.reset(); }
+
+bool frmMarlquinmain::openDrive(const QString& root) {
+    if (Drive1->findText(root) < 0 || !Dir1->setPath(Drive1->currentFolderOf(root))) return false;
+    Drive1->setCurrentIndex(Drive1->findText(root));
+    return true;
+}
 
 QWidget* frmMarlquinmain::widgetOf(Control c) const {
     const std::array<QWidget*, kControlCount> widgets{
@@ -216,6 +226,11 @@ void frmMarlquinmain::buildMenus() {
     connect(mnuToolsExportObeseFacesToPov, &QAction::triggered, this, [this] { runAction(kObeseAction); });
     connect(mnuFileExit, &QAction::triggered, this, [this] { mnuFileExit_Click(); });
     connect(mnuToolsRenderPreview, &QAction::triggered, this, [this] { startRenderPreview(); });
+    connect(mnuToolsOptions, &QAction::triggered, this, [this] {
+        frmOptions options(run_, this);
+        options.exec();
+    });
+    connect(mnuHelpAbout, &QAction::triggered, this, [this] { splash_->ShowAbout(this); });
 }
 
 // Load: the Cancel button in the Convert button's place, the size control hooked, the window at
@@ -225,7 +240,9 @@ void frmMarlquinmain::Form_Load() {
     if (StandaloneRun) hookSizeControl();
     const QSize outer(ui::twipsToPixels(Trelliq1_->WidthMin(), logicalDpiX()),
                       ui::twipsToPixels(Trelliq1_->HeightMin(), logicalDpiY()));
-    resize(outer - (frameGeometry().size() - geometry().size()));
+    loadSize_ = outer;
+    frame_ = frameGeometry().size() - geometry().size();
+    resize(outer - frame_);
     if (const QScreen* screen = this->screen()) {
         const QRect area = screen->geometry();
         move(area.x() + (area.width() - outer.width()) / 2, area.y() + (area.height() - outer.height()) / 2);
@@ -255,6 +272,25 @@ controls::ScreenMetrics frmMarlquinmain::screenMetrics() const {
         metrics.heightTwips = shown->geometry().height() * double(metrics.twipsPerPixelY);
     }
     return metrics;
+}
+
+// The window manager may make its frame known only after the window is shown. Until then the
+// window keeps the outer size Load gave it: the size control's limits follow the frame through
+// the window bridge, and this keeps the size itself.
+void frmMarlquinmain::keepLoadSizeAsTheFrameBecomesKnown() {
+    const QSize frame = frameGeometry().size() - geometry().size();
+    if (frame == frame_) return;
+    const bool atLoadSize = size() == loadSize_ - frame_;
+    frame_ = frame;
+    if (atLoadSize) resize(loadSize_ - frame_);
+}
+
+// The window manager's frame is known by the first paint after mapping at the latest.
+bool frmMarlquinmain::event(QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (loaded_ && (type == QEvent::Move || type == QEvent::Paint || type == QEvent::WindowActivate))
+        keepLoadSizeAsTheFrameBecomesKnown();
+    return QMainWindow::event(event);
 }
 
 void frmMarlquinmain::showEvent(QShowEvent* event) {
@@ -292,9 +328,15 @@ void frmMarlquinmain::Form_Resize() {
     PictureHeightPx = static_cast<float>(picProgress_.height());
 }
 
+// Unload saves the settings, unless the program is being left through Exit or during a run.
 void frmMarlquinmain::Form_Unload() {
-    if (run_.ExitRequested) return;
-    // The settings are saved here once the settings layer is in the program.
+    if (run_.ExitRequested || settingsFile.empty()) return;
+    WriteINISetting(*this, settingsFile, "POVOptions", "MeshType", bareNumber(run_.MeshType), "1");
+    WriteINISetting(*this, settingsFile, "General", "SourceDrive", Drive1->drive().toStdString(), "");
+    WriteINISetting(*this, settingsFile, "General", "SourceFolder", Dir1->path().toStdString(), "");
+    WriteINISetting(*this, settingsFile, "OBJ_Import", "RemoveDegenerates", run_.RemoveDegenerates ? "True" : "False",
+                    "True");
+    WriteINISetting(*this, settingsFile, "General", "Priority", bareNumber(hscrlPriority->value()), "500");
 }
 
 // ---- The run --------------------------------------------------------------------------------

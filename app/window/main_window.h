@@ -22,6 +22,10 @@ class QPushButton;
 class QScrollBar;
 class QWidget;
 
+namespace marlquin::about {
+class AbSplash;
+}
+
 namespace marlquin::window {
 
 class DriveList;
@@ -59,6 +63,13 @@ public:
     bool unloaded() const { return unloaded_; }
     // The POV-Ray program that Render Preview runs: a bare name is looked for on PATH.
     std::string previewProgram = "povray";
+    // The settings file that Unload writes.
+    std::string settingsFile;
+    // The splash and about form, loaded for the life of the window.
+    about::AbSplash& splash() { return *splash_; }
+    // Shows the drive and points the folder list at its root; false, and no change, when the
+    // drive is not in the list or cannot be read.
+    bool openDrive(const QString& root);
 
     // The controls and menu entries, by their design names.
     DriveList* const Drive1;
@@ -99,6 +110,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     friend class DrawingSurface;
@@ -108,6 +120,7 @@ private:
     void Form_Resize();
     void Form_Unload();
     void hookSizeControl();
+    void keepLoadSizeAsTheFrameBecomesKnown();
     controls::ScreenMetrics screenMetrics() const;
     void unload();
     void runAction(std::string_view action);
@@ -122,12 +135,15 @@ private:
     RunState& run_;
     Job job_;
     DrawingSurface* const surface_;
+    about::AbSplash* const splash_;
     QImage picProgress_;
     // The window as the container of its size control: its stored form data and its handle.
     controls::ContainerForm form_;
     std::unique_ptr<controls::Trelliq> Trelliq1_;
     bool StandaloneRun = false;
     bool loaded_ = false;
+    QSize frame_;     // the window manager's frame: outer size less the window's own
+    QSize loadSize_;  // the outer size Load gave the window
     bool unloaded_ = false;
     bool previewing_ = false;
     std::unique_ptr<PreviewMaker> preview_;

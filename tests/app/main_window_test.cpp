@@ -19,6 +19,8 @@
 #include "app/window/file_lists.h"
 #include "app/window/main_window.h"
 #include "app/window/render_preview.h"
+#include "app/window/startup.h"
+#include "about/splash.h"
 #include "tests/support/scripted_messages.h"
 #include "tests/support/temp_folder.h"
 
@@ -122,6 +124,11 @@ private slots:
     void exitWhileIdleUnloadsAtOnce();
     void errorReportNamesTheFileAndKeepsEarlierOutput();
     void progressPictureGrowsFromTheBottom();
+    void unloadSavesOnlyWhatDiffersAndKeepsOtherLines();
+    void exitSavesNothing();
+    void startUpShowsTheSplashAndReadsTheSettingsBack();
+    void badSettingsFilesGiveTheDefaults_data();
+    void badSettingsFilesGiveTheDefaults();
     void renderPreviewShowsThePicture();
     void renderPreviewWithoutPovRaySaysSo();
 };
@@ -266,6 +273,15 @@ void MainWindowTest::folderListOpensAFolderAndTheFileListMatchesWithoutCase() {
     QCOMPARE(w.Drive1->drive(), QStringLiteral("/"));
     QVERIFY(!w.Dir1->setPath(QString::fromStdString(rig.folder.file("missing"))));
     QCOMPARE(w.Dir1->path(), QString::fromStdString(rig.folder.file("models")));
+
+    // Changing the drive shows that drive's current folder: its root at first, then the last one shown.
+    const QString home = QDir::cleanPath(QDir::homePath());
+    if (home == QLatin1String("/") || home.startsWith(QString::fromStdString(rig.folder.path()))) return;
+    QVERIFY(w.Drive1->setDrive(home));
+    QCOMPARE(w.Dir1->path(), home);
+    QVERIFY(w.Drive1->setDrive(QStringLiteral("/")));
+    QCOMPARE(w.Dir1->path(), QString::fromStdString(rig.folder.file("models")));
+    QCOMPARE(w.File1->count(), 2);
 }
 
 void MainWindowTest::priorityTakesKeyboardChangesAtOnce() {
@@ -493,6 +509,106 @@ void MainWindowTest::progressPictureGrowsFromTheBottom() {
     w.ProgressFile(0, 10);  // the work went back: cleared, nothing drawn
     QCOMPARE(drawn.pixelColor(0, height - 1).alpha(), 0);
     QCOMPARE(drawn.pixelColor(0, 0).alpha(), 0);
+}
+
+// With no file, the close command writes only the drive and the folder (their comparison default
+// is empty); a changed priority is added and every other line of an existing file stays.
+void MainWindowTest::unloadSavesOnlyWhatDiffersAndKeepsOtherLines() {
+    Rig rig;
+    rig.open();
+    const std::string ini = rig.folder.file("Marlquin.INI");
+    rig.window.settingsFile = ini;
+    rig.window.close();
+    QVERIFY(rig.window.unloaded());
+    const std::string folder = rig.folder.path();
+    QCOMPARE(rig.folder.read("Marlquin.INI"), "[General]\nSourceDrive=/\nSourceFolder=" + folder + "\n");
+
+    Rig again;
+    again.open();
+    again.folder.write("Marlquin.INI", "; kept comment\n[Other]\nkey=value\n[povoptions]\nMeshType=1\n");
+    again.window.settingsFile = again.folder.file("Marlquin.INI");
+    again.window.hscrlPriority->setValue(800);
+    again.run.RemoveDegenerates = false;
+    again.window.close();
+    const std::string saved = again.folder.read("Marlquin.INI");
+    QVERIFY2(saved.starts_with("; kept comment\n[Other]\nkey=value\n[povoptions]\nMeshType=1\n"), saved.c_str());
+    QVERIFY(saved.find("Priority=800") != std::string::npos);
+    QVERIFY(saved.find("RemoveDegenerates=False") != std::string::npos);
+    QVERIFY(saved.find("SourceFolder=" + again.folder.path()) != std::string::npos);
+    QVERIFY(rig.messages.boxes.empty());
+}
+
+void MainWindowTest::exitSavesNothing() {
+    Rig rig;
+    rig.window.settingsFile = rig.folder.file("Marlquin.INI");
+    rig.window.hscrlPriority->setValue(800);
+    rig.window.mnuFileExit->trigger();
+    QVERIFY(rig.window.unloaded());
+    QVERIFY(!rig.folder.exists("Marlquin.INI"));
+}
+
+// Main's order: the splash stays up at least a second and is down once the start is over; the
+// window shows the settings that the previous run saved.
+void MainWindowTest::startUpShowsTheSplashAndReadsTheSettingsBack() {
+    TempFolder folder;
+    std::filesystem::create_directories(folder.file("models"));
+    folder.write("Marlquin.INI", "[General]\nPriority=1234.5\nSourceDrive=/\nSourceFolder=" + folder.file("models") +
+                                     "\n[POVOptions]\nMeshType=2.5\n[OBJ_Import]\nRemoveDegenerates=false\n");
+    ScriptedMessages messages;
+    window::Program program;
+    bool splashUpWhenShown = false;
+    QElapsedTimer clock;
+    clock.start();
+    QTimer::singleShot(0, [&] { splashUpWhenShown = program.MainForm && program.MainForm->splash().isVisible(); });
+    window::StartUp(program, folder.file("Marlquin.INI"));
+    QVERIFY(clock.elapsed() >= 1000);
+    QVERIFY(splashUpWhenShown);
+    QVERIFY(!program.MainForm->splash().isVisible());
+    QVERIFY(program.MainForm->isVisible());
+    QCOMPARE(program.run.MeshType, int16_t{2});
+    QVERIFY(program.run.RemoveDegenerates);  // only "False" exactly is false
+    QCOMPARE(program.run.Priority, int16_t{1234});
+    QCOMPARE(program.MainForm->hscrlPriority->value(), 1234);
+    QCOMPARE(program.MainForm->Dir1->path(), QString::fromStdString(folder.file("models")));
+    QCOMPARE(program.MainForm->Drive1->drive(), QStringLiteral("/"));
+    QCOMPARE(program.run.AppTitle, std::string("Marlquin"));
+    QVERIFY(messages.boxes.empty());
+}
+
+void MainWindowTest::badSettingsFilesGiveTheDefaults_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("junk") << "junk";
+    QTest::newRow("huge") << "huge";
+    QTest::newRow("unreadable") << "unreadable";
+    QTest::newRow("missing folder and drive") << "missing";
+}
+
+void MainWindowTest::badSettingsFilesGiveTheDefaults() {
+    QFETCH(QString, kind);
+    Rig rig;
+    rig.open();
+    const std::string ini = rig.folder.file("Marlquin.INI");
+    if (kind == "junk") {
+        std::string junk;
+        for (int i = 0; i < 4096; ++i) junk += static_cast<char>((i * 7919) % 256);
+        rig.folder.write("Marlquin.INI", junk + "\n[General\n=Priority\n[]\nPriority\n");
+    } else if (kind == "huge") {
+        rig.folder.write("Marlquin.INI", "[General]\nPriority=" + std::string(20 << 20, '9') + "\nMeshType=" +
+                                             std::string(1000, '2') + "\n");
+    } else if (kind == "unreadable") {
+        std::filesystem::create_directories(ini);  // a folder where the file should be
+    } else {
+        rig.folder.write("Marlquin.INI", "[General]\nSourceDrive=/media/nobody/none\nSourceFolder=" +
+                                             rig.folder.file("gone") + "\nPriority=abc\n");
+    }
+    rig.run.MeshType = 3;
+    window::LoadSettings(rig.window, rig.run, ini);
+    QCOMPARE(rig.run.MeshType, int16_t{1});
+    QVERIFY(rig.run.RemoveDegenerates);
+    QCOMPARE(rig.run.Priority, int16_t{500});
+    QCOMPARE(rig.window.hscrlPriority->value(), 500);
+    QCOMPARE(rig.window.Dir1->path(), QString::fromStdString(rig.folder.path()));
+    QVERIFY(rig.messages.boxes.empty());
 }
 
 void MainWindowTest::renderPreviewShowsThePicture() {
