@@ -4,7 +4,7 @@ BUILD ?= build
 JOBS  ?= $(shell nproc)
 CLI    = $(BUILD)/cli/marlquin-cli
 
-.PHONY: all deps configure build run test fuzz bench sanitize clean
+.PHONY: all deps configure build run test fuzz bench sanitize screenshots clean
 
 all: build
 
@@ -45,6 +45,11 @@ bench:
 	@tools/install-deps.sh libtinyobjloader-dev
 	@$(MAKE) --no-print-directory build
 	bench/run.sh $(BUILD) $(BENCHFLAGS)
+
+# The pictures of the windows in docs/screenshots/, taken in an X session of their own: the
+# window size controls' property pages (one and several controls selected) and their about box.
+screenshots: build
+	tools/x-session.sh $(BUILD)/controls/marlquin-control-designer --screenshots docs/screenshots
 
 clean:
 	rm -rf $(BUILD) build-sanitize build-fuzz

@@ -153,7 +153,8 @@ bool saveShown(QWidget& window, const QDir& folder, const QString& name) {
 
 // The pages are owned by the form, which is shown first as it is when a developer opens them.
 int takeScreenshots(StandInForm& form, const QDir& folder) {
-    bool saved = saveShown(form, folder, "control-designer.png");
+    form.show();
+    bool saved = QTest::qWaitForWindowExposed(&form);
     for (bool hookmeres : {true, false}) {
         for (std::size_t count : {std::size_t{1}, std::size_t{3}}) {
             auto site = form.openPages(form.firstOfKind(hookmeres, count));
