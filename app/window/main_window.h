@@ -131,6 +131,9 @@ private:
     void startRenderPreview();
     void showRenderPreview(bool rendered, const std::string& problem, const QImage& picture);
 
+    // Before the child widgets made in the constructor's list: their events reach event(), which
+    // reads it.
+    bool loaded_ = false;
     MeshStore& store_;
     RunState& run_;
     Job job_;
@@ -141,7 +144,6 @@ private:
     controls::ContainerForm form_;
     std::unique_ptr<controls::Trelliq> Trelliq1_;
     bool StandaloneRun = false;
-    bool loaded_ = false;
     QSize frame_;     // the window manager's frame: outer size less the window's own
     QSize loadSize_;  // the outer size Load gave the window
     bool unloaded_ = false;
