@@ -36,6 +36,8 @@ public:
     void clearDrawing() override {}
     void progressFile(int32_t lngDone, int32_t lngOf) override;
     void serveEvents() override;
+    void warning(std::string_view text, Place place) override;
+    void readingSummary(std::string_view summary, std::string_view file) override;
     void reportError(std::string_view report) override;
     void busyChanged(bool busy) override;
 

@@ -39,7 +39,18 @@ std::string StripToAlphaNumerals(Job& job, std::string_view text) {
 
 std::string TextureIdentifier(Job& job, int16_t materialIndex) {
     if (materialIndex == 0) return std::string(kBaseTexture);
-    return materialTextureIdentifier(StripToAlphaNumerals(job, job.store.Materials[materialIndex]));
+    std::string identifier = materialTextureIdentifier(StripToAlphaNumerals(job, job.store.Materials[materialIndex]));
+    if (job.run.MeshType == kPovRay37 && identifier.size() > kMostPovRay37Chars) {
+        const std::string number = std::to_string(materialIndex);
+        identifier.resize(kMostPovRay37Chars - 1 - number.size());
+        identifier.append(1, '_').append(number);
+    }
+    return identifier;
+}
+
+bool identifierShortened(const Job& job, int16_t materialIndex) {
+    return job.run.MeshType == kPovRay37 && materialIndex != 0 &&
+           materialTextureIdentifier(alphaNumeralsOf(job.store.Materials[materialIndex])).size() > kMostPovRay37Chars;
 }
 
 std::vector<std::string> TextureIdentifiers(const MeshStore& store) {

@@ -137,11 +137,14 @@ void WriteMesh2With(Job& job, const std::string& outputBase, Mesh2Dialect dialec
     job.run.CurrentAction = texts.action;
     CheckOverwrite(job, path);
     const MeshStore& s = job.store;
-    mesh2ProgressTotal(s, OptionalLists{});  // fails, before anything else, when no count could hold the total
+    // fails, before anything else, when no count could hold the total
+    checkingMeshOf(job, [&] { return mesh2ProgressTotal(s, OptionalLists{}); });
     if (job.run.Cancelled) return;
-    requireFaces(s);
-    requireTriangles(s);
-    const OptionalLists lists = listsOf(dialect, s, checkTriangleCorners(s));
+    const OptionalLists lists = checkingMeshOf(job, [&] {
+        requireFaces(s);
+        requireTriangles(s);
+        return listsOf(dialect, s, checkTriangleCorners(s));
+    });
 
     OutputFile out(job, path);
     if (dialect == Mesh2Dialect::MegaPov05) out.line("#version unofficial MegaPOV 0.5;");

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QShortcut>
 
 #include "about/splash.h"
 #include "app/options/options_dialog.h"
@@ -76,9 +77,12 @@ class DrawingSurface : public QWidget {
 public:
     explicit DrawingSurface(frmMarlquinmain* owner) : QWidget(owner), owner_(owner) {}
     QImage image;
+    bool drawn = false;  // something is on the image; clearing a clear one costs a fill for nothing
 
     void clear() {
+        if (!drawn) return;
         image.fill(Qt::transparent);
+        drawn = false;
         update();
     }
 
@@ -90,6 +94,7 @@ protected:
     void resizeEvent(QResizeEvent*) override {
         image = QImage(size(), QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
+        drawn = false;
         owner_->Form_Resize();
     }
 
@@ -129,7 +134,11 @@ frmMarlquinmain::frmMarlquinmain(MeshStore& store, RunState& run, QWidget* paren
     }
     cmdConvertOBJtoUVPOVmesh->setDefault(true);
     cmdConvertOBJtoUVPOVmesh->setAutoDefault(true);
-    cmdCancel->setShortcut(Qt::Key_Escape);
+    // The cancel button: Esc presses it, and its caption's Alt+C still does.
+    auto* escape = new QShortcut(Qt::Key_Escape, this);
+    connect(escape, &QShortcut::activated, this, [this] {
+        if (cmdCancel->isVisible() && cmdCancel->isEnabled()) cmdCancel->click();
+    });
     resize(ui::twipsToPixels(8715, logicalDpiX()), ui::twipsToPixels(7425, logicalDpiY()));
     buildMenus();
 
@@ -159,10 +168,7 @@ frmMarlquinmain::frmMarlquinmain(MeshStore& store, RunState& run, QWidget* paren
     connect(cmdConvertOBJtoUVPOVmesh, &QPushButton::clicked, this, [this] { runAction(kConvertAction); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { run_.Cancelled = true; });
 
-    const QString start = QDir::currentPath();
-    Dir1->setPath(start);
-    Drive1->setDriveOf(Dir1->path());
-    File1->setPath(Dir1->path());
+    Dir1->setPath(QDir::currentPath());  // the file list and the drive follow
 }
 
 frmMarlquinmain::~frmMarlquinmain() { preview_.reset(); }
@@ -425,6 +431,7 @@ void frmMarlquinmain::ProgressFile(int32_t lngDone, int32_t lngOf) {
             painter.setCompositionMode(QPainter::CompositionMode_Source);
             painter.drawImage(QRectF(0, rows.row, FormWidthPx, FormHeightPx - static_cast<float>(rows.row)), picProgress_,
                               QRectF(0, 0, PictureWidthPx, PictureHeightPx - static_cast<float>(rows.pictureRow)));
+            surface_->drawn = true;
             surface_->update();
         }
         LastRow = rows.row;
@@ -442,7 +449,17 @@ void frmMarlquinmain::setCaption(std::string_view caption) { setWindowTitle(qtex
 
 void frmMarlquinmain::clearDrawing() { surface_->clear(); }
 
-void frmMarlquinmain::serveEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+// A run calls this thousands of times a second, and one serving of the event loop costs about as
+// much as reading a few hundred lines; so pending events are served at most every few
+// milliseconds, which nobody can tell from every call, and Cancel and the close command are
+// still seen at once.
+void frmMarlquinmain::serveEvents() {
+    constexpr auto kLeastInterval = std::chrono::milliseconds(5);
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastServed_ < kLeastInterval) return;
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    lastServed_ = std::chrono::steady_clock::now();
+}
 
 void frmMarlquinmain::File1_Click() {
     if (File1->fileName().isEmpty()) return;
@@ -505,6 +522,7 @@ void frmMarlquinmain::startRenderPreview() {
     request.sourceFile = run_.SourceFile;
     request.removeDegenerates = run_.RemoveDegenerates;
     request.program = previewProgram;
+    request.timeLimit = previewTimeLimit;
     preview_.reset();
     preview_ = std::make_unique<PreviewMaker>(this, store_, request, [this](const PreviewResult& result) {
         showRenderPreview(result.rendered, result.problem, result.picture);

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QMainWindow>
 #include <array>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -61,8 +62,10 @@ public:
     const QImage& drawing() const;
     // True once the window has been unloaded; the program ends with it.
     bool unloaded() const { return unloaded_; }
-    // The POV-Ray program that Render Preview runs: a bare name is looked for on PATH.
+    // The POV-Ray program that Render Preview runs (a bare name is looked for on PATH) and the
+    // time it is given.
     std::string previewProgram = "povray";
+    std::chrono::milliseconds previewTimeLimit{std::chrono::minutes(1)};
     // The settings file that Unload writes.
     std::string settingsFile;
     // The splash and about form, loaded for the life of the window.
@@ -150,6 +153,7 @@ private:
     bool previewing_ = false;
     std::unique_ptr<PreviewMaker> preview_;
 
+    std::chrono::steady_clock::time_point lastServed_{};
     // Remembered by ProgressFile from call to call.
     std::string LastCaption;
     int32_t LastRow = 0;

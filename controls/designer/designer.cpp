@@ -142,11 +142,16 @@ private:
     QPlainTextEdit* stored_;
 };
 
+// The window with the frame the window manager draws around it, as it stands on the screen; a
+// screen that cannot be read (no window system) gives the window alone.
 bool saveShown(QWidget& window, const QDir& folder, const QString& name) {
     window.show();
     const bool exposed = QTest::qWaitForWindowExposed(&window);
     QTest::qWait(200);
-    const bool saved = exposed && window.grab().save(folder.filePath(name));
+    const QRect frame = window.frameGeometry();
+    QPixmap picture = window.screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
+    if (picture.isNull()) picture = window.grab();
+    const bool saved = exposed && picture.save(folder.filePath(name));
     if (!saved) qWarning("%s: %s", qPrintable(name), exposed ? "cannot be saved" : "was never shown");
     return saved;
 }

@@ -78,5 +78,20 @@ TEST_F(DriverFaultTest, SourceRemovedBetweenTheReadersPassesIsReported) {
     EXPECT_TRUE(files.files.empty());
 }
 
+// A mesh that a writer refuses is named by its file, so that the report can be traced to it.
+TEST_F(DriverFaultTest, MeshRefusedByEveryWriterNamesItsSource) {
+    const std::string source = folder.write("figure.obj", "v 0 0 0\nv 1 0 0\nf 1 2 3\n");
+    run.RemoveDegenerates = false;  // the reader leaves the vertex indices to the writers
+    for (int16_t meshType : {int16_t{0}, int16_t{1}, int16_t{2}, int16_t{4}}) {
+        SCOPED_TRACE(meshType);
+        run.MeshType = meshType;
+        ui.messages.clear();
+        EXPECT_EQ(convert({source}), RunOutcome::Failed);
+        EXPECT_THAT(report(), ::testing::EndsWith(" procedure : " + source + ": " + (meshType == 1 ? "face 1" : "triangle 1") +
+                                                  " names vertex 3, outside the valid range 1 to 2"));
+        EXPECT_TRUE(files.files.empty());
+    }
+}
+
 }  // namespace
 }  // namespace marlquin

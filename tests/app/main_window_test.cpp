@@ -115,7 +115,9 @@ private slots:
     void folderListOpensAFolderAndTheFileListMatchesWithoutCase();
     void priorityTakesKeyboardChangesAtOnce();
     void convertsTwoSelectedFiles();
+    void importExportAndObeseEntriesRunTheirActions();
     void noCurrentEntryRunsNothing();
+    void cancelDuringALargeFile_data();
     void cancelDuringALargeFile();
     void overwriteQuestion_data();
     void overwriteQuestion();
@@ -130,7 +132,8 @@ private slots:
     void badSettingsFilesGiveTheDefaults_data();
     void badSettingsFilesGiveTheDefaults();
     void renderPreviewShowsThePicture();
-    void renderPreviewWithoutPovRaySaysSo();
+    void renderPreviewThatFailsSaysSoAndLeavesNothing_data();
+    void renderPreviewThatFailsSaysSoAndLeavesNothing();
 };
 
 void MainWindowTest::startState() {
@@ -319,6 +322,35 @@ void MainWindowTest::convertsTwoSelectedFiles() {
     QCOMPARE(rig.store.FaceCount(), 2);
 }
 
+// Import reads and writes nothing; Export writes the stored mesh under each selected name; the
+// obese-face scene goes beside the file read last.
+void MainWindowTest::importExportAndObeseEntriesRunTheirActions() {
+    Rig rig;
+    const std::string pentagon = "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv -1 0.5 0\nf 1 2 3 4 5\n";
+    rig.folder.write("a.obj", pentagon);
+    rig.folder.write("b.obj", "");
+    rig.folder.write("c.obj", "");
+    rig.open();
+    rig.click("a.obj");
+    rig.window.mnuFileImportOBJ->trigger();
+    QCOMPARE(rig.store.FaceCount(), 1);
+    QVERIFY(!rig.folder.exists("a.inc") && !rig.folder.exists("a.pov"));
+    QVERIFY(rig.window.mnuFileExportPOV->isEnabled());
+
+    rig.click("b.obj");
+    rig.click("c.obj", Qt::ControlModifier);
+    rig.window.mnuFileExportPOV->trigger();
+    QVERIFY(rig.folder.exists("b.pov") && rig.folder.exists("c.pov"));
+    QCOMPARE(rig.folder.read("b.inc"), rig.folder.read("c.inc"));
+    QVERIFY(rig.folder.read("b.inc").find("<-1,0.5,0>") != std::string::npos);  // the stored pentagon
+    QVERIFY(!rig.folder.exists("a.pov"));
+
+    rig.window.mnuToolsExportObeseFacesToPov->trigger();
+    QVERIFY(rig.folder.exists("Obese.pov"));
+    QVERIFY(rig.messages.boxes.empty());
+    QCOMPARE(rig.messages.beeps, 3);
+}
+
 // Selected entries without a current one: the window goes busy and idle, beeps, and does nothing.
 void MainWindowTest::noCurrentEntryRunsNothing() {
     Rig rig;
@@ -334,7 +366,14 @@ void MainWindowTest::noCurrentEntryRunsNothing() {
     QVERIFY(rig.messages.boxes.empty());
 }
 
+void MainWindowTest::cancelDuringALargeFile_data() {
+    QTest::addColumn<bool>("byEscape");
+    QTest::newRow("Cancel button") << false;
+    QTest::newRow("Esc") << true;
+}
+
 void MainWindowTest::cancelDuringALargeFile() {
+    QFETCH(bool, byEscape);
     Rig rig;
     rig.folder.write("large.obj", largeStrip(kLargeQuads));
     rig.open();
@@ -342,12 +381,14 @@ void MainWindowTest::cancelDuringALargeFile() {
     rig.atPercent(30, [&] {
         QVERIFY(rig.window.cmdCancel->isVisible());
         QVERIFY(rig.window.File1->isHidden());
-        QTest::mouseClick(rig.window.cmdCancel, Qt::LeftButton);
+        rig.window.mnuFileImportOBJ->trigger();  // no second run while one is going on
+        if (byEscape) QTest::keyClick(&rig.window, Qt::Key_Escape);
+        else QTest::mouseClick(rig.window.cmdCancel, Qt::LeftButton);
     });
     QTest::mouseClick(rig.window.cmdConvertOBJtoUVPOVmesh, Qt::LeftButton);
     QCOMPARE(rig.boxesWith("Cancelled by User"), 1);
     QCOMPARE(rig.messages.boxes.size(), std::size_t{1});
-    QCOMPARE(rig.messages.beeps, 1);
+    QCOMPARE(rig.messages.beeps, 1);  // one run ended
     QVERIFY(!rig.folder.exists("large.inc"));
     QVERIFY(!rig.folder.exists("large.pov"));
     // The reading stopped part of the way: the store holds what was read, not triangulated.
@@ -640,20 +681,49 @@ void MainWindowTest::renderPreviewShowsThePicture() {
     QVERIFY(!rig.folder.exists("figure.pov"));  // the preview is made in a scratch folder
 }
 
-void MainWindowTest::renderPreviewWithoutPovRaySaysSo() {
+void MainWindowTest::renderPreviewThatFailsSaysSoAndLeavesNothing_data() {
+    QTest::addColumn<QString>("script");  // the stand-in for POV-Ray; empty: none installed
+    QTest::addColumn<QString>("says");
+    QTest::newRow("not installed") << "" << "POV-Ray";
+    QTest::newRow("fails") << "echo 'Parse Error: No matching } in object' >&2; exit 1" << "Parse Error";
+    QTest::newRow("times out") << "sleep 20" << "second";
+}
+
+// A box that says what went wrong, no preview window, and no scratch folder left behind.
+void MainWindowTest::renderPreviewThatFailsSaysSoAndLeavesNothing() {
+    QFETCH(QString, script);
+    QFETCH(QString, says);
     Rig rig;
     rig.folder.write("a.obj", kSquare);
     rig.open();
     rig.click("a.obj");
     rig.window.mnuFileImportOBJ->trigger();
-    rig.window.previewProgram = rig.folder.file("no-such-povray");
+    const std::string program = rig.folder.file("povray");
+    if (!script.isEmpty()) {
+        rig.folder.write("povray", "#!/bin/sh\n" + script.toStdString() + "\n");
+        std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    }
+    rig.window.previewProgram = program;
+    rig.window.previewTimeLimit = std::chrono::milliseconds(1000);
+    std::filesystem::create_directories(rig.folder.file("tmp"));
+    const bool hadTemp = qEnvironmentVariableIsSet("TMPDIR");
+    const QByteArray oldTemp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QByteArray::fromStdString(rig.folder.file("tmp")));
     QSignalSpy finished(&rig.window, &frmMarlquinmain::previewFinished);
     rig.window.mnuToolsRenderPreview->trigger();
-    QVERIFY(finished.wait(20000));
+    const bool done = finished.wait(20000);
+    if (hadTemp) qputenv("TMPDIR", oldTemp);
+    else qunsetenv("TMPDIR");
+    QVERIFY(done);
     QCOMPARE(finished.front().front().toBool(), false);
     QCOMPARE(rig.messages.boxes.size(), std::size_t{1});
-    QVERIFY(rig.messages.boxes.front().text.starts_with("The preview could not be rendered: "));
+    const std::string& text = rig.messages.boxes.front().text;
+    QVERIFY2(text.starts_with("The preview could not be rendered: "), text.c_str());
+    QVERIFY2(QString::fromStdString(text).contains(says), text.c_str());
+    QCOMPARE(rig.messages.beeps, 2);  // the Import's end, then the failure
     QVERIFY(rig.window.findChild<window::frmRenderPreview*>() == nullptr);
+    QVERIFY(std::filesystem::is_empty(rig.folder.file("tmp")));
+    QVERIFY(rig.window.mnuToolsRenderPreview->isEnabled());
 }
 
 QTEST_MAIN(MainWindowTest)

@@ -29,6 +29,13 @@ public:
         if (onMessage) onMessage(text);
         return RecordingUI::message(text, buttons, icon, title);
     }
+    void warning(std::string_view text, Place place) override {
+        calls.push_back("warning at " + std::string(place.file) + ":" + std::to_string(place.line));
+        RecordingUI::warning(text, place);
+    }
+    void readingSummary(std::string_view summary, std::string_view file) override {
+        calls.push_back("summary of " + std::string(file) + ": " + std::string(summary));
+    }
     void beep() override { calls.emplace_back("beep"); }
     void setCaption(std::string_view caption) override { calls.push_back("caption " + std::string(caption)); }
     void clearDrawing() override { calls.emplace_back("clear"); }
@@ -94,6 +101,7 @@ void expectSameStore(const MeshStore& a, const MeshStore& b) {
     for (int i = 0; i < 6; ++i) EXPECT_EQ(std::signbit(boundsA[i]), std::signbit(boundsB[i])) << "bound " << i;
     for (int i = 0; i < 6; ++i) EXPECT_EQ(boundsA[i], boundsB[i]) << "bound " << i;
     EXPECT_EQ(a.trianglesMadeUpToFace, b.trianglesMadeUpToFace);
+    EXPECT_EQ(a.MaterialLibraries, b.MaterialLibraries);
 }
 
 void expectSameOutcome(const Outcome& inOrder, const Outcome& chunked) {
@@ -273,7 +281,8 @@ TEST_F(ChunkedReadingTest, SecondFileWithoutAResetAsInOrder) {
 TEST_F(ChunkedReadingTest, RandomTextsReadAsInOrder) {
     std::mt19937 random(5);
     const std::vector<std::string> pieces = {"v ", "vt ", "vn ", "f ", "g ", "usemtl ", "o ", "# ", "1", "-2", "0.5", "3/", "/",
-                                             "//", " ", "\t", "\n", "\r\n", "\r", "e5", "x", "#", "7/8/9 "};
+                                             "//", " ", "\t", "\n", "\r\n", "\r", "e5", "x", "#", "7/8/9 ",
+                                             "mtllib a.mtl\n", "s 1\n", "\\\n", ",5"};
     for (int round = 0; round < 60; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         std::string text = figure(3) + "\n";

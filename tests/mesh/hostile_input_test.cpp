@@ -59,7 +59,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& test) { return std::string(test.param.name); });
 
 // Random bytes without NUL are read as text: whatever they hold ends in a read or an error,
-// with at most one governed warning and eleven missing-normal boxes.
+// with at most one governed warning, eleven missing-normal boxes and eleven about element lines
+// read other than written.
 TEST_F(ObjReaderTest, RandomBytesEndCleanly) {
     std::mt19937 random(11);
     const std::string alphabet = "vtnfg usemtl#/.-+eE0123456789\t\r\n\x01\xff";
@@ -73,7 +74,7 @@ TEST_F(ObjReaderTest, RandomBytesEndCleanly) {
             read(bytes);
         } catch (const ConversionError&) {
         }
-        EXPECT_LE(ui.messages.size(), 12u) << "round " << round;
+        EXPECT_LE(ui.messages.size(), 23u) << "round " << round;
     }
 }
 
@@ -153,20 +154,30 @@ TEST_F(ObjReaderTest, FileChangedWhileItIsReadEndsTheRead) {
          }},
         {"removed", [](const std::string& file) { std::filesystem::remove(file); }},
     };
-    // Priority 2 yields in the sizing pass, between the passes and in the reading pass.
-    for (int yield : {1, 2, 3, 4}) {
+    // Priority 2 yields in the sizing pass, between the passes and in the reading pass; a file
+    // read in chunks on several threads is checked as one read in order.
+    struct When {
+        ReadingThreads threads;
+        int yield;
+    };
+    std::vector<When> whens;
+    for (const ReadingThreads& threads : {ReadingThreads{1, 0, 0}, ReadingThreads{3, 0, 16}})
+        for (int yield : {1, 2, 3, 4}) whens.push_back({threads, yield});
+    for (const When& when : whens) {
         for (const Change& change : changes) {
-            SCOPED_TRACE(std::string(change.name) + " at yield " + std::to_string(yield));
+            SCOPED_TRACE(std::string(change.name) + " at yield " + std::to_string(when.yield) + " with " +
+                         std::to_string(when.threads.threads) + " threads");
             const std::string file = folder.write("figure.obj", text);
             // An hour old, so that a change within the clock's tick changes its time too.
             std::filesystem::last_write_time(file, std::filesystem::last_write_time(file) - std::chrono::hours(1));
             run.Priority = 2;
             int yields = 0;
             ui.onServeEvents = [&] {
-                if (++yields == yield) change.apply(file);
+                if (++yields == when.yield) change.apply(file);
             };
             try {
-                readFile(file);
+                InitialiseDataStore(job);
+                ReadOBJ(job, file, when.threads);
                 ADD_FAILURE() << "the read ended without an error";
             } catch (const ConversionError& error) {
                 EXPECT_EQ(error.description(), file + " changed while it was read");

@@ -170,10 +170,10 @@ TEST_F(LibraryFilesTest, AMissingOrUnreadableLibraryIsAWarning) {
     EXPECT_TRUE(library.materials().empty());
     EXPECT_THAT(fixture.ui.texts(),
                 ::testing::ElementsAre(HasSubstr("The material library \"missing.mtl\" named by model.obj was not found"),
-                                       HasSubstr("\"folder.mtl\" named by model.obj was not found"),
+                                       HasSubstr("\"folder.mtl\" named by model.obj is a folder, not a file"),
                                        HasSubstr("binary.mtl is not a material library"),
-                                       HasSubstr("\"pipe.mtl\" named by model.obj was not found"),
-                                       HasSubstr("\"/dev/zero\" named by model.obj was not found")));
+                                       HasSubstr("\"pipe.mtl\" named by model.obj is a pipe, a terminal or a device, not a file"),
+                                       HasSubstr("\"/dev/zero\" named by model.obj is a pipe, a terminal or a device")));
 }
 
 TEST_F(LibraryFilesTest, ANameWithBlanksOrSeveralNamesOnOneLine) {

@@ -145,6 +145,8 @@ TEST(Excerpt, CutsLongTextBeforeAUtf8Sequence) {
     EXPECT_EQ(excerpt("short", 10), "short");
     EXPECT_EQ(excerpt("abcdefgh", 4), "abcd...");
     EXPECT_EQ(excerpt("ab\xC3\xA4xyz", 3), "ab...");  // the 2-byte letter would be split at 3
+    EXPECT_EQ(excerpt("\xB0\xB0\xB0\xB0\xB0\xB0", 5), "\xB0\xB0\xB0\xB0\xB0...");  // not UTF-8: cut where asked
+    EXPECT_EQ(excerpt(std::string("a\0b", 3), 10), "a\\0b");  // a message would end at the NUL
 }
 
 }  // namespace

@@ -358,10 +358,12 @@ TEST(FaceWriterBlocks, TheFirstBlockHeldBackKeepsItsFirstFacesNames) {
 
 TEST(Output, ANameLongerThanTheBufferArrivesWhole) {
     MemoryJob m;
-    const std::string longName(3 << 20, 'g');
-    m.mesh.v(0, 0, 0).v(1, 0, 0).v(0, 1, 0).g(longName).fan({1, 2, 3}).triangulate();
+    const std::string longName(3 << 20, 'g');  // cut in the comment, whole in the texture identifier
+    m.mesh.v(0, 0, 0).v(1, 0, 0).v(0, 1, 0).usemtl(longName).fan({1, 2, 3}).triangulate();
+    m.run.MeshType = 0;
     ExportPOVMesh(m.job, kBase);
-    EXPECT_EQ(m.file(kInclude).substr(0, 8 + longName.size() + 2), "//Group " + longName + "\r\n");
+    const std::string head = "mesh{#declare uv_texture = texture {Marlquin_Texture_Marlquin" + longName + "}\r\n";
+    EXPECT_NE(m.file(kInclude).find("\r\n" + head), std::string::npos);
 }
 
 TEST(Output, AWriteFailureInTheMiddleLeavesTheEarlierFileAndNamesIt) {
