@@ -43,10 +43,7 @@ Trelliq::Trelliq(ControlSite& site)
     Hookmere1_.ReadProperties(hookmere1Design());
 }
 
-Trelliq::~Trelliq() {
-    PropertiesRead_ = false;
-    UnhookWindow();
-}
+Trelliq::~Trelliq() { UnhookWindow(); }
 
 void Trelliq::raise(std::int32_t number, const std::string& description) const {
     throw ControlError(number, errorSource(kClassName), description);
