@@ -65,19 +65,25 @@ struct Conversion {
     bool keepDegenerates = false;
     std::vector<std::string> files;
     std::string exportedAs = {};
+    bool obese = false;  // the obese-face scene of the source, beside it
 };
 
 std::map<std::string, std::string> referenceFiles(const Conversion& c) {
     TempFolder folder;
     std::filesystem::create_directories(folder.file("sub"));
     const std::string source = folder.write(c.source, kSources.at(c.source));
-    const std::string base = folder.file(c.files.front().substr(0, c.files.front().rfind('.')));
+    const std::string base = c.obese ? folder.file(c.source.substr(0, c.source.find('.')))
+                                     : folder.file(c.files.front().substr(0, c.files.front().rfind('.')));
     JobFixture f;
     f.run.MeshType = c.meshType;
     f.run.RemoveDegenerates = !c.keepDegenerates;
     const Entry read{source, base};
-    f.run.CurrentAction = c.exportedAs.empty() ? kConvertAction : kImportAction;
+    f.run.CurrentAction = c.exportedAs.empty() && !c.obese ? kConvertAction : kImportAction;
     EXPECT_EQ(Execute_Procedure(f.job, std::span(&read, 1)), RunOutcome::Done);
+    if (c.obese) {
+        f.run.CurrentAction = kObeseAction;
+        EXPECT_EQ(Execute_Procedure(f.job, std::vector<std::string>{}), RunOutcome::Done);
+    }
     if (!c.exportedAs.empty()) {
         const Entry target{folder.file(c.exportedAs), base};
         f.run.CurrentAction = kExportAction;
@@ -248,6 +254,10 @@ const CliCase kCases[] = {
     {"ExportInTheDefaultDialect", "export -q --from a.obj one.obj", 0, {exported(1, "one.obj", {"one.inc", "one.pov"})}},
     {"ExportMesh2", "export -q -t 2 --from a.obj one.obj", 0, {exported(2, "one.obj", {"one.inc", "one.pov"})}},
     {"ExportTriMapWritesOnlyTheScene", "export -q -t 0 --from a.obj one.obj", 0, {exported(0, "one.obj", {"one.pov"})}},
+    {"ObeseScene", "obese -q a.obj", 0, {{"a.obj", 1, false, {"Obese.pov"}, {}, true}}},
+    {"ObeseSceneWithTheDegenerates", "obese -q --keep-degenerates sub/b.obj", 0,
+     {{"sub/b.obj", 1, true, {"sub/Obese.pov"}, {}, true}}},
+    {"ObeseSceneOfABrokenSource", "obese -q bad.obj", 1, {}, {}, "bad.obj"},
     {"ExportOfABrokenSourceWritesNothing", "export -q --from bad.obj one.obj", 1, {}, {}, "bad.obj"},
     // Render: a picture of the asked size, and the scene kept only with --beside, in the dialect of
     // POV-Ray 3.7 unless -t names another.
