@@ -4,7 +4,7 @@ BUILD ?= build
 JOBS  ?= $(shell nproc)
 CLI    = $(BUILD)/cli/marlquin-cli
 
-.PHONY: all deps configure build run test fuzz bench sanitize clean
+.PHONY: all deps configure build run test fuzz bench sanitize screenshots clean
 
 all: build
 
@@ -24,7 +24,7 @@ run: build
 	@cp examples/figure.obj examples/figure.mtl examples/uvtest.png examples/Trimap.mcr examples/out/
 	$(CLI) info examples/out/figure.obj
 	$(CLI) convert -y examples/out/figure.obj
-	$(CLI) render -t 4 --size 480x640 -o examples/out/figure.png examples/out/figure.obj
+	$(CLI) render -y -t 4 --size 480x640 -o examples/out/figure.png examples/out/figure.obj
 	@echo "The picture is examples/out/figure.png"
 
 test: build
@@ -45,6 +45,12 @@ bench:
 	@tools/install-deps.sh libtinyobjloader-dev
 	@$(MAKE) --no-print-directory build
 	bench/run.sh $(BUILD) $(BENCHFLAGS)
+
+# The windows' pictures in docs/screenshots/, taken in an X session of their own; then the window
+# size controls' property pages (one and several controls selected) and their about box.
+screenshots: build
+	tools/x-session.sh $(BUILD)/tools/screenshots/marlquin-screenshots docs/screenshots .
+	tools/x-session.sh $(BUILD)/controls/marlquin-control-designer --screenshots docs/screenshots
 
 clean:
 	rm -rf $(BUILD) build-sanitize build-fuzz

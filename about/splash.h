@@ -1,7 +1,8 @@
 #pragma once
 // The program's splash screen, which is also its about box. As a splash it has no title bar, ends
 // at its lower divider and stays up at least a given time; as the about box it is shown whole and
-// modal. It is made once and only hidden, never closed for good.
+// modal. It is made once and only hidden, never closed for good. Showing it makes it a child of
+// the window it is shown for, which deletes it with itself: make it with new, or let it go first.
 #include <QDialog>
 #include <QTimer>
 #include <string>

@@ -1,30 +1,14 @@
-// marlquin: the desktop program. Main makes the one store, run state and main window, shows the
-// window and runs its events until the window is unloaded.
+// marlquin: the desktop program. It takes no arguments of its own (Qt's standard ones stay) and
+// keeps its settings in Marlquin.INI in the user's configuration folder.
 #include <QApplication>
+#include <QIcon>
 
-#include "app/window/main_window.h"
-
-namespace marlquin {
-
-int Main(QApplication& app) {
-    MeshStore store;
-    RunState run;
-    window::frmMarlquinmain MainForm(store, run);
-    QObject::connect(&MainForm, &window::frmMarlquinmain::windowUnloaded, &app, &QCoreApplication::quit,
-                     Qt::QueuedConnection);
-    run.AppTitle = kProgramTitle;
-    MainForm.show();
-    run.Cancelled = false;
-    run.ExitRequested = false;
-    return app.exec();
-}
-
-}  // namespace marlquin
+#include "app/window/startup.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    app.setQuitOnLastWindowClosed(false);  // the program ends when its main window is unloaded
     QApplication::setApplicationName(QStringLiteral("Marlquin"));
     QApplication::setDesktopFileName(QStringLiteral("marlquin"));
-    return marlquin::Main(app);
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/marlquin/marlquin.png")));  // for every window
+    return marlquin::window::Main(app);
 }

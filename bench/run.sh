@@ -24,6 +24,7 @@ cli=$build/cli/marlquin-cli
 make_figure=$build/bench/make_figure
 measure=$build/bench/measure
 tinyobj=$build/bench/tinyobj_parse
+window_convert=$build/bench/window_convert
 for tool in "$make_figure" "$measure"; do
   [ -x "$tool" ] || { echo "bench: $tool is missing: build $build first (make bench)" >&2; exit 2; }
 done
@@ -77,7 +78,7 @@ measure_row() {
 }
 
 # Results kept for the targets at the end, as "FILE:WHAT" -> value.
-declare -A seconds peak_ratio
+declare -A seconds peak_ratio gap_ms
 
 columns() { printf '%-44s %8s %9s %10s' "$1" "best s" "peak MB" "peak/file"; shift; printf ' %9s' "$@"; echo; }
 
@@ -153,6 +154,29 @@ bench_batch() {
   rm -rf "$dir"
 }
 
+# NAME RUNS: a Convert from the main window (offscreen, default Priority 500) beside the command
+# line's convert -t 1, and the longest time in that run between two servings of pending events.
+bench_window() {
+  local name=$1 runs=$2 dir summary best="" gap="" i run_s run_gap
+  [ -x "$window_convert" ] || { echo "bench: no window_convert (a build without the window program)" >&2; return; }
+  dir=$(scratch_copy "$name")
+  echo
+  printf '%s.obj converted from the main window, offscreen (best of %d; the run alone, without Qt'"'"'s start)\n' "$name" "$runs"
+  for i in $(seq "$runs"); do
+    summary=$(QT_QPA_PLATFORM=offscreen "$window_convert" "$dir/$name.obj" 2>&1 | grep '^run ' || true)
+    echo "  $summary"
+    run_s=$(sed -n 's/^run \([0-9.]*\) s.*/\1/p' <<<"$summary")
+    [ -n "$run_s" ] || continue
+    if [ -z "$best" ] || awk -v a="$run_s" -v b="$best" 'BEGIN { exit !(a < b) }'; then best=$run_s; fi
+    # the longest gap of any run
+    run_gap=$(sed -n 's/.*longest gap \([0-9.]*\) ms.*/\1/p' <<<"$summary")
+    if [ -z "$gap" ] || awk -v a="$run_gap" -v b="$gap" 'BEGIN { exit !(a > b) }'; then gap=$run_gap; fi
+  done
+  seconds[$name:window]=$best
+  gap_ms[$name]=$gap
+  rm -rf "$dir"
+}
+
 # LABEL VALUE LIMIT at-most|at-least: one line of the targets.
 target() {
   local verdict
@@ -174,6 +198,7 @@ $quick || generate figure-10m 10000000 --crlf
 bench_file figure-100k 5
 bench_file figure-1m-lf 5
 bench_file figure-1m-crlf 5
+bench_window figure-1m-lf 5
 if ! $quick; then
   bench_file figure-10m 2
   bench_batch figure-1m-lf 5
@@ -186,6 +211,8 @@ for name in figure-1m-lf figure-1m-crlf; do
   target "$name: info time / tinyobjloader parse" "$(ratio "${seconds[$name:info]}" "${seconds[$name:tinyobj]}")" 0.25 at-most
   target "$name: convert -t 2 peak memory / file size" "${peak_ratio[$name:convert2]}" 1.25 at-most
 done
+target "figure-1m-lf: window Convert time / cli convert -t 1" "$(ratio "${seconds[figure-1m-lf:window]:-}" "${seconds[figure-1m-lf:convert1]}")" 1.15 at-most
+target "figure-1m-lf: window's longest gap between event servings, ms" "${gap_ms[figure-1m-lf]:-}" 50 at-most
 if ! $quick; then
   target "figure-10m / figure-1m-crlf: convert -t 2 time" "$(ratio "${seconds[figure-10m:convert2]}" "${seconds[figure-1m-crlf:convert2]}")" 11 at-most
   if [ "$(nproc)" -ge 4 ]; then

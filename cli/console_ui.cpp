@@ -22,6 +22,14 @@ std::string_view pathAskedAbout(std::string_view question) {
     return question;
 }
 
+std::string withPathsRenamed(std::string_view text, const std::vector<std::pair<std::string, std::string>>& names) {
+    std::string shown(text);
+    for (const auto& [path, name] : names)
+        for (std::size_t at = shown.find(path); at != std::string::npos; at = shown.find(path, at + name.size()))
+            shown.replace(at, path.size(), name);
+    return shown;
+}
+
 }  // namespace
 
 ConsoleUI::ConsoleUI(const RunState& run, ConsoleOptions options, std::FILE* out)
@@ -55,6 +63,24 @@ Answer ConsoleUI::askOverwrite(std::string_view question) {
     if (!reply.empty() && (reply[0] == 'y' || reply[0] == 'Y')) return Answer::OK;
     refusedOverwrite_ = true;
     return Answer::Cancel;
+}
+
+// "warning: figure.obj:12: ...": the file and line the warning is about, as compilers name a
+// place; a file other than the run's own (a material library) is preceded by the run's label.
+void ConsoleUI::warning(std::string_view text, Place place) {
+    if (options_.quiet) return;
+    if (place.file.empty()) {
+        printMessage("warning: ", text);
+        return;
+    }
+    std::string placed(place.file);
+    if (place.line > 0) placed.append(":").append(std::to_string(place.line));
+    printMessage("warning: ", placed.append(": ").append(text));
+}
+
+void ConsoleUI::readingSummary(std::string_view summary, std::string_view file) {
+    if (options_.quiet || summary.empty()) return;
+    printMessage("", std::string(file).append(": read with changes: ").append(summary));
 }
 
 void ConsoleUI::reportError(std::string_view report) { printMessage("error: ", report); }
@@ -103,11 +129,17 @@ void ConsoleUI::eraseBar() {
     barShown_ = false;
 }
 
-// A message that does not name its file already is given the file's label, so that each message
-// of a run over several files can be traced to its file.
-void ConsoleUI::printMessage(std::string_view kind, std::string_view text) {
+// A message that does not name its file already is given the file's label, in the form of the
+// reader's placed warnings ("error: figure.obj: ..."), so that each message of a run over several
+// files can be traced to its file.
+void ConsoleUI::printMessage(std::string_view kind, std::string_view original) {
+    const std::string renamed = withPathsRenamed(original, options_.shownAs);
+    const std::string_view text = renamed;
+    auto beginsWith = [text](const std::string& name) {
+        return !name.empty() && text.starts_with(name) && text.substr(name.size()).starts_with(':');
+    };
     const std::string& label = options_.fileLabel;
-    if (label.empty() || (text.starts_with(label) && text.substr(label.size()).starts_with(':'))) {
+    if (label.empty() || beginsWith(label) || beginsWith(options_.filePath)) {
         printLine(kind, text);
         return;
     }
@@ -116,8 +148,9 @@ void ConsoleUI::printMessage(std::string_view kind, std::string_view text) {
 
 void ConsoleUI::printLine(std::string_view prefix, std::string_view text) {
     eraseBar();
-    std::fprintf(out_, "%.*s%.*s\n", static_cast<int>(prefix.size()), prefix.data(), static_cast<int>(text.size()),
-                 text.data());
+    std::fwrite(prefix.data(), 1, prefix.size(), out_);  // whole, should the text hold a NUL
+    std::fwrite(text.data(), 1, text.size(), out_);
+    std::fputc('\n', out_);
 }
 
 }  // namespace marlquin::cli

@@ -4,6 +4,8 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "mesh/run_state.h"
 #include "mesh/user_interface.h"
@@ -15,8 +17,13 @@ struct ConsoleOptions {
     bool overwrite = false;        // answer the overwrite question with OK
     bool interactive = false;      // standard input is a terminal: the question may be asked
     bool progressBar = false;      // standard error is a terminal
-    // The file named at the start of every warning and error, when several are converted.
+    // The file named at the start of every warning and error, when several are converted, as the
+    // user named it; and its path as the reader names it, in messages that name it already.
     std::string fileLabel;
+    std::string filePath;
+    // Paths that messages show under other names, such as files of a scratch folder that is gone
+    // when the user reads the message.
+    std::vector<std::pair<std::string, std::string>> shownAs;
 };
 
 class ConsoleUI final : public UserInterface {
@@ -29,6 +36,8 @@ public:
     void clearDrawing() override {}
     void progressFile(int32_t lngDone, int32_t lngOf) override;
     void serveEvents() override;
+    void warning(std::string_view text, Place place) override;
+    void readingSummary(std::string_view summary, std::string_view file) override;
     void reportError(std::string_view report) override;
     void busyChanged(bool busy) override;
 

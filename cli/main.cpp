@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstring>
 #include <filesystem>
+#include <future>
 #include <map>
 #include <span>
 #include <atomic>
@@ -43,8 +44,10 @@ struct Settings {
 
 // What a console of one file's run is told besides the settings.
 struct FileConsole {
-    std::string label;             // named in its messages when the run has several files
+    std::string label;               // named in its messages when the run has several files
+    std::string path;                // the source's path, as the reader names it
     bool overwriteAccepted = false;  // an earlier file's overwrite question was answered yes
+    std::vector<std::pair<std::string, std::string>> shownAs = {};  // paths shown under other names
 };
 
 // A store, a run state and a console: one for the whole command, or one per file with -j.
@@ -52,13 +55,13 @@ class Session {
 public:
     explicit Session(const Settings& settings, const FileConsole& console = {})
         : ui_(run_, {settings.quiet, settings.overwrite || console.overwriteAccepted, ::isatty(0) == 1, ::isatty(2) == 1,
-                     console.label}) {
+                     console.label, console.path, console.shownAs}) {
         apply(settings);
     }
     // A console that writes into out and asks no questions, for one of several files converted at
     // once: it gets its share of the processor's threads unless --threads gives their number.
     Session(const Settings& settings, const FileConsole& console, std::FILE* out)
-        : ui_(run_, {settings.quiet, settings.overwrite, false, false, console.label}, out) {
+        : ui_(run_, {settings.quiet, settings.overwrite, false, false, console.label, console.path, console.shownAs}, out) {
         apply(settings);
         if (settings.threads == 0)
             run_.ThreadsPerFile = static_cast<uint16_t>(std::max(1u, std::thread::hardware_concurrency() / settings.jobs));
@@ -165,8 +168,10 @@ bool refuseClashes(const std::vector<Entry>& entries, const std::vector<std::str
     std::map<std::filesystem::path, std::size_t> firstOf;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         if (platform::FileNamePart(entries[i].OutputBase).empty()) continue;
-        std::error_code ignored;
-        auto key = std::filesystem::weakly_canonical(std::filesystem::absolute(entries[i].OutputBase), ignored);
+        const std::filesystem::path base = std::filesystem::absolute(entries[i].OutputBase).lexically_normal();
+        std::error_code unresolved;
+        std::filesystem::path key = std::filesystem::weakly_canonical(base, unresolved);
+        if (unresolved) key = base;
         auto [first, isNew] = firstOf.emplace(key, i);
         if (isNew) continue;
         std::fprintf(stderr,
@@ -253,21 +258,23 @@ private:
 };
 
 // Each file gets its own store and run; their messages are printed in the order of the files, each
-// file's together. An existing output file is overwritten only with -y.
+// file's together, as soon as the file and those before it are done. An existing output file is
+// overwritten only with -y.
 void convertInParallel(const Settings& settings, const std::vector<Entry>& entries,
                        const std::vector<std::string>& names, ConvertReport& report) {
-    std::vector<FileRun> results(entries.size());
+    std::vector<std::promise<FileRun>> promises(entries.size());
     std::atomic<std::size_t> next{0};
     auto work = [&] {
         for (std::size_t i = next++; i < entries.size(); i = next++)
-            results[i] = convertAlone(settings, entries[i], {names[i]});
+            promises[i].set_value(convertAlone(settings, entries[i], {.label = names[i], .path = entries[i].SourcePath}));
     };
     std::vector<std::jthread> workers;
     for (unsigned w = 0; w < std::min<std::size_t>(settings.jobs, entries.size()); ++w) workers.emplace_back(work);
-    workers.clear();
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        std::fputs(results[i].messages.c_str(), stderr);
-        report.add(i, entries[i], results[i]);
+        const FileRun run = promises[i].get_future().get();
+        std::fputs(run.messages.c_str(), stderr);
+        report.add(i, entries[i], run);
+        std::fflush(stdout);
     }
 }
 
@@ -279,6 +286,7 @@ void convertInTurn(const Settings& settings, const std::vector<Entry>& entries, 
     FileConsole console;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         console.label = entries.size() > 1 ? names[i] : std::string();
+        console.path = entries[i].SourcePath;
         Session session(settings, console);
         FileRun run = convertInSession(session, entries[i]);
         report.add(i, entries[i], run);
@@ -363,24 +371,30 @@ int runRender(const Settings& settings, const std::string& file, const RenderSet
                      request.output.c_str());
         return kBadUsage;
     }
-    Session session(settings);
-    if (!session.mayOverwrite(request.output)) return kCancelled;
-
+    if (std::error_code error = platform::checkOutputName(request.output)) {
+        std::fprintf(stderr, "error: %s: cannot write: %s\n", request.output.c_str(), error.message().c_str());
+        return kErrorReport;
+    }
     platform::TemporaryFolder scratch("marlquin-preview");
     std::string base = outputBaseOf(source);
+    FileConsole console;
     if (!options.beside) {
         if (scratch.path().empty()) {
             std::fprintf(stderr, "error: no scratch folder could be made: %s\n", std::strerror(scratch.error()));
             return kErrorReport;
         }
         base = scratch.path() + "/" + platform::FileNamePart(source, true);
+        console.shownAs = {{base + ".pov", "the scene converted from " + file},
+                           {base + ".inc", "the mesh include converted from " + file}};
     }
+    Session session(settings, console);
+    if (!session.mayOverwrite(request.output)) return kCancelled;
     const Entry entry{source, base};
     RunOutcome outcome = session.run(kConvertAction, std::span(&entry, 1));
     if (outcome != RunOutcome::Done) return exitStatusOf(outcome);
 
     request.scene = base + ".pov";
-    request.sceneLabel = options.beside ? request.scene : "the scene converted from " + file;
+    request.sceneLabel = console.shownAs.empty() ? request.scene : console.shownAs.front().second;
     request.timeLimit = std::chrono::seconds(options.timeLimit);
     // POV-Ray runs in the scene's folder, so folders given relative to ours are made absolute.
     for (const std::string& folder : options.libraries) request.libraryPaths.push_back(std::filesystem::absolute(folder));

@@ -93,8 +93,12 @@ bool Hookmere::IsTrapped(std::uint32_t uMsg) const {
 
 // A replacement that fails (the window is gone) leaves the control idle; the property set before
 // it stays, as it does on the system this stands in for, and points at nobody's procedure.
+// All instances share the property's name, so a window that another Hookmere subclasses already
+// cannot be subclassed a second time: the shared procedure would find the second instance for
+// the first one's messages and pass each message to itself without end. That control stays idle.
 void Hookmere::SubClass(Hwnd hwnd) {
     UnSubClass();
+    if (winmsg::windowProc(hwnd) == &SubClassWndProc && ControlFromWindow(hwnd) != nullptr) return;
     winmsg::setProp(hwnd, propertyName(), reinterpret_cast<std::intptr_t>(this));
     PrevWndProc_ = winmsg::setWindowProc(hwnd, SubClassWndProc);
     if (PrevWndProc_ != nullptr) SubclassedWnd_ = hwnd;

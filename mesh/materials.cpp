@@ -123,17 +123,30 @@ std::optional<FoundFile> locate(const fs::path& objFolder, const fs::path& folde
     return std::nullopt;
 }
 
+// Why a file named by the OBJ file was not taken: what stands under its name, if anything.
+std::string notFoundBecause(const fs::path& objFolder, std::string_view name) {
+    const fs::path named(withForwardSlashes(name));
+    switch (platform::pathKind((named.is_absolute() ? named : objFolder / named).string())) {
+        case platform::PathKind::Folder: return "is a folder, not a file";
+        case platform::PathKind::Device: return "is a pipe, a terminal or a device, not a file";
+        default: return "was not found";
+    }
+}
+
 // The warnings of one ReadMaterialLibraries call, the first few shown, the rest counted.
 class Warnings {
 public:
-    Warnings(Job& job, std::string objName) : job_(job), objName_(std::move(objName)) {}
+    Warnings(Job& job, const std::string& objPath)
+        : job_(job), objPath_(objPath), objName_(platform::FileNamePart(objPath)) {}
     Warnings(const Warnings&) = delete;
     Warnings& operator=(const Warnings&) = delete;
 
-    void operator()(const std::string& text) {
+    // A warning about the OBJ file itself, or about a library file and a line of it.
+    void operator()(const std::string& text) { (*this)(text, {objPath_}); }
+    void operator()(const std::string& text, Place place) {
         if (shown_ < kWarningsShown) {
             ++shown_;
-            job_.ui.message(text);
+            job_.ui.warning(text, place);
         } else {
             ++unshown_;
         }
@@ -141,8 +154,9 @@ public:
 
     void showCount() {
         if (unshown_ > 0)
-            job_.ui.message(std::to_string(unshown_) + " more warnings about the material libraries of " + objName_ +
-                            " were not shown.");
+            job_.ui.warning(std::to_string(unshown_) + " more warnings about the material libraries of " + objName_ +
+                                " were not shown.",
+                            {objPath_});
         unshown_ = 0;
     }
 
@@ -150,6 +164,7 @@ public:
 
 private:
     Job& job_;
+    const std::string& objPath_;
     std::string objName_;
     int shown_ = 0;
     int unshown_ = 0;
@@ -218,14 +233,17 @@ public:
         try {
             lines.open(onDisk_);
             if (lines.holdsBinaryData()) {
-                warn_(shownName_ + " is not a material library (it holds binary or UTF-16 data); its materials keep the base texture.");
+                warn(shownName_ + " is not a material library (it holds binary or UTF-16 data); its materials keep the base texture.");
                 return;
             }
             library_.countFileRead();
             std::string_view line;
-            while (lines.next(line)) interpret(trimBlanks(line));
+            while (lines.next(line)) {
+                ++line_;
+                interpret(trimBlanks(line));
+            }
         } catch (const ConversionError& error) {
-            warn_(std::string(error.description()) + "; the materials of " + shownName_ + " not yet read keep the base texture.");
+            warn(std::string(error.description()) + "; the materials of " + shownName_ + " not yet read keep the base texture.");
         }
         finishMaterial();
     }
@@ -278,11 +296,11 @@ private:
     void startMaterial(std::string_view name) {
         finishMaterial();
         if (name.empty()) {
-            warn_("A newmtl line of " + shownName_ + " names no material; the statements after it are skipped.");
+            warn("A newmtl line of " + shownName_ + " names no material; the statements after it are skipped.");
             return;
         }
         if (hasQuoteOrControl(name)) {
-            warn_("The material name " + inQuotes(name) + " in " + shownName_ +
+            warn("The material name " + inQuotes(name) + " in " + shownName_ +
                   " holds a double quote or a control character; the material keeps the base texture.");
             return;
         }
@@ -300,7 +318,7 @@ private:
         if (illum_ == 0 || illum_ == 1) current_->specular = {};  // no highlights
         if (current_->opacity == 0 && current_->opacityImage.empty()) {
             current_->opacity = 1;
-            warn_("The material " + inQuotes(current_->name) + " in " + shownName_ + " would be fully transparent (" +
+            warn("The material " + inQuotes(current_->name) + " in " + shownName_ + " would be fully transparent (" +
                   (opacityFrom_ == "d" ? "d 0" : "Tr 1") + "), which some programs write for opaque; it is read as opaque.");
         }
     }
@@ -310,7 +328,7 @@ private:
         settleMaterial();
         std::string name = current_->name;
         if (!library_.add(std::move(*current_)))
-            warn_("The material " + inQuotes(name) + " is defined again in " + shownName_ + "; its first definition is kept.");
+            warn("The material " + inQuotes(name) + " is defined again in " + shownName_ + "; its first definition is kept.");
         current_.reset();
     }
 
@@ -321,12 +339,12 @@ private:
     std::optional<double> fraction(std::string_view word, std::string_view statement) {
         const std::optional<double> value = numberOf(word);
         if (!value || std::isnan(*value)) {
-            warn_(std::string(statement) + " " + inQuotes(word) + ofMaterial() + " is not a number that can be read; it is not used.");
+            warn(std::string(statement) + " " + inQuotes(word) + ofMaterial() + " is not a number that can be read; it is not used.");
             return std::nullopt;
         }
         const double clamped = std::clamp(*value, 0.0, 1.0);
         if (clamped != *value)
-            warn_(std::string(statement) + " " + inQuotes(word) + ofMaterial() + " lies outside 0 to 1; it is taken as " +
+            warn(std::string(statement) + " " + inQuotes(word) + ofMaterial() + " lies outside 0 to 1; it is taken as " +
                   (clamped == 0 ? "0." : "1."));
         return clamped;
     }
@@ -343,7 +361,7 @@ private:
             parts[given] = *part;
         }
         if (given == 0) {
-            warn_(std::string(statement) + ofMaterial() + " gives no colour; it is not used.");
+            warn(std::string(statement) + ofMaterial() + " gives no colour; it is not used.");
             return std::nullopt;
         }
         for (int k = given; k < 3; ++k) parts[k] = parts[0];
@@ -354,7 +372,7 @@ private:
     std::optional<double> readNumber(std::string_view word, std::string_view statement, double lowest, double highest) {
         const std::optional<double> value = numberOf(word);
         if (!value || std::isnan(*value)) {
-            warn_(std::string(statement) + " " + inQuotes(word) + ofMaterial() + " is not a number that can be read; it is not used.");
+            warn(std::string(statement) + " " + inQuotes(word) + ofMaterial() + " is not a number that can be read; it is not used.");
             return std::nullopt;
         }
         return std::clamp(*value, lowest, highest);
@@ -364,35 +382,45 @@ private:
         const std::string_view name = mapFileName(arguments);
         const std::string what = std::string("The ") + std::string(statement) + " image ";
         if (name.empty()) {
-            warn_(std::string(statement) + ofMaterial() + " names no file" + otherwise);
+            warn(std::string(statement) + ofMaterial() + " names no file" + otherwise);
             return {};
         }
         const ImageKind kind = imageKindOf(name);
         if (kind == ImageKind::None) {
-            warn_(what + inQuotes(name) + ofMaterial() +
+            warn(what + inQuotes(name) + ofMaterial() +
                   " is not of a kind POV-Ray reads (png, jpeg, tga, tiff, ppm, gif, bmp, exr, hdr)" + otherwise);
             return {};
         }
         const std::optional<FoundFile> image = locate(objFolder_, folder_, name, true);
         if (!image) {
-            warn_(what + inQuotes(name) + ofMaterial() + " was not found" + otherwise);
+            warn(what + inQuotes(name) + ofMaterial() + " was not found" + otherwise);
             return {};
         }
         std::string written = image->written.generic_string();
         if (!isPlainPovString(written)) {
-            warn_(what + inQuotes(written) + ofMaterial() +
+            warn(what + inQuotes(written) + ofMaterial() +
                   " has a double quote, a control character or a letter outside ASCII in its path, which a POV-Ray 3.7"
                   " scene cannot name" + otherwise);
             return {};
         }
+        if (written.size() > kMostPovStringChars) {
+            warn(what + inQuotes(written) + ofMaterial() + " has a path of " + std::to_string(written.size()) +
+                 " characters, more than the " + std::to_string(kMostPovStringChars) +
+                 " a POV-Ray 3.7 string can hold" + otherwise);
+            return {};
+        }
         if (image->caseDiffers)
-            warn_(what + inQuotes(name) + ofMaterial() + " is used as " + inQuotes(written) +
+            warn(what + inQuotes(name) + ofMaterial() + " is used as " + inQuotes(written) +
                   ", the file of that name in another letter case.");
         return {std::move(written), kind};
     }
 
+    // A warning about the library, at the line being read (0 before the first).
+    void warn(const std::string& text) { warn_(text, {onDisk_, line_}); }
+
     MaterialLibrary& library_;
     Warnings& warn_;
+    int32_t line_ = 0;
     const fs::path& objFolder_;
     fs::path folder_;  // of the library, relative to the OBJ file's folder, or absolute
     std::string onDisk_;
@@ -461,7 +489,7 @@ bool MaterialLibrary::add(LibraryMaterial material) {
 MaterialLibrary ReadMaterialLibraries(Job& job, const std::string& objPath, const std::vector<std::string>& mtllibTexts) {
     job.run.CurrentProcedure = "in ReadMaterialLibraries";
     MaterialLibrary library;
-    Warnings warn(job, platform::FileNamePart(objPath));
+    Warnings warn(job, objPath);
     const fs::path objFolder = fs::path(objPath).parent_path();
     std::set<fs::path> read;
 
@@ -479,8 +507,8 @@ MaterialLibrary ReadMaterialLibraries(Job& job, const std::string& objPath, cons
             if (std::optional<FoundFile> file = locate(objFolder, {}, name))
                 readLibrary(*file);
             else
-                warn("The material library " + inQuotes(name) + " named by " + warn.objName() +
-                     " was not found; its materials keep the base texture.");
+                warn("The material library " + inQuotes(name) + " named by " + warn.objName() + " " +
+                     notFoundBecause(objFolder, name) + "; its materials keep the base texture.");
         }
     }
     warn.showCount();
@@ -496,8 +524,9 @@ std::vector<const LibraryMaterial*> libraryMaterialsOf(Job& job, const MaterialL
         if (!found[m]) undefined += (undefined.empty() ? "" : ", ") + inQuotes(names[static_cast<int16_t>(m)]);
     }
     if (library.filesRead() > 0 && !undefined.empty())
-        job.ui.message("No material library defines " + excerpt(undefined, kQuotedTextLimit) +
-                       "; these materials keep the base texture.");
+        job.ui.warning("No material library defines " + excerpt(undefined, kQuotedTextLimit) +
+                           "; these materials keep the base texture.",
+                       {job.run.SourceFile});
     return found;
 }
 

@@ -25,6 +25,8 @@ std::string_view povImageKeyword(ImageKind kind);
 // POV-Ray 3.7 unchanged: no double quote, no backslash (POV-Ray reads it as an escape), no
 // control character, and no byte outside ASCII (POV-Ray 3.7 replaces those by blanks).
 bool isPlainPovString(std::string_view text);
+// POV-Ray 3.7 stops at a string longer than this ("String too long").
+inline constexpr std::size_t kMostPovStringChars = 255;
 
 struct Colour {
     double red = 0, green = 0, blue = 0;

@@ -57,6 +57,7 @@ public:
         fd_ = -1;
         return ::close(fd) == 0 ? std::error_code{} : lastError();
     }
+    std::error_code checkName() const override { return checkOutputName(path_); }
     std::error_code close() override {
         std::error_code error = finish();
         std::lock_guard lock(cleanupLock());
@@ -85,24 +86,11 @@ std::string partPathFor(const std::string& path) {
     return path + "." + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".part";
 }
 
-// What stands at the name: the error of a name that may not be replaced, and the permission bits
-// of the regular file it replaces, which the new file keeps (0 when there is none).
-std::error_code examineTarget(const std::string& path, mode_t& mode) {
-    mode = 0;
-    struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0) return errno == ENOENT ? std::error_code{} : lastError();
-    if (S_ISDIR(info.st_mode)) return std::make_error_code(std::errc::is_a_directory);
-    if (S_ISLNK(info.st_mode)) return {};
-    if (!S_ISREG(info.st_mode)) return notARegularFile();
-    mode = info.st_mode & 07777;
-    return {};
-}
-
 class LocalFileSystem final : public FileSystem {
 public:
     std::unique_ptr<OutputTarget> create(const std::string& path, std::error_code& error) override {
-        mode_t mode = 0;
-        if ((error = examineTarget(path, mode))) return nullptr;
+        unsigned mode = 0;  // a replaced file's permissions are kept
+        if ((error = checkOutputName(path, mode))) return nullptr;
         std::string partPath = partPathFor(path);
         std::lock_guard lock(cleanupLock());
         int fd = ::open(partPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -111,7 +99,7 @@ public:
             return nullptr;
         }
         registerPartialFile(partPath);
-        if (mode != 0) ::fchmod(fd, mode);
+        if (mode != 0) ::fchmod(fd, static_cast<mode_t>(mode));
         error.clear();
         return std::make_unique<LocalFile>(fd, std::move(partPath), path);
     }
@@ -124,8 +112,22 @@ std::error_code notARegularFile() {
     return {1, category};
 }
 
+// A symbolic link is replaced, not followed.
+std::error_code checkOutputName(const std::string& path, unsigned& mode) {
+    mode = 0;
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) return errno == ENOENT ? std::error_code{} : lastError();
+    if (S_ISDIR(info.st_mode)) return std::make_error_code(std::errc::is_a_directory);
+    if (S_ISLNK(info.st_mode)) return {};
+    if (!S_ISREG(info.st_mode)) return notARegularFile();
+    mode = info.st_mode & 07777;
+    return {};
+}
+
 std::error_code FileUnit::commit() {
     std::lock_guard lock(cleanupLock());
+    for (const auto& target : kept_)
+        if (std::error_code error = target->checkName()) return error;
     for (auto& target : kept_)
         if (std::error_code error = target->close()) return error;
     kept_.clear();

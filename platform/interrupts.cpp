@@ -21,9 +21,10 @@ struct Leftovers {
     std::vector<pid_t> childGroups;
 };
 
+// Never destroyed, so that a signal that arrives while the program ends finds them still there.
 Leftovers& leftovers() {
-    static Leftovers all;
-    return all;
+    static auto* all = new Leftovers;
+    return *all;
 }
 
 template <class T>
@@ -73,8 +74,8 @@ bool startedIgnored(int signal) {
 }  // namespace
 
 std::recursive_mutex& cleanupLock() {
-    static std::recursive_mutex lock;
-    return lock;
+    static auto* lock = new std::recursive_mutex;
+    return *lock;
 }
 
 void registerPartialFile(const std::string& path) { remember(leftovers().partialFiles, path); }

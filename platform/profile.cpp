@@ -217,13 +217,18 @@ std::string writtenPath(const std::string& file) {
     return ignored ? file : target.string();
 }
 
+// Missing folders are made private to the user, as configuration folders are.
+std::error_code makeFolders(const std::filesystem::path& folder) {
+    std::error_code ignored;
+    if (folder.empty() || std::filesystem::is_directory(folder, ignored)) return {};
+    if (std::error_code error = makeFolders(folder.parent_path())) return error;
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return lastError();
+    return {};
+}
+
 std::error_code replaceFile(const std::string& path, std::string_view content) {
-    std::error_code error;
-    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
-    if (!folder.empty()) {
-        std::filesystem::create_directories(folder, error);
-        if (error) return error;
-    }
+    std::error_code error = makeFolders(std::filesystem::path(path).parent_path());
+    if (error) return error;
     struct stat before {};
     const bool existed = ::stat(path.c_str(), &before) == 0;
     auto target = localFileSystem().create(path, error);

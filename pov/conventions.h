@@ -13,20 +13,43 @@ class MeshStore;
 
 inline constexpr std::string_view kBaseTexture = "Marlquin_Texture";
 
+// A group or material name in a comment line, cut after its first kCommentNameLimit bytes and
+// marked "..." when longer: a huge name repeated at every block would swell the file to many
+// times its source. Identifiers keep the whole name.
+inline constexpr std::size_t kCommentNameLimit = 1000;
+struct CommentName {
+    std::string_view kept;
+    std::string_view cutMark;
+};
+inline CommentName commentName(std::string_view name) {
+    if (name.size() <= kCommentNameLimit) return {name, {}};
+    return {name.substr(0, kCommentNameLimit), "..."};
+}
+
 // "Marlquin" and the ASCII letters and digits of the text trimmed of blanks; an empty text when
 // nothing but blanks is left.
 std::string StripToAlphaNumerals(Job& job, std::string_view text);
 
-// The identifier of a material's texture; material 0 has the base texture.
+// The MeshType of the POV-Ray 3.7 mesh2, whose scene names the model's own materials.
+inline constexpr int16_t kPovRay37 = 4;
+// POV-Ray 3.7 stops at an identifier longer than this ("String too long").
+inline constexpr std::size_t kMostPovRay37Chars = 255;
+
+// The identifier of a material's texture; material 0 has the base texture. For POV-Ray 3.7 an
+// identifier that would be too long keeps the start of the name and ends in "_" and the
+// material's number, which no other identifier can end in.
 std::string TextureIdentifier(Job& job, int16_t materialIndex);
+// Whether TextureIdentifier shortens the identifier of the material.
+bool identifierShortened(const Job& job, int16_t materialIndex);
 // Those of materials 0 to MaterialCount, for texts made off the writing thread: the run state is
 // left alone.
 std::vector<std::string> TextureIdentifiers(const MeshStore& store);
 
-// Those of materials 0 to MaterialCount, each its own: where the identifier rule gives two
-// materials the same one (skin-1 and skin_1, or names in other letters than Latin ones), the later
-// gets a numbered suffix, "_2" and up.
-std::vector<std::string> UniqueTextureIdentifiers(const MeshStore& store);
+// Those of materials 0 to MaterialCount as TextureIdentifier gives them, each its own: where the
+// identifier rule gives two materials the same one (skin-1 and skin_1, or names in other letters
+// than Latin ones), the later gets a numbered suffix, "_2" and up (or, where that would be too
+// long for POV-Ray 3.7, its cut identifier ends in "__" and its material number).
+std::vector<std::string> UniqueTextureIdentifiers(Job& job);
 
 // True when the path names something that is not a folder; false whenever it cannot be examined.
 bool FileExists(const std::string& path);

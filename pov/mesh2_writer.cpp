@@ -155,7 +155,7 @@ void writePov37Lists(Job& job, OutputFile& out, ListWriter& lists, ProgressPacer
                   [&](char* at, int32_t i) { return putPoint(at, mesh.normal(i - 1), path); });
     if (mesh.hasUVs())
         writeList(out, lists, "uv_vectors", mesh.uvCount(), kUVChars, [&](char* at, int32_t i) { return putUV(at, mesh.uv(i - 1), path); });
-    const std::vector<std::string> identifiers = UniqueTextureIdentifiers(s);
+    const std::vector<std::string> identifiers = UniqueTextureIdentifiers(job);
     writeTextureList(job, out, progress, [&](int16_t m) { return identifiers[static_cast<std::size_t>(m)]; });
     writeList(out, lists, "face_indices", mesh.triangleCount(), kIndexTripleChars + 1 + kMaxNumberChars, [&](char* at, int32_t i) {
         const TriangleRecord& triangle = s.Triangles[mesh.triangle(i)];
@@ -196,17 +196,20 @@ void WriteMesh2With(Job& job, const std::string& outputBase, Mesh2Dialect dialec
     job.run.CurrentAction = texts.action;
     CheckOverwrite(job, path);
     const MeshStore& s = job.store;
-    mesh2ProgressTotal(s, OptionalLists{});  // fails, before anything else, when no count could hold the total
+    // fails, before anything else, when no count could hold the total
+    checkingMeshOf(job, [&] { return mesh2ProgressTotal(s, OptionalLists{}); });
     if (job.run.Cancelled) return;
-    requireFaces(s);
-    requireTriangles(s);
     const bool megaPov = dialect == Mesh2Dialect::MegaPov05;
     std::optional<Pov37Mesh> pov37;
-    if (megaPov)
-        checkTriangleCorners(s);
-    else
-        pov37.emplace(s, job.run.SmoothingCrease, job.run.ThreadsPerFile);
-    const OptionalLists lists = megaPovLists(s);
+    const OptionalLists lists = checkingMeshOf(job, [&] {
+        requireFaces(s);
+        requireTriangles(s);
+        if (megaPov)
+            checkTriangleCorners(s);
+        else
+            pov37.emplace(s, job.run.SmoothingCrease, job.run.ThreadsPerFile);
+        return megaPovLists(s);
+    });
 
     OutputFile out(job, path);
     if (megaPov) out.line("#version unofficial MegaPOV 0.5;");

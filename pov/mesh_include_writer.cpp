@@ -43,8 +43,13 @@ public:
 
 private:
     void writeBlockComments(LineBuffer& out, int16_t group, int16_t material) const {
-        if (group != 0) out.line("//Group ", s_.Groups[group]);
-        if (material != 0) out.line("//Texture ", s_.Materials[material]);
+        if (group != 0) writeComment(out, "//Group ", s_.Groups[group]);
+        if (material != 0) writeComment(out, "//Texture ", s_.Materials[material]);
+    }
+
+    static void writeComment(LineBuffer& out, std::string_view start, std::string_view name) {
+        const CommentName shown = commentName(name);
+        out.line(start, shown.kept, shown.cutMark);
     }
 
     void writeHead(LineBuffer& out, std::string_view texture) const {
@@ -70,7 +75,7 @@ private:
             if (triangle.GroupIndex != before.GroupIndex || triangle.MaterialIndex != before.MaterialIndex) {
                 writeCloser(out, identifiers_[before.MaterialIndex]);
                 writeBlockComments(out, triangle.GroupIndex, triangle.MaterialIndex);
-                if (triMap_) out.line("//", s_.Groups[triangle.GroupIndex]);
+                if (triMap_) writeComment(out, "//", s_.Groups[triangle.GroupIndex]);
                 writeHead(out, identifiers_[triangle.MaterialIndex]);
             }
         }
@@ -124,9 +129,11 @@ void ExportPOVMeshWith(Job& job, const std::string& outputBase, const ListThread
     const std::string path = MeshIncludePath(outputBase);
     CheckOverwrite(job, path);
     if (job.run.Cancelled) return;
-    requireFaces(job.store);
-    requireTriangles(job.store);
-    checkTriangleCorners(job.store);
+    checkingMeshOf(job, [&] {
+        requireFaces(job.store);
+        requireTriangles(job.store);
+        checkTriangleCorners(job.store);
+    });
 
     OutputFile out(job, path);
     MeshIncludeWriter(job, out).write(threads);

@@ -31,14 +31,21 @@ double cylinderRadius(const MeshStore& s) {
 
 class ObeseFaceWriter {
 public:
-    ObeseFaceWriter(Job& job, OutputFile& out) : s_(job.store), out_(out), radius_(cylinderRadius(job.store)) {}
+    ObeseFaceWriter(Job& job, OutputFile& out)
+        : job_(job), s_(job.store), out_(out), radius_(cylinderRadius(job.store)) {}
 
+    // The names come from the face when either differs from the current one; they are compared
+    // only when the face's positions differ from those of the names, so a long name costs
+    // nothing per face.
     void nameFace(const FaceRecord& face) {
+        if (face.GroupIndex == groupIndex_ && face.MaterialIndex == materialIndex_) return;
         std::string_view group = s_.Groups[face.GroupIndex];
         std::string_view material = s_.Materials[face.MaterialIndex];
         if (!asciiEqualFolded(group, group_) || !asciiEqualFolded(material, material_)) {
             group_ = group;
             material_ = material;
+            groupIndex_ = face.GroupIndex;
+            materialIndex_ = face.MaterialIndex;
         }
     }
 
@@ -46,9 +53,12 @@ public:
         const FaceRecord& face = s_.Faces[f];
         const Corner* corners = s_.corners(face);
         const int n = face.NumVertices;
-        for (int k = 0; k < n; ++k) checkCornerVertex(s_, corners[k], "face", f);
-        out_.line("// Group ", group_);
-        out_.line("// Material ", material_);
+        checkingMeshOf(job_, [&] {
+            for (int k = 0; k < n; ++k) checkCornerVertex(s_, corners[k], "face", f);
+        });
+        const CommentName group = commentName(group_), material = commentName(material_);
+        out_.line("// Group ", group.kept, group.cutMark);
+        out_.line("// Material ", material.kept, material.cutMark);
         out_.line("//Face Number ", Bare{f});
         const double shadeStep = 1.0 / n;
         for (int i = 1; i < n; ++i) {
@@ -68,11 +78,14 @@ private:
         out_.append(',', Bare{radius_});
     }
 
+    Job& job_;
     const MeshStore& s_;
     OutputFile& out_;
     const double radius_;
     std::string_view group_;
     std::string_view material_;
+    int16_t groupIndex_ = -1;  // the positions the names were taken from; none before the first face
+    int16_t materialIndex_ = -1;
 };
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "mesh/error.h"
+#include "mesh/job.h"
 #include "mesh/store.h"
 #include "pov/output.h"
 
@@ -57,6 +59,17 @@ struct CornerCoverage {
     bool anyNormals = false;
 };
 CornerCoverage checkTriangleCorners(const MeshStore& store);
+
+// Runs checks of the mesh; their errors name the file the mesh was read from, when there is one.
+template <class Checks>
+auto checkingMeshOf(Job& job, const Checks& checks) {
+    try {
+        return checks();
+    } catch (const ConversionError& error) {
+        if (job.run.SourceFile.empty()) throw;
+        fail(job.run.SourceFile + ": " + error.description());
+    }
+}
 
 // A mesh include needs faces, and POV-Ray refuses a mesh without triangles.
 void requireFaces(const MeshStore& store);

@@ -8,6 +8,7 @@
 
 #include "mesh/job.h"
 #include "mesh/materials.h"
+#include "mesh/scan.h"
 #include "platform/paths.h"
 #include "pov/conventions.h"
 #include "pov/framing.h"
@@ -17,8 +18,6 @@
 namespace marlquin {
 
 namespace {
-
-constexpr int16_t kPovRay37 = 4;  // the MeshType of the POV-Ray 3.7 mesh2
 
 using LibraryMaterials = std::vector<const LibraryMaterial*>;
 
@@ -253,10 +252,23 @@ void writeMaterialTextures(Job& job, OutputFile& out, const LibraryMaterials& fo
             out.line("#declare ", TextureIdentifier(job, static_cast<int16_t>(m)), " = texture {", kBaseTexture, "}");
         return;
     }
-    const std::vector<std::string> identifiers = UniqueTextureIdentifiers(job.store);
+    const std::vector<std::string> identifiers = UniqueTextureIdentifiers(job);
     const ImagePaths paths(job.run.SourceFile, scenePath);
     for (int m = 1; m <= count; ++m)
         writeMaterialTexture(out, paths, identifiers[static_cast<std::size_t>(m)], found.empty() ? nullptr : found[m]);
+}
+
+// POV-Ray 3.7 reads no identifier over its limit, so such a material's texture has a shorter one.
+void warnOfShortenedIdentifiers(Job& job) {
+    for (int m = 1; m <= job.store.MaterialCount(); ++m) {
+        const auto material = static_cast<int16_t>(m);
+        if (!identifierShortened(job, material)) continue;
+        job.ui.warning("The texture of the material \"" + excerpt(job.store.Materials[material], 60) + "\" is named " +
+                           TextureIdentifier(job, material) + ", since POV-Ray 3.7 reads no name longer than " +
+                           std::to_string(kMostPovRay37Chars) + " characters.",
+                       {job.run.SourceFile});
+    }
+    job.run.CurrentProcedure = "in WriteuvPOVHeader";
 }
 
 void writeUnion(OutputFile& out, const std::string& includeName) {
@@ -280,6 +292,7 @@ void WriteuvPOVHeader(Job& job, const std::string& outputBase) {
     const bool forPovRay37 = job.run.MeshType == kPovRay37;
     MaterialLibrary library;
     const LibraryMaterials found = forPovRay37 ? readLibraryMaterials(job, library) : LibraryMaterials{};
+    if (forPovRay37) warnOfShortenedIdentifiers(job);
 
     OutputFile out(job, path);
     writeDialectLines(out, job.run.MeshType);

@@ -28,6 +28,14 @@ struct FacePlan {
 
 bool fansIntoTriangles(int16_t corners) { return corners > 2 && corners < 32001; }
 
+// Names are compared only when their positions differ, so that a long name costs nothing per face.
+bool sameName(const NameList& names, int16_t a, int16_t b) { return a == b || asciiEqualFolded(names[a], names[b]); }
+
+void writeComment(LineBuffer& out, std::string_view start, std::string_view name) {
+    const CommentName shown = commentName(name);
+    out.line(start, shown.kept, shown.cutMark);
+}
+
 // Removes repeated corners from every face (as the option asks), checks the corners of the faces
 // to be written and finds the runs of faces, all before the file is created; fails when no face
 // gives a triangle.
@@ -41,8 +49,8 @@ std::vector<FacePlan> prepareFaces(Job& job) {
             const FacePlan& before = plans[f - 1];
             const FaceRecord& face = s.Faces[f];
             const FaceRecord& start = s.Faces[before.blockStart];
-            const bool sameRun = asciiEqualFolded(s.Groups[face.GroupIndex], s.Groups[start.GroupIndex]) &&
-                                 asciiEqualFolded(s.Materials[face.MaterialIndex], s.Materials[start.MaterialIndex]);
+            const bool sameRun = sameName(s.Groups, face.GroupIndex, start.GroupIndex) &&
+                                 sameName(s.Materials, face.MaterialIndex, start.MaterialIndex);
             plan.blockStart = sameRun ? before.blockStart : f;
             plan.openBefore = sameRun && before.openAfter();
         }
@@ -94,7 +102,7 @@ private:
             job_.run.CurrentProcedure = "in StripToAlphaNumerals";  // where naming the run's texture leaves it
         const FaceRecord& face = s_.Faces[f];
         if (plans_[f].fate == FaceFate::WrongCornerCount)
-            job_.ui.message("Wrong number of vertices! (" + bareNumber(face.NumVertices) + ")");
+            job_.ui.warning("Wrong number of vertices! (" + bareNumber(face.NumVertices) + ")", {job_.run.SourceFile});
         return job_.run.Cancelled;
     }
 
@@ -114,11 +122,11 @@ private:
     void openBlock(LineBuffer& out, int32_t blockStart) const {
         const FaceRecord& face = s_.Faces[blockStart];
         if (blockStart == 1) {
-            out.line("//Group ", s_.Groups[face.GroupIndex]);
-            out.line("//Material ", s_.Materials[face.MaterialIndex]);
+            writeComment(out, "//Group ", s_.Groups[face.GroupIndex]);
+            writeComment(out, "//Material ", s_.Materials[face.MaterialIndex]);
         } else {
-            if (face.GroupIndex != 0) out.line("//", s_.Groups[face.GroupIndex]);
-            if (face.MaterialIndex != 0) out.line("//Material ", s_.Materials[face.MaterialIndex]);
+            if (face.GroupIndex != 0) writeComment(out, "//", s_.Groups[face.GroupIndex]);
+            if (face.MaterialIndex != 0) writeComment(out, "//Material ", s_.Materials[face.MaterialIndex]);
         }
         out.line("mesh{");
     }
@@ -147,8 +155,10 @@ void WriteuvPOVMeshWith(Job& job, const std::string& outputBase, const ListThrea
     job.run.CurrentAction = "Writing to POV mesh .INC file";
     CheckOverwrite(job, path);
     if (job.run.Cancelled) return;
-    requireFaces(job.store);
-    std::vector<FacePlan> plans = prepareFaces(job);
+    std::vector<FacePlan> plans = checkingMeshOf(job, [&] {
+        requireFaces(job.store);
+        return prepareFaces(job);
+    });
 
     OutputFile out(job, path);
     UvPovMeshWriter(job, out, std::move(plans)).write(threads);

@@ -6,6 +6,7 @@
 #include "mesh/error.h"
 #include "mesh/reader.h"
 #include "platform/paths.h"
+#include "pov/conventions.h"
 #include "pov/writers.h"
 
 namespace marlquin {
@@ -23,6 +24,15 @@ bool breaksIncludeString(std::string_view name) {
     return false;
 }
 
+bool hasNonAscii(std::string_view name) {
+    for (unsigned char c : name)
+        if (c >= 0x80) return true;
+    return false;
+}
+
+// Refuses, before anything is written, an output name that is empty, that the scene's include
+// line cannot hold as it is, or that POV-Ray 3.7 could not open: it reads every letter outside
+// ASCII as a blank.
 void refuseUnsafeName(Job& job, const Entry& entry) {
     std::string name = FileNamePart(entry.OutputBase);
     if (name.empty()) {
@@ -31,11 +41,15 @@ void refuseUnsafeName(Job& job, const Entry& entry) {
              " begins with a dot, which leaves its output files no name (\".inc\", \".pov\"); rename the file and "
              "try again");
     }
-    if (!breaksIncludeString(name)) return;
+    std::string_view problem;
+    if (breaksIncludeString(name))
+        problem = "holds a double quote, a backslash or a control character, which cannot stand inside the scene file's "
+                  "include line";
+    else if (job.run.MeshType == kPovRay37 && hasNonAscii(name))
+        problem = "holds a letter outside ASCII, which POV-Ray 3.7 cannot open from the scene file's include line";
+    if (problem.empty()) return;
     job.run.CurrentProcedure = "in Execute_Procedure";
-    fail("the file name \"" + name +
-         "\" holds a double quote, a backslash or a control character, which cannot stand inside the scene "
-         "file's include line; rename the file and try again");
+    fail("the file name \"" + name + "\" " + std::string(problem) + "; rename the file and try again");
 }
 
 // The mesh include and the scene of an entry take their places together, once both are written:

@@ -292,7 +292,9 @@ RenderResult renderScene(const RenderRequest& request) {
     if (std::error_code error; !fs::is_regular_file(request.scene, error))
         return failed("The scene file " + shown + " does not exist.");
     const PictureFormat* format = formatOf(request.output);
-    if (!format) return failed("POV-Ray cannot write a picture named " + request.output + ": its extension is none of .png, .jpg, .jpeg, .tga, .ppm and .bmp.");
+    if (!format)
+        return failed("POV-Ray cannot write a picture named " + request.output +
+                      ": its extension is none of .png, .jpg, .jpeg, .tga, .ppm and .bmp.");
 
     const fs::path scene(request.scene);
     const std::string sceneName = scene.filename().string();

@@ -190,8 +190,11 @@ void frmOptions::Load() {
         move(area.left() + (area.width() - width()) / 2, area.top() + (area.height() - height()) / 2);
     }
     picOptions[0]->move(ui::pixelsAcross(*this, kFirstPanelLeft), ui::pixelsDown(*this, kPanelTop));
-    for (std::size_t i = 1; i < picOptions.size(); ++i)
+    // Out of sight and disabled, so that neither Tab nor an access key reaches a control unseen.
+    for (std::size_t i = 1; i < picOptions.size(); ++i) {
         picOptions[i]->move(ui::pixelsAcross(*this, kHiddenPanelLeft), ui::pixelsDown(*this, kPanelTop));
+        picOptions[i]->setEnabled(false);
+    }
     // A MeshType without a button (below 0 or beyond the last) selects none.
     if (run_.MeshType >= 0 && run_.MeshType < kExportFormats) optExportFormat[run_.MeshType]->setChecked(true);
     chkOBJDegenerated->setChecked(run_.RemoveDegenerates);

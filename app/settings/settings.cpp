@@ -53,6 +53,14 @@ std::optional<int16_t> roundedTo16Bits(double value) {
     return static_cast<int16_t>(rounded);
 }
 
+// The text to store for value: in double quotes when reading would otherwise trim its blanks or
+// take away the quotes around it, since reading drops one pair of quotes.
+std::string storedForm(const std::string& value) {
+    const bool blankAtAnEnd = !value.empty() && (isBlank(value.front()) || isBlank(value.back()));
+    const bool quoted = value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front();
+    return blankAtAnEnd || quoted ? '"' + value + '"' : value;
+}
+
 std::string homeFolder() {
     if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') return home;
     if (const passwd* entry = ::getpwuid(::getuid()); entry != nullptr && entry->pw_dir != nullptr) return entry->pw_dir;
@@ -88,7 +96,7 @@ void WriteINIString(UserInterface& ui, const std::string& section, const std::st
     }
     if (ReadINIString(section, key, def, size, file) == value) return;
     // A settings file that cannot be written keeps what it held; the program goes on without it.
-    (void)platform::WritePrivateProfileString(section, key, value, file);
+    (void)platform::WritePrivateProfileString(section, key, storedForm(value), file);
 }
 
 std::string SettingsFilePath() {

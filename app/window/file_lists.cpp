@@ -68,6 +68,7 @@ bool DriveList::setDriveOf(const QString& path) {
         if (isWithin(path, itemText(i)) && (best < 0 || itemText(i).size() > itemText(best).size())) best = i;
     if (best < 0) return false;
     setCurrentIndex(best);
+    currentFolders_.insert(itemText(best), path);
     return true;
 }
 

@@ -4,6 +4,7 @@
 // from the root down to the folder and the folder's subfolders, the file list the folder's files
 // that match a pattern, without regard to case.
 #include <QComboBox>
+#include <QHash>
 #include <QListWidget>
 #include <QString>
 #include <QStringList>
@@ -20,13 +21,19 @@ class DriveList : public QComboBox {
 public:
     explicit DriveList(QWidget* parent = nullptr);
     QString drive() const { return currentText(); }
-    // Shows the drive whose root holds the path (the longest root that is a prefix of it).
+    // Shows the drive whose root holds the path (the longest root that is a prefix of it), and
+    // makes the path that drive's current folder.
     bool setDriveOf(const QString& path);
+    // The folder last shown on the drive, or its root.
+    QString currentFolderOf(const QString& root) const { return currentFolders_.value(root, root); }
     // Shows the drive named; false, and no change, when no drive has that root.
     bool setDrive(const QString& root);
 
 signals:
     void driveChanged(const QString& root);
+
+private:
+    QHash<QString, QString> currentFolders_;
 };
 
 class FolderList : public QListWidget {

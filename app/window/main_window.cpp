@@ -11,11 +11,17 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QShortcut>
 
+#include "about/splash.h"
+#include "app/options/options_dialog.h"
+#include "app/settings/settings.h"
 #include "app/ui/message_seam.h"
+#include "app/ui/window_bridge.h"
 #include "app/window/file_lists.h"
 #include "app/window/progress.h"
 #include "app/window/render_preview.h"
+#include "pov/numbers.h"
 
 namespace marlquin::window {
 
@@ -71,9 +77,12 @@ class DrawingSurface : public QWidget {
 public:
     explicit DrawingSurface(frmMarlquinmain* owner) : QWidget(owner), owner_(owner) {}
     QImage image;
+    bool drawn = false;  // something is on the image; clearing a clear one costs a fill for nothing
 
     void clear() {
+        if (!drawn) return;
         image.fill(Qt::transparent);
+        drawn = false;
         update();
     }
 
@@ -85,6 +94,7 @@ protected:
     void resizeEvent(QResizeEvent*) override {
         image = QImage(size(), QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
+        drawn = false;
         owner_->Form_Resize();
     }
 
@@ -109,6 +119,7 @@ frmMarlquinmain::frmMarlquinmain(MeshStore& store, RunState& run, QWidget* paren
       run_(run),
       job_{store, run, *this},
       surface_(new DrawingSurface(this)),
+      splash_(new about::AbSplash(this)),
       picProgress_(QStringLiteral(":/marlquin/progress.png")) {
     setObjectName(QStringLiteral("frmMarlquinmain"));
     setWindowTitle(qtext(kProgramTitle));
@@ -123,12 +134,25 @@ frmMarlquinmain::frmMarlquinmain(MeshStore& store, RunState& run, QWidget* paren
     }
     cmdConvertOBJtoUVPOVmesh->setDefault(true);
     cmdConvertOBJtoUVPOVmesh->setAutoDefault(true);
-    cmdCancel->setShortcut(Qt::Key_Escape);
+    // The cancel button: Esc presses it, and its caption's Alt+C still does.
+    auto* escape = new QShortcut(Qt::Key_Escape, this);
+    connect(escape, &QShortcut::activated, this, [this] {
+        if (cmdCancel->isVisible() && cmdCancel->isEnabled()) cmdCancel->click();
+    });
     resize(ui::twipsToPixels(8715, logicalDpiX()), ui::twipsToPixels(7425, logicalDpiY()));
     buildMenus();
 
+    controls::PropertyBag& stored = form_.storedForm["Trelliq1"];
+    stored.WriteProperty("WidthMin", kWidthMinPx, 0);
+    stored.WriteProperty("HeightMin", kHeightMinPx, 0);
+    stored.WriteProperty("HeightMax", kHeightMaxPx, 0);
+    form_.screen = screenMetrics();
+    form_.addMember("hwnd", [this](controls::MemberArgs) { return std::intptr_t{ui::windowHandle(*this)}; });
+    Trelliq1_ = std::make_unique<controls::Trelliq>(form_.siteFor("Trelliq1"));
+    Trelliq1_->ReadProperties(form_.storedPropertiesOf("Trelliq1"));
+
     connect(Drive1, &DriveList::driveChanged, this, [this](const QString& root) {
-        if (Dir1->setPath(root)) return;
+        if (Dir1->setPath(Drive1->currentFolderOf(root))) return;
         message("The drive " + root.toStdString() + " cannot be read.", Buttons::OK, Icon::Exclamation, kProgramTitle);
         Drive1->setDriveOf(Dir1->path());
     });
@@ -144,13 +168,16 @@ frmMarlquinmain::frmMarlquinmain(MeshStore& store, RunState& run, QWidget* paren
     connect(cmdConvertOBJtoUVPOVmesh, &QPushButton::clicked, this, [this] { runAction(kConvertAction); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { run_.Cancelled = true; });
 
-    const QString start = QDir::currentPath();
-    Dir1->setPath(start);
-    Drive1->setDriveOf(Dir1->path());
-    File1->setPath(Dir1->path());
+    Dir1->setPath(QDir::currentPath());  // the file list and the drive follow
 }
 
 frmMarlquinmain::~frmMarlquinmain() { preview_.reset(); }
+
+bool frmMarlquinmain::openDrive(const QString& root) {
+    if (Drive1->findText(root) < 0 || !Dir1->setPath(Drive1->currentFolderOf(root))) return false;
+    Drive1->setCurrentIndex(Drive1->findText(root));
+    return true;
+}
 
 QWidget* frmMarlquinmain::widgetOf(Control c) const {
     const std::array<QWidget*, kControlCount> widgets{
@@ -205,28 +232,71 @@ void frmMarlquinmain::buildMenus() {
     connect(mnuToolsExportObeseFacesToPov, &QAction::triggered, this, [this] { runAction(kObeseAction); });
     connect(mnuFileExit, &QAction::triggered, this, [this] { mnuFileExit_Click(); });
     connect(mnuToolsRenderPreview, &QAction::triggered, this, [this] { startRenderPreview(); });
+    connect(mnuToolsOptions, &QAction::triggered, this, [this] {
+        frmOptions options(run_, this);
+        options.exec();
+    });
+    connect(mnuHelpAbout, &QAction::triggered, this, [this] { splash_->ShowAbout(this); });
 }
 
-// Load: the Cancel button in the Convert button's place, the window at its smallest size and
-// centred on the screen, laid out, the warning lines empty.
+// Load: the Cancel button in the Convert button's place, the size control hooked, the window at
+// the control's smallest size and centred on the screen, laid out, the warning lines empty.
 void frmMarlquinmain::Form_Load() {
-    applySizeLimits();
-    const QSize frame = frameGeometry().size() - geometry().size();
-    resize(QSize(kWidthMinPx, kHeightMinPx) - frame);
+    StandaloneRun = RunningStandalone();
+    if (StandaloneRun) hookSizeControl();
+    const QSize outer(ui::twipsToPixels(Trelliq1_->WidthMin(), logicalDpiX()),
+                      ui::twipsToPixels(Trelliq1_->HeightMin(), logicalDpiY()));
+    loadSize_ = outer;
+    frame_ = frameGeometry().size() - geometry().size();
+    resize(outer - frame_);
     if (const QScreen* screen = this->screen()) {
         const QRect area = screen->geometry();
-        move(area.x() + (area.width() - kWidthMinPx) / 2, area.y() + (area.height() - kHeightMinPx) / 2);
+        move(area.x() + (area.width() - outer.width()) / 2, area.y() + (area.height() - outer.height()) / 2);
     }
     Form_Resize();
     lblMissingNormals->setText(QString());
     lblDegenerate->setText(QString());
 }
 
-// The limits are outer sizes; Qt's minimum and maximum sizes leave out the window's frame.
-void frmMarlquinmain::applySizeLimits() {
+// A size control that cannot hook the window says why; the window goes on without its limits.
+void frmMarlquinmain::hookSizeControl() {
+    form_.screen = screenMetrics();
+    try {
+        Trelliq1_->Hook(ui::windowHandle(*this));
+    } catch (const controls::ControlError& e) {
+        message(e.description(), Buttons::OK, Icon::Exclamation, kProgramTitle);
+    }
+}
+
+// The screen as the size control measures it: twips per pixel from the logical dpi.
+controls::ScreenMetrics frmMarlquinmain::screenMetrics() const {
+    controls::ScreenMetrics metrics;
+    metrics.twipsPerPixelX = static_cast<float>(ui::kTwipsPerInch / logicalDpiX());
+    metrics.twipsPerPixelY = static_cast<float>(ui::kTwipsPerInch / logicalDpiY());
+    if (const QScreen* shown = screen()) {
+        metrics.widthTwips = shown->geometry().width() * double(metrics.twipsPerPixelX);
+        metrics.heightTwips = shown->geometry().height() * double(metrics.twipsPerPixelY);
+    }
+    return metrics;
+}
+
+// The window manager may make its frame known only after the window is shown. Until then the
+// window keeps the outer size Load gave it: the size control's limits follow the frame through
+// the window bridge, and this keeps the size itself.
+void frmMarlquinmain::keepLoadSizeAsTheFrameBecomesKnown() {
     const QSize frame = frameGeometry().size() - geometry().size();
-    setMinimumSize(kWidthMinPx - frame.width(), kHeightMinPx - frame.height());
-    setMaximumSize(QWIDGETSIZE_MAX, kHeightMaxPx - frame.height());
+    if (frame == frame_) return;
+    const bool atLoadSize = size() == loadSize_ - frame_;
+    frame_ = frame;
+    if (atLoadSize) resize(loadSize_ - frame_);
+}
+
+// The window manager's frame is known by the first paint after mapping at the latest.
+bool frmMarlquinmain::event(QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (loaded_ && (type == QEvent::Move || type == QEvent::Paint || type == QEvent::WindowActivate))
+        keepLoadSizeAsTheFrameBecomesKnown();
+    return QMainWindow::event(event);
 }
 
 void frmMarlquinmain::showEvent(QShowEvent* event) {
@@ -264,9 +334,15 @@ void frmMarlquinmain::Form_Resize() {
     PictureHeightPx = static_cast<float>(picProgress_.height());
 }
 
+// Unload saves the settings, unless the program is being left through Exit or during a run.
 void frmMarlquinmain::Form_Unload() {
-    if (run_.ExitRequested) return;
-    // The settings are saved here once the settings layer is in the program.
+    if (run_.ExitRequested || settingsFile.empty()) return;
+    WriteINISetting(*this, settingsFile, "POVOptions", "MeshType", bareNumber(run_.MeshType), "1");
+    WriteINISetting(*this, settingsFile, "General", "SourceDrive", Drive1->drive().toStdString(), "");
+    WriteINISetting(*this, settingsFile, "General", "SourceFolder", Dir1->path().toStdString(), "");
+    WriteINISetting(*this, settingsFile, "OBJ_Import", "RemoveDegenerates", run_.RemoveDegenerates ? "True" : "False",
+                    "True");
+    WriteINISetting(*this, settingsFile, "General", "Priority", bareNumber(hscrlPriority->value()), "500");
 }
 
 // ---- The run --------------------------------------------------------------------------------
@@ -355,6 +431,7 @@ void frmMarlquinmain::ProgressFile(int32_t lngDone, int32_t lngOf) {
             painter.setCompositionMode(QPainter::CompositionMode_Source);
             painter.drawImage(QRectF(0, rows.row, FormWidthPx, FormHeightPx - static_cast<float>(rows.row)), picProgress_,
                               QRectF(0, 0, PictureWidthPx, PictureHeightPx - static_cast<float>(rows.pictureRow)));
+            surface_->drawn = true;
             surface_->update();
         }
         LastRow = rows.row;
@@ -372,7 +449,17 @@ void frmMarlquinmain::setCaption(std::string_view caption) { setWindowTitle(qtex
 
 void frmMarlquinmain::clearDrawing() { surface_->clear(); }
 
-void frmMarlquinmain::serveEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+// A run calls this thousands of times a second, and one serving of the event loop costs about as
+// much as reading a few hundred lines; so pending events are served at most every few
+// milliseconds, which nobody can tell from every call, and Cancel and the close command are
+// still seen at once.
+void frmMarlquinmain::serveEvents() {
+    constexpr auto kLeastInterval = std::chrono::milliseconds(5);
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastServed_ < kLeastInterval) return;
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    lastServed_ = std::chrono::steady_clock::now();
+}
 
 void frmMarlquinmain::File1_Click() {
     if (File1->fileName().isEmpty()) return;
@@ -435,6 +522,7 @@ void frmMarlquinmain::startRenderPreview() {
     request.sourceFile = run_.SourceFile;
     request.removeDegenerates = run_.RemoveDegenerates;
     request.program = previewProgram;
+    request.timeLimit = previewTimeLimit;
     preview_.reset();
     preview_ = std::make_unique<PreviewMaker>(this, store_, request, [this](const PreviewResult& result) {
         showRenderPreview(result.rendered, result.problem, result.picture);

@@ -6,12 +6,15 @@
 #include <QImage>
 #include <QMainWindow>
 #include <array>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/core/driver.h"
 #include "app/window/main_layout.h"
+#include "controls/control_framework.h"
+#include "controls/trelliq.h"
 #include "mesh/job.h"
 
 class QAction;
@@ -19,6 +22,10 @@ class QLabel;
 class QPushButton;
 class QScrollBar;
 class QWidget;
+
+namespace marlquin::about {
+class AbSplash;
+}
 
 namespace marlquin::window {
 
@@ -55,8 +62,17 @@ public:
     const QImage& drawing() const;
     // True once the window has been unloaded; the program ends with it.
     bool unloaded() const { return unloaded_; }
-    // The POV-Ray program that Render Preview runs: a bare name is looked for on PATH.
+    // The POV-Ray program that Render Preview runs (a bare name is looked for on PATH) and the
+    // time it is given.
     std::string previewProgram = "povray";
+    std::chrono::milliseconds previewTimeLimit{std::chrono::minutes(1)};
+    // The settings file that Unload writes.
+    std::string settingsFile;
+    // The splash and about form, loaded for the life of the window.
+    about::AbSplash& splash() { return *splash_; }
+    // Shows the drive and points the folder list at its root; false, and no change, when the
+    // drive is not in the list or cannot be read.
+    bool openDrive(const QString& root);
 
     // The controls and menu entries, by their design names.
     DriveList* const Drive1;
@@ -84,6 +100,9 @@ public:
     QAction* mnuToolsOptions = nullptr;
     QAction* mnuHelpAbout = nullptr;
 
+    // Keeps the window between its size limits once Load has hooked it.
+    controls::Trelliq& Trelliq1() { return *Trelliq1_; }
+
 signals:
     // The window has been unloaded (closed for good).
     void windowUnloaded();
@@ -94,6 +113,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     friend class DrawingSurface;
@@ -102,7 +122,9 @@ private:
     void Form_Load();
     void Form_Resize();
     void Form_Unload();
-    void applySizeLimits();
+    void hookSizeControl();
+    void keepLoadSizeAsTheFrameBecomesKnown();
+    controls::ScreenMetrics screenMetrics() const;
     void unload();
     void runAction(std::string_view action);
     std::vector<Entry> selectedEntries() const;
@@ -112,16 +134,26 @@ private:
     void startRenderPreview();
     void showRenderPreview(bool rendered, const std::string& problem, const QImage& picture);
 
+    // Before the child widgets made in the constructor's list: their events reach event(), which
+    // reads it.
+    bool loaded_ = false;
     MeshStore& store_;
     RunState& run_;
     Job job_;
     DrawingSurface* const surface_;
+    about::AbSplash* const splash_;
     QImage picProgress_;
-    bool loaded_ = false;
+    // The window as the container of its size control: its stored form data and its handle.
+    controls::ContainerForm form_;
+    std::unique_ptr<controls::Trelliq> Trelliq1_;
+    bool StandaloneRun = false;
+    QSize frame_;     // the window manager's frame: outer size less the window's own
+    QSize loadSize_;  // the outer size Load gave the window
     bool unloaded_ = false;
     bool previewing_ = false;
     std::unique_ptr<PreviewMaker> preview_;
 
+    std::chrono::steady_clock::time_point lastServed_{};
     // Remembered by ProgressFile from call to call.
     std::string LastCaption;
     int32_t LastRow = 0;

@@ -100,6 +100,7 @@ frmRenderPreview::frmRenderPreview(const QImage& picture, const QString& title, 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(view);
+    setFixedSize(picture.size());
 }
 
 }  // namespace marlquin::window

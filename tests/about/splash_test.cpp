@@ -33,7 +33,8 @@ struct Owner : QWidget {
 // Counts whether events were served: set by a zero timer started before the call under test.
 struct EventsServed {
     bool served = false;
-    EventsServed() { QTimer::singleShot(0, [this] { served = true; }); }
+    QObject guard;  // the timer goes with this object
+    EventsServed() { QTimer::singleShot(0, &guard, [this] { served = true; }); }
 };
 
 // PATH for the length of a test.

@@ -48,9 +48,11 @@ TEST_P(EntryFiles, AFaultAtTheSceneLeavesTheEarlierInclude) {
     run.CurrentAction = kConvertAction;
     run.OverwriteAnswer = false;
     EXPECT_EQ(Execute_Procedure(job, std::vector<std::string>{source}), fault.outcome);
-    if (fault.includeExists) EXPECT_EQ(folder.read("figure.inc"), "earlier include");
-    else EXPECT_FALSE(folder.exists("figure.inc"));
-    if (!fault.sceneIsAFolder) EXPECT_EQ(folder.read("figure.pov"), "earlier scene");
+    EXPECT_EQ(folder.read("figure.inc"), fault.includeExists ? "earlier include" : "");
+    EXPECT_EQ(folder.exists("figure.inc"), fault.includeExists);
+    if (!fault.sceneIsAFolder) {
+        EXPECT_EQ(folder.read("figure.pov"), "earlier scene");
+    }
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), fault.includeExists ? 3 : 2)
         << "nothing is left beside them";
 }
@@ -63,7 +65,7 @@ const SceneFault kSceneFaults[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Faults, EntryFiles, ::testing::ValuesIn(kSceneFaults),
-                         [](const ::testing::TestParamInfo<SceneFault>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<SceneFault>& param) { return param.param.name; });
 
 TEST(EntryNames, ASourceWhoseOutputNameIsEmptyIsRefused) {
     TempFolder folder;

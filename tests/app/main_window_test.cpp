@@ -19,6 +19,8 @@
 #include "app/window/file_lists.h"
 #include "app/window/main_window.h"
 #include "app/window/render_preview.h"
+#include "app/window/startup.h"
+#include "about/splash.h"
 #include "tests/support/scripted_messages.h"
 #include "tests/support/temp_folder.h"
 
@@ -113,7 +115,9 @@ private slots:
     void folderListOpensAFolderAndTheFileListMatchesWithoutCase();
     void priorityTakesKeyboardChangesAtOnce();
     void convertsTwoSelectedFiles();
+    void importExportAndObeseEntriesRunTheirActions();
     void noCurrentEntryRunsNothing();
+    void cancelDuringALargeFile_data();
     void cancelDuringALargeFile();
     void overwriteQuestion_data();
     void overwriteQuestion();
@@ -122,8 +126,14 @@ private slots:
     void exitWhileIdleUnloadsAtOnce();
     void errorReportNamesTheFileAndKeepsEarlierOutput();
     void progressPictureGrowsFromTheBottom();
+    void unloadSavesOnlyWhatDiffersAndKeepsOtherLines();
+    void exitSavesNothing();
+    void startUpShowsTheSplashAndReadsTheSettingsBack();
+    void badSettingsFilesGiveTheDefaults_data();
+    void badSettingsFilesGiveTheDefaults();
     void renderPreviewShowsThePicture();
-    void renderPreviewWithoutPovRaySaysSo();
+    void renderPreviewThatFailsSaysSoAndLeavesNothing_data();
+    void renderPreviewThatFailsSaysSoAndLeavesNothing();
 };
 
 void MainWindowTest::startState() {
@@ -134,7 +144,7 @@ void MainWindowTest::startState() {
     const QSize frame = w.frameGeometry().size() - w.size();  // the limits are outer sizes
     QCOMPARE(w.minimumSize() + frame, QSize(326, 286));
     QCOMPARE(w.maximumHeight() + frame.height(), 768);
-    QCOMPARE(w.maximumWidth(), QWIDGETSIZE_MAX);
+    QCOMPARE(w.maximumWidth() + frame.width(), w.screen()->geometry().width());  // the size control's default
     QCOMPARE(w.frameGeometry().size(), QSize(326, 286));
 
     QCOMPARE(w.cmdConvertOBJtoUVPOVmesh->text(), QStringLiteral("Convert"));
@@ -266,6 +276,15 @@ void MainWindowTest::folderListOpensAFolderAndTheFileListMatchesWithoutCase() {
     QCOMPARE(w.Drive1->drive(), QStringLiteral("/"));
     QVERIFY(!w.Dir1->setPath(QString::fromStdString(rig.folder.file("missing"))));
     QCOMPARE(w.Dir1->path(), QString::fromStdString(rig.folder.file("models")));
+
+    // Changing the drive shows that drive's current folder: its root at first, then the last one shown.
+    const QString home = QDir::cleanPath(QDir::homePath());
+    if (home == QLatin1String("/") || home.startsWith(QString::fromStdString(rig.folder.path()))) return;
+    QVERIFY(w.Drive1->setDrive(home));
+    QCOMPARE(w.Dir1->path(), home);
+    QVERIFY(w.Drive1->setDrive(QStringLiteral("/")));
+    QCOMPARE(w.Dir1->path(), QString::fromStdString(rig.folder.file("models")));
+    QCOMPARE(w.File1->count(), 2);
 }
 
 void MainWindowTest::priorityTakesKeyboardChangesAtOnce() {
@@ -303,6 +322,35 @@ void MainWindowTest::convertsTwoSelectedFiles() {
     QCOMPARE(rig.store.FaceCount(), 2);
 }
 
+// Import reads and writes nothing; Export writes the stored mesh under each selected name; the
+// obese-face scene goes beside the file read last.
+void MainWindowTest::importExportAndObeseEntriesRunTheirActions() {
+    Rig rig;
+    const std::string pentagon = "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv -1 0.5 0\nf 1 2 3 4 5\n";
+    rig.folder.write("a.obj", pentagon);
+    rig.folder.write("b.obj", "");
+    rig.folder.write("c.obj", "");
+    rig.open();
+    rig.click("a.obj");
+    rig.window.mnuFileImportOBJ->trigger();
+    QCOMPARE(rig.store.FaceCount(), 1);
+    QVERIFY(!rig.folder.exists("a.inc") && !rig.folder.exists("a.pov"));
+    QVERIFY(rig.window.mnuFileExportPOV->isEnabled());
+
+    rig.click("b.obj");
+    rig.click("c.obj", Qt::ControlModifier);
+    rig.window.mnuFileExportPOV->trigger();
+    QVERIFY(rig.folder.exists("b.pov") && rig.folder.exists("c.pov"));
+    QCOMPARE(rig.folder.read("b.inc"), rig.folder.read("c.inc"));
+    QVERIFY(rig.folder.read("b.inc").find("<-1,0.5,0>") != std::string::npos);  // the stored pentagon
+    QVERIFY(!rig.folder.exists("a.pov"));
+
+    rig.window.mnuToolsExportObeseFacesToPov->trigger();
+    QVERIFY(rig.folder.exists("Obese.pov"));
+    QVERIFY(rig.messages.boxes.empty());
+    QCOMPARE(rig.messages.beeps, 3);
+}
+
 // Selected entries without a current one: the window goes busy and idle, beeps, and does nothing.
 void MainWindowTest::noCurrentEntryRunsNothing() {
     Rig rig;
@@ -318,7 +366,14 @@ void MainWindowTest::noCurrentEntryRunsNothing() {
     QVERIFY(rig.messages.boxes.empty());
 }
 
+void MainWindowTest::cancelDuringALargeFile_data() {
+    QTest::addColumn<bool>("byEscape");
+    QTest::newRow("Cancel button") << false;
+    QTest::newRow("Esc") << true;
+}
+
 void MainWindowTest::cancelDuringALargeFile() {
+    QFETCH(bool, byEscape);
     Rig rig;
     rig.folder.write("large.obj", largeStrip(kLargeQuads));
     rig.open();
@@ -326,12 +381,14 @@ void MainWindowTest::cancelDuringALargeFile() {
     rig.atPercent(30, [&] {
         QVERIFY(rig.window.cmdCancel->isVisible());
         QVERIFY(rig.window.File1->isHidden());
-        QTest::mouseClick(rig.window.cmdCancel, Qt::LeftButton);
+        rig.window.mnuFileImportOBJ->trigger();  // no second run while one is going on
+        if (byEscape) QTest::keyClick(&rig.window, Qt::Key_Escape);
+        else QTest::mouseClick(rig.window.cmdCancel, Qt::LeftButton);
     });
     QTest::mouseClick(rig.window.cmdConvertOBJtoUVPOVmesh, Qt::LeftButton);
     QCOMPARE(rig.boxesWith("Cancelled by User"), 1);
     QCOMPARE(rig.messages.boxes.size(), std::size_t{1});
-    QCOMPARE(rig.messages.beeps, 1);
+    QCOMPARE(rig.messages.beeps, 1);  // one run ended
     QVERIFY(!rig.folder.exists("large.inc"));
     QVERIFY(!rig.folder.exists("large.pov"));
     // The reading stopped part of the way: the store holds what was read, not triangulated.
@@ -495,6 +552,106 @@ void MainWindowTest::progressPictureGrowsFromTheBottom() {
     QCOMPARE(drawn.pixelColor(0, 0).alpha(), 0);
 }
 
+// With no file, the close command writes only the drive and the folder (their comparison default
+// is empty); a changed priority is added and every other line of an existing file stays.
+void MainWindowTest::unloadSavesOnlyWhatDiffersAndKeepsOtherLines() {
+    Rig rig;
+    rig.open();
+    const std::string ini = rig.folder.file("Marlquin.INI");
+    rig.window.settingsFile = ini;
+    rig.window.close();
+    QVERIFY(rig.window.unloaded());
+    const std::string folder = rig.folder.path();
+    QCOMPARE(rig.folder.read("Marlquin.INI"), "[General]\nSourceDrive=/\nSourceFolder=" + folder + "\n");
+
+    Rig again;
+    again.open();
+    again.folder.write("Marlquin.INI", "; kept comment\n[Other]\nkey=value\n[povoptions]\nMeshType=1\n");
+    again.window.settingsFile = again.folder.file("Marlquin.INI");
+    again.window.hscrlPriority->setValue(800);
+    again.run.RemoveDegenerates = false;
+    again.window.close();
+    const std::string saved = again.folder.read("Marlquin.INI");
+    QVERIFY2(saved.starts_with("; kept comment\n[Other]\nkey=value\n[povoptions]\nMeshType=1\n"), saved.c_str());
+    QVERIFY(saved.find("Priority=800") != std::string::npos);
+    QVERIFY(saved.find("RemoveDegenerates=False") != std::string::npos);
+    QVERIFY(saved.find("SourceFolder=" + again.folder.path()) != std::string::npos);
+    QVERIFY(rig.messages.boxes.empty());
+}
+
+void MainWindowTest::exitSavesNothing() {
+    Rig rig;
+    rig.window.settingsFile = rig.folder.file("Marlquin.INI");
+    rig.window.hscrlPriority->setValue(800);
+    rig.window.mnuFileExit->trigger();
+    QVERIFY(rig.window.unloaded());
+    QVERIFY(!rig.folder.exists("Marlquin.INI"));
+}
+
+// Main's order: the splash stays up at least a second and is down once the start is over; the
+// window shows the settings that the previous run saved.
+void MainWindowTest::startUpShowsTheSplashAndReadsTheSettingsBack() {
+    TempFolder folder;
+    std::filesystem::create_directories(folder.file("models"));
+    folder.write("Marlquin.INI", "[General]\nPriority=1234.5\nSourceDrive=/\nSourceFolder=" + folder.file("models") +
+                                     "\n[POVOptions]\nMeshType=2.5\n[OBJ_Import]\nRemoveDegenerates=false\n");
+    ScriptedMessages messages;
+    window::Program program;
+    bool splashUpWhenShown = false;
+    QElapsedTimer clock;
+    clock.start();
+    QTimer::singleShot(0, [&] { splashUpWhenShown = program.MainForm && program.MainForm->splash().isVisible(); });
+    window::StartUp(program, folder.file("Marlquin.INI"));
+    QVERIFY(clock.elapsed() >= 1000);
+    QVERIFY(splashUpWhenShown);
+    QVERIFY(!program.MainForm->splash().isVisible());
+    QVERIFY(program.MainForm->isVisible());
+    QCOMPARE(program.run.MeshType, int16_t{2});
+    QVERIFY(program.run.RemoveDegenerates);  // only "False" exactly is false
+    QCOMPARE(program.run.Priority, int16_t{1234});
+    QCOMPARE(program.MainForm->hscrlPriority->value(), 1234);
+    QCOMPARE(program.MainForm->Dir1->path(), QString::fromStdString(folder.file("models")));
+    QCOMPARE(program.MainForm->Drive1->drive(), QStringLiteral("/"));
+    QCOMPARE(program.run.AppTitle, std::string("Marlquin"));
+    QVERIFY(messages.boxes.empty());
+}
+
+void MainWindowTest::badSettingsFilesGiveTheDefaults_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("junk") << "junk";
+    QTest::newRow("huge") << "huge";
+    QTest::newRow("unreadable") << "unreadable";
+    QTest::newRow("missing folder and drive") << "missing";
+}
+
+void MainWindowTest::badSettingsFilesGiveTheDefaults() {
+    QFETCH(QString, kind);
+    Rig rig;
+    rig.open();
+    const std::string ini = rig.folder.file("Marlquin.INI");
+    if (kind == "junk") {
+        std::string junk;
+        for (int i = 0; i < 4096; ++i) junk += static_cast<char>((i * 7919) % 256);
+        rig.folder.write("Marlquin.INI", junk + "\n[General\n=Priority\n[]\nPriority\n");
+    } else if (kind == "huge") {
+        rig.folder.write("Marlquin.INI", "[General]\nPriority=" + std::string(20 << 20, '9') + "\nMeshType=" +
+                                             std::string(1000, '2') + "\n");
+    } else if (kind == "unreadable") {
+        std::filesystem::create_directories(ini);  // a folder where the file should be
+    } else {
+        rig.folder.write("Marlquin.INI", "[General]\nSourceDrive=/media/nobody/none\nSourceFolder=" +
+                                             rig.folder.file("gone") + "\nPriority=abc\n");
+    }
+    rig.run.MeshType = 3;
+    window::LoadSettings(rig.window, rig.run, ini);
+    QCOMPARE(rig.run.MeshType, int16_t{1});
+    QVERIFY(rig.run.RemoveDegenerates);
+    QCOMPARE(rig.run.Priority, int16_t{500});
+    QCOMPARE(rig.window.hscrlPriority->value(), 500);
+    QCOMPARE(rig.window.Dir1->path(), QString::fromStdString(rig.folder.path()));
+    QVERIFY(rig.messages.boxes.empty());
+}
+
 void MainWindowTest::renderPreviewShowsThePicture() {
     if (findProgram("povray").empty()) QSKIP("POV-Ray is not installed");
     Rig rig;
@@ -524,20 +681,49 @@ void MainWindowTest::renderPreviewShowsThePicture() {
     QVERIFY(!rig.folder.exists("figure.pov"));  // the preview is made in a scratch folder
 }
 
-void MainWindowTest::renderPreviewWithoutPovRaySaysSo() {
+void MainWindowTest::renderPreviewThatFailsSaysSoAndLeavesNothing_data() {
+    QTest::addColumn<QString>("script");  // the stand-in for POV-Ray; empty: none installed
+    QTest::addColumn<QString>("says");
+    QTest::newRow("not installed") << "" << "POV-Ray";
+    QTest::newRow("fails") << "echo 'Parse Error: No matching } in object' >&2; exit 1" << "Parse Error";
+    QTest::newRow("times out") << "sleep 20" << "second";
+}
+
+// A box that says what went wrong, no preview window, and no scratch folder left behind.
+void MainWindowTest::renderPreviewThatFailsSaysSoAndLeavesNothing() {
+    QFETCH(QString, script);
+    QFETCH(QString, says);
     Rig rig;
     rig.folder.write("a.obj", kSquare);
     rig.open();
     rig.click("a.obj");
     rig.window.mnuFileImportOBJ->trigger();
-    rig.window.previewProgram = rig.folder.file("no-such-povray");
+    const std::string program = rig.folder.file("povray");
+    if (!script.isEmpty()) {
+        rig.folder.write("povray", "#!/bin/sh\n" + script.toStdString() + "\n");
+        std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    }
+    rig.window.previewProgram = program;
+    rig.window.previewTimeLimit = std::chrono::milliseconds(1000);
+    std::filesystem::create_directories(rig.folder.file("tmp"));
+    const bool hadTemp = qEnvironmentVariableIsSet("TMPDIR");
+    const QByteArray oldTemp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QByteArray::fromStdString(rig.folder.file("tmp")));
     QSignalSpy finished(&rig.window, &frmMarlquinmain::previewFinished);
     rig.window.mnuToolsRenderPreview->trigger();
-    QVERIFY(finished.wait(20000));
+    const bool done = finished.wait(20000);
+    if (hadTemp) qputenv("TMPDIR", oldTemp);
+    else qunsetenv("TMPDIR");
+    QVERIFY(done);
     QCOMPARE(finished.front().front().toBool(), false);
     QCOMPARE(rig.messages.boxes.size(), std::size_t{1});
-    QVERIFY(rig.messages.boxes.front().text.starts_with("The preview could not be rendered: "));
+    const std::string& text = rig.messages.boxes.front().text;
+    QVERIFY2(text.starts_with("The preview could not be rendered: "), text.c_str());
+    QVERIFY2(QString::fromStdString(text).contains(says), text.c_str());
+    QCOMPARE(rig.messages.beeps, 2);  // the Import's end, then the failure
     QVERIFY(rig.window.findChild<window::frmRenderPreview*>() == nullptr);
+    QVERIFY(std::filesystem::is_empty(rig.folder.file("tmp")));
+    QVERIFY(rig.window.mnuToolsRenderPreview->isEnabled());
 }
 
 QTEST_MAIN(MainWindowTest)

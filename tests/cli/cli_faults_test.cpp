@@ -107,6 +107,28 @@ TEST_F(CliFaults, ARefusedOverwriteSaysWhatExistsAndWhatToDo) {
     EXPECT_EQ(folder.read("b.pov"), "earlier scene");
 }
 
+// Each file is its own run, yet as in one run a yes covers the later files and a no ends the batch.
+TEST_F(CliFaults, OnATerminalOneAnswerCoversTheWholeCommand) {
+    if (std::system("command -v script >/dev/null 2>&1") != 0) GTEST_SKIP() << "script (util-linux) is not installed";
+    folder.write("a.obj", kTriangle);
+    folder.write("c.obj", kTriangle);
+    ASSERT_EQ(cli("convert -q a.obj c.obj").status, 0);
+    auto answer = [&](const char* reply) {
+        std::string command = "cd '" + folder.path() + "' && printf '" + reply + "\\n' | script -qec \"'" MARLQUIN_CLI
+                              "' convert -q a.obj c.obj\" /dev/null >terminal.txt 2>&1";
+        int raw = std::system(command.c_str());
+        return std::make_pair(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, folder.read("terminal.txt"));
+    };
+    auto [yes, yesShown] = answer("y");
+    EXPECT_EQ(yes, 0) << yesShown;
+    EXPECT_EQ(std::count(yesShown.begin(), yesShown.end(), '?'), 1) << yesShown;
+    EXPECT_THAT(yesShown, HasSubstr("2 of 2 files converted"));
+    auto [no, noShown] = answer("n");
+    EXPECT_EQ(no, 3) << noShown;
+    EXPECT_EQ(std::count(noShown.begin(), noShown.end(), '?'), 1) << noShown;
+    EXPECT_THAT(noShown, AllOf(HasSubstr("Cancelled by User"), HasSubstr("0 of 2 files converted; not converted: a.obj, c.obj")));
+}
+
 TEST_F(CliFaults, OutputsGoIntoTheFolderOfOutDir) {
     folder.write("a.low.obj", kTriangle);
     fs::create_directories(folder.file("out"));
@@ -193,6 +215,12 @@ TEST_F(CliFaults, RenderWritesIntoAFolderAndInTheFormatOfTheExtension) {
 }
 
 TEST_F(CliFaults, RenderErrorsNameTheSourceNotScratchPaths) {
+    folder.write("huge.obj", "v 1e308 1e308 1e308\nv -1e308 0 0\nv 0 1 0\nf 1 2 3\n");
+    CliResult overflow = cli("render -q huge.obj");
+    EXPECT_EQ(overflow.status, 1);
+    EXPECT_THAT(overflow.err, HasSubstr("a number to be written to the scene converted from huge.obj is too large"));
+    EXPECT_THAT(overflow.err, Not(HasSubstr("/marlquin-")));
+
     if (!povrayInstalled()) GTEST_SKIP() << "povray is not installed";
     folder.write("a.obj", kTriangle);
     CliResult r = cli("render -q -t 0 --size 32x24 a.obj");  // no Trimap.mcr anywhere

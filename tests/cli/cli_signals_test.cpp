@@ -79,7 +79,7 @@ TEST_P(InterruptedConvert, RemovesItsPartialFilesAndKeepsTheEarlierOnes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, InterruptedConvert, ::testing::Values(SIGINT, SIGTERM),
-                         [](const ::testing::TestParamInfo<int>& info) { return std::string(sigabbrev_np(info.param)); });
+                         [](const ::testing::TestParamInfo<int>& param) { return std::string(sigabbrev_np(param.param)); });
 
 bool processEnded(pid_t pid) {
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
@@ -122,7 +122,7 @@ TEST_P(InterruptedRender, EndsPovRayAndRemovesTheScratchFolders) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, InterruptedRender, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
-                         [](const ::testing::TestParamInfo<int>& info) { return std::string(sigabbrev_np(info.param)); });
+                         [](const ::testing::TestParamInfo<int>& param) { return std::string(sigabbrev_np(param.param)); });
 
 }  // namespace
 }  // namespace marlquin::testing

@@ -49,7 +49,7 @@ TEST_F(CliTest, InfoPrintsTheStatisticsOfEachFile) {
               "\n"
               "file: ./b.obj\nlines: 1\nvertices: 1\nnormals: 0\nuvs: 0\nfaces: 0\ntriangles: 0\ngroups: 0\n"
               "materials: 0\ndegenerate-corners: 0\nmissing-normals: 0\nbounds: 0 0 0 1 1 1\n");
-    EXPECT_EQ(r.err, "warning: Normal missing for face # 1\n");
+    EXPECT_EQ(r.err, "warning: ./a.obj:6: Normal missing for face # 1\n");
     EXPECT_EQ(cli("info -q a.obj").err, "");
 }
 

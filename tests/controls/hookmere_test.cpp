@@ -5,7 +5,7 @@
 #include <memory>
 #include <optional>
 
-#include "tests/controls/test_window.h"
+#include "tests/controls/control_test_support.h"
 
 namespace marlquin::controls {
 namespace {
@@ -141,13 +141,7 @@ TEST_F(HookmereTest, TrapListEditing) {
 }
 
 void expectError(std::int32_t number, const std::function<void()>& call) {
-    try {
-        call();
-        ADD_FAILURE() << "no error " << number;
-    } catch (const ControlError& e) {
-        EXPECT_EQ(e.number(), number);
-        EXPECT_EQ(e.source(), "marlquin.Hookmere");
-    }
+    testing::expectControlError(number, "marlquin.Hookmere", "", call);
 }
 
 TEST_F(HookmereTest, PropertyErrorsCarryTheirNumbers) {
@@ -182,6 +176,24 @@ TEST_F(HookmereTest, SubclassingASecondWindowEndsTheFirst) {
     EXPECT_FALSE(window.seen[0].hadProperty);
     sendMessage(second.hwnd, 6, 0, 0);
     EXPECT_EQ(reached, (std::vector<std::uint32_t>{6}));
+}
+
+TEST_F(HookmereTest, ASecondHookmereOnTheSameWindowStaysIdle) {
+    control->SubClass(window.hwnd);
+    Hookmere second(form.siteFor("Hookmere2"));
+    second.InitProperties();
+    int secondReached = 0;
+    second.WindowProc = [&](winmsg::Hwnd, std::uint32_t, winmsg::WParam, winmsg::LParam, std::int32_t&) {
+        ++secondReached;
+    };
+    second.SubClass(window.hwnd);
+    EXPECT_FALSE(second.subclassing());
+    EXPECT_EQ(sendMessage(window.hwnd, 5, 0, 0), window.answer);
+    EXPECT_EQ(reached.size(), 1u);
+    EXPECT_EQ(secondReached, 0);
+    control->UnSubClass();
+    second.SubClass(window.hwnd);
+    EXPECT_TRUE(second.subclassing()) << "free again once the first has gone";
 }
 
 TEST_F(HookmereTest, DestroyingTheWindowUnhooksBeforeTheDestroyMessageArrives) {

@@ -67,7 +67,8 @@ private:
 };
 
 // The reader raises a bounded number of boxes whatever the file holds: one of the three governed
-// warnings, ten missing-normal boxes and their summary, and the not-text warning.
-inline constexpr int kMostReaderMessages = 13;
+// warnings, ten missing-normal boxes and their summary, the not-text warning, and ten warnings of
+// element lines read other than written and their summary.
+inline constexpr int kMostReaderMessages = 24;
 
 }  // namespace marlquin::fuzzing

@@ -29,6 +29,13 @@ public:
         if (onMessage) onMessage(text);
         return RecordingUI::message(text, buttons, icon, title);
     }
+    void warning(std::string_view text, Place place) override {
+        calls.push_back("warning at " + std::string(place.file) + ":" + std::to_string(place.line));
+        RecordingUI::warning(text, place);
+    }
+    void readingSummary(std::string_view summary, std::string_view file) override {
+        calls.push_back("summary of " + std::string(file) + ": " + std::string(summary));
+    }
     void beep() override { calls.emplace_back("beep"); }
     void setCaption(std::string_view caption) override { calls.push_back("caption " + std::string(caption)); }
     void clearDrawing() override { calls.emplace_back("clear"); }
@@ -94,6 +101,7 @@ void expectSameStore(const MeshStore& a, const MeshStore& b) {
     for (int i = 0; i < 6; ++i) EXPECT_EQ(std::signbit(boundsA[i]), std::signbit(boundsB[i])) << "bound " << i;
     for (int i = 0; i < 6; ++i) EXPECT_EQ(boundsA[i], boundsB[i]) << "bound " << i;
     EXPECT_EQ(a.trianglesMadeUpToFace, b.trianglesMadeUpToFace);
+    EXPECT_EQ(a.MaterialLibraries, b.MaterialLibraries);
 }
 
 void expectSameOutcome(const Outcome& inOrder, const Outcome& chunked) {
@@ -167,6 +175,45 @@ std::string figure(int rings, const char* lineEnd = "\n") {
         }
     }
     return text + "f 1 2 3";
+}
+
+// Chunks of every size from 1 byte to the whole file: some end inside the face line, inside the
+// group name and between the CR and the LF of a pair; each read gives this very store.
+TEST_F(ChunkedReadingTest, ChunkBoundariesInsideALineGiveTheSameMesh) {
+    const std::string text = "v 0 0 0\r\nv 1 0 0\r\nv 0 1 0\r\nvt 0.5 1\r\nvn 0 0 1\r\ng upper body\r\nusemtl Skin\r\n"
+        "f 3/1/1 1/1/1 2/1/1\r\nf 1 2 3";
+    const std::string path = folder.write("figure.obj", text);
+    for (std::size_t chunkBytes = 1; chunkBytes <= text.size(); ++chunkBytes) {
+        SCOPED_TRACE("chunks of " + std::to_string(chunkBytes) + " bytes");
+        Outcome o;
+        InitialiseDataStore(o.job);
+        readInto(o, path, chunksOf(chunkBytes));
+        ASSERT_EQ(o.error, "");
+        EXPECT_EQ(o.run.LineTotal, 9);
+        ASSERT_EQ(o.store.VertexCount(), 3);
+        EXPECT_EQ(o.store.Vertices[2].X, 1);
+        EXPECT_EQ(o.store.Vertices[3].Y, 1);
+        ASSERT_EQ(o.store.UVCount(), 1);
+        EXPECT_EQ(o.store.UVs[1].U, 0.5);
+        ASSERT_EQ(o.store.GroupCount(), 1);
+        EXPECT_EQ(o.store.Groups[1], "upper body");
+        ASSERT_EQ(o.store.MaterialCount(), 1);
+        EXPECT_EQ(o.store.Materials[1], "Skin");
+        ASSERT_EQ(o.store.FaceCount(), 2);
+        ASSERT_EQ(o.store.TriangleCount(), 2);
+        std::vector<int32_t> vertices, uvs, normals;
+        for (int32_t t = 1; t <= 2; ++t)
+            for (int k = 0; k < 3; ++k) {
+                vertices.push_back(o.store.corner(o.store.Triangles[t], k).vertex);
+                uvs.push_back(o.store.corner(o.store.Triangles[t], k).uv);
+                normals.push_back(o.store.corner(o.store.Triangles[t], k).normal);
+            }
+        EXPECT_EQ(vertices, (std::vector<int32_t>{3, 1, 2, 1, 2, 3}));
+        EXPECT_EQ(uvs, (std::vector<int32_t>{1, 1, 1, 0, 0, 0}));
+        EXPECT_EQ(normals, (std::vector<int32_t>{1, 1, 1, 0, 0, 0}));
+        EXPECT_EQ(o.store.Triangles[1].GroupIndex, 1);
+        EXPECT_EQ(o.store.Triangles[2].MaterialIndex, 1);
+    }
 }
 
 TEST_F(ChunkedReadingTest, FigureReadsAsInOrder) {
@@ -273,7 +320,8 @@ TEST_F(ChunkedReadingTest, SecondFileWithoutAResetAsInOrder) {
 TEST_F(ChunkedReadingTest, RandomTextsReadAsInOrder) {
     std::mt19937 random(5);
     const std::vector<std::string> pieces = {"v ", "vt ", "vn ", "f ", "g ", "usemtl ", "o ", "# ", "1", "-2", "0.5", "3/", "/",
-                                             "//", " ", "\t", "\n", "\r\n", "\r", "e5", "x", "#", "7/8/9 "};
+                                             "//", " ", "\t", "\n", "\r\n", "\r", "e5", "x", "#", "7/8/9 ",
+                                             "mtllib a.mtl\n", "s 1\n", "\\\n", ",5"};
     for (int round = 0; round < 60; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         std::string text = figure(3) + "\n";

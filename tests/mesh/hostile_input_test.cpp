@@ -58,12 +58,16 @@ INSTANTIATE_TEST_SUITE_P(
                       NotTextCase{"NulLateInTheFirst64KiB", std::string(65535, '#') + std::string(1, '\0')}),
     [](const auto& test) { return std::string(test.param.name); });
 
-// Random bytes without NUL are read as text: whatever they hold ends in a read or an error,
-// with at most one governed warning and eleven missing-normal boxes.
+// Random bytes without NUL are read as text: each file either reads into a store whose triangles
+// name only vertices, texture coordinates and normals that exist, or ends in an error that names
+// the file, with at most one governed warning, eleven missing-normal boxes and eleven about
+// element lines read other than written either way.
 TEST_F(ObjReaderTest, RandomBytesEndCleanly) {
     std::mt19937 random(11);
     const std::string alphabet = "vtnfg usemtl#/.-+eE0123456789\t\r\n\x01\xff";
+    int reads = 0, errors = 0;
     for (int round = 0; round < 200; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
         std::string bytes;
         int size = static_cast<int>(random() % 4000);
         for (int i = 0; i < size; ++i)
@@ -71,10 +75,24 @@ TEST_F(ObjReaderTest, RandomBytesEndCleanly) {
         ui.messages.clear();
         try {
             read(bytes);
-        } catch (const ConversionError&) {
+            ++reads;
+            for (int32_t t = 1; t <= store.TriangleCount(); ++t)
+                for (int k = 0; k < 3; ++k) {
+                    const Corner& c = store.corner(store.Triangles[t], k);
+                    ASSERT_TRUE(c.vertex >= 1 && c.vertex <= store.VertexCount()) << c.vertex;
+                    ASSERT_TRUE(c.uv >= 0 && c.uv <= store.UVCount()) << c.uv;
+                    ASSERT_TRUE(c.normal >= 0 && c.normal <= store.NormalCount()) << c.normal;
+                }
+        } catch (const ConversionError& error) {
+            ++errors;
+            const std::string description = error.description();
+            EXPECT_TRUE(description.starts_with(path + ":")) << description;  // "path:line: ..." or "path: ..."
+            EXPECT_NE(run.CurrentProcedure, "in unspecified") << description;
         }
-        EXPECT_LE(ui.messages.size(), 12u) << "round " << round;
+        EXPECT_LE(ui.messages.size(), 23u) << "round " << round;
     }
+    EXPECT_GT(reads, 0);  // both ends are reached
+    EXPECT_GT(errors, 0);
 }
 
 TEST_F(ObjReaderTest, HugeLineIsQuotedInPart) {
@@ -153,20 +171,30 @@ TEST_F(ObjReaderTest, FileChangedWhileItIsReadEndsTheRead) {
          }},
         {"removed", [](const std::string& file) { std::filesystem::remove(file); }},
     };
-    // Priority 2 yields in the sizing pass, between the passes and in the reading pass.
-    for (int yield : {1, 2, 3, 4}) {
+    // Priority 2 yields in the sizing pass, between the passes and in the reading pass; a file
+    // read in chunks on several threads is checked as one read in order.
+    struct When {
+        ReadingThreads threads;
+        int yield;
+    };
+    std::vector<When> whens;
+    for (const ReadingThreads& threads : {ReadingThreads{1, 0, 0}, ReadingThreads{3, 0, 16}})
+        for (int yield : {1, 2, 3, 4}) whens.push_back({threads, yield});
+    for (const When& when : whens) {
         for (const Change& change : changes) {
-            SCOPED_TRACE(std::string(change.name) + " at yield " + std::to_string(yield));
+            SCOPED_TRACE(std::string(change.name) + " at yield " + std::to_string(when.yield) + " with " +
+                         std::to_string(when.threads.threads) + " threads");
             const std::string file = folder.write("figure.obj", text);
             // An hour old, so that a change within the clock's tick changes its time too.
             std::filesystem::last_write_time(file, std::filesystem::last_write_time(file) - std::chrono::hours(1));
             run.Priority = 2;
             int yields = 0;
             ui.onServeEvents = [&] {
-                if (++yields == yield) change.apply(file);
+                if (++yields == when.yield) change.apply(file);
             };
             try {
-                readFile(file);
+                InitialiseDataStore(job);
+                ReadOBJ(job, file, when.threads);
                 ADD_FAILURE() << "the read ended without an error";
             } catch (const ConversionError& error) {
                 EXPECT_EQ(error.description(), file + " changed while it was read");

@@ -123,6 +123,16 @@ INSTANTIATE_TEST_SUITE_P(Statements, LibraryReadTest, ::testing::Values(
                  {"ambient", {0.2, 0.4, 0.6}, 1, kDefault}},
                 {"The material \"tr\" in lib.mtl would be fully transparent (Tr 1), which some programs write for opaque; it is read as opaque.",
                  "The material \"d\" in lib.mtl would be fully transparent (d 0)"}},
+    LibraryCase{"file names that begin with digits after options, which take numbers only",
+                "newmtl a\nmap_Kd -s 2 2 2 1.png\nnewmtl b\nmap_Kd -s 2 1.png\nnewmtl c\nmap_Kd -bm 0.5 2.5.tga\n"
+                "newmtl d\nmap_Kd -o 1 2 3 4.png\nnewmtl e\nmap_Kd -mm 0 1e2.png\n",
+                {"1.png", "2.5.tga", "4.png", "1e2.png"},
+                {{"a", kGrey, 1, "1.png", ImageKind::Png},
+                 {"b", kGrey, 1, "1.png", ImageKind::Png},
+                 {"c", kGrey, 1, "2.5.tga", ImageKind::Tga},
+                 {"d", kGrey, 1, "4.png", ImageKind::Png},
+                 {"e", kGrey, 1, "1e2.png", ImageKind::Png}},
+                {}},
     LibraryCase{"the last map_Kd of a material counts", "newmtl a\nmap_Kd a.png\nmap_Kd a.exr\n", {"a.png", "a.exr"},
                 {{"a", kGrey, 1, "a.exr", ImageKind::Exr}}, {}}),
     [](const ::testing::TestParamInfo<LibraryCase>& param) { return "case" + std::to_string(param.index); });
@@ -159,6 +169,10 @@ TEST(LibraryLookTest, ReadsHighlightsGlowOpacityAndBumpMaps) {
 INSTANTIATE_TEST_SUITE_P(BadInput, LibraryReadTest, ::testing::Values(
     LibraryCase{"an image named but not shipped", "newmtl a\nKd 1 0 0\nmap_Kd gone.png\n", {},
                 {{"a", {1, 0, 0}, 1, kDefault}}, {"\"gone.png\" of the material \"a\" in lib.mtl was not found"}},
+    LibraryCase{"a quoted empty name, or blanks in quotes, names no file",
+                "newmtl a\nKd 0 1 0\nmap_Kd \"\"\nnewmtl b\nmap_Kd -s 1 1 1 \"  \"\n", {},
+                {{"a", {0, 1, 0}, 1, kDefault}, {"b", kGrey, 1, kDefault}},
+                {"map_Kd of the material \"a\" in lib.mtl names no file", "map_Kd of the material \"b\" in lib.mtl names no file"}},
     LibraryCase{"an image of a kind POV-Ray does not read, and a map without a file",
                 "newmtl a\nmap_Kd skin.psd\nnewmtl b\nmap_Kd -bm 1\n", {"skin.psd"},
                 {{"a", kGrey, 1, kDefault}, {"b", kGrey, 1, kDefault}},
@@ -209,10 +223,10 @@ TEST_F(LibraryFilesTest, AMissingOrUnreadableLibraryIsAWarning) {
     EXPECT_TRUE(library.materials().empty());
     EXPECT_THAT(fixture.ui.texts(),
                 ::testing::ElementsAre(HasSubstr("The material library \"missing.mtl\" named by model.obj was not found"),
-                                       HasSubstr("\"folder.mtl\" named by model.obj was not found"),
+                                       HasSubstr("\"folder.mtl\" named by model.obj is a folder, not a file"),
                                        HasSubstr("binary.mtl is not a material library"),
-                                       HasSubstr("\"pipe.mtl\" named by model.obj was not found"),
-                                       HasSubstr("\"/dev/zero\" named by model.obj was not found")));
+                                       HasSubstr("\"pipe.mtl\" named by model.obj is a pipe, a terminal or a device, not a file"),
+                                       HasSubstr("\"/dev/zero\" named by model.obj is a pipe, a terminal or a device")));
 }
 
 TEST_F(LibraryFilesTest, ANameWithBlanksOrSeveralNamesOnOneLine) {

@@ -101,7 +101,7 @@ private slots:
         for (const Control& c : controls) {
             auto* button = child<QAbstractButton>(dialog, c.name);
             QCOMPARE(button->text(), QString(c.caption));
-            QVERIFY2(button->isEnabled() == c.enabled, c.name);
+            QVERIFY2(!button->testAttribute(Qt::WA_ForceDisabled) == c.enabled, c.name);  // its own state
             QVERIFY2(button->isVisibleTo(button->parentWidget()) == c.visible, c.name);
             QVERIFY2(button->isChecked() == c.checked, c.name);
             QCOMPARE(button->toolTip(), QString(c.toolTip));
@@ -109,7 +109,7 @@ private slots:
         for (int i = 0; i < 3; ++i) {
             auto* text = child<QLineEdit>(dialog, ("txtRound" + std::to_string(i)).c_str());
             auto* label = child<QLabel>(dialog, ("lblDecimal" + std::to_string(i)).c_str());
-            QVERIFY(!text->isEnabled() && !text->isVisibleTo(text->parentWidget()));
+            QVERIFY(text->testAttribute(Qt::WA_ForceDisabled) && !text->isVisibleTo(text->parentWidget()));
             QCOMPARE(label->text(), QString("Decimal places"));
             QVERIFY(!label->isVisibleTo(label->parentWidget()));
         }
@@ -150,7 +150,10 @@ private slots:
         QVERIFY(!dialog.exportFormatChanged());
         QVERIFY(!dialog.degeneratesChanged());
         QCOMPARE(panelLeft(dialog, 0), across(dialog, 240));
-        for (int i = 1; i < 4; ++i) QCOMPARE(panelLeft(dialog, i), across(dialog, -20000));
+        for (int i = 1; i < 4; ++i) {
+            QCOMPARE(panelLeft(dialog, i), across(dialog, -20000));
+            QVERIFY(!child(dialog, ("picOptions" + std::to_string(i)).c_str())->isEnabled());
+        }
 
         child<QPushButton>(dialog, "cmdOK")->click();
         QCOMPARE(run.MeshType, meshType);  // untouched values are kept, even without a button
@@ -254,6 +257,21 @@ private slots:
         QTest::keyClick(&dialog, Qt::Key_Tab, Qt::ControlModifier | Qt::AltModifier);
         QTest::keyClick(&dialog, Qt::Key_Tab);
         expectShown(3);
+    }
+
+    void tabKeyReachesOnlyControlsInSight() {
+        RunState run;
+        frmOptions dialog(run, nullptr);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QWidget* panel = child(dialog, "picOptions0");
+        for (int i = 0; i < 12; ++i) {
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &dialog, Qt::Key_Tab);
+            QWidget* focused = QApplication::focusWidget();
+            QVERIFY(focused != nullptr);
+            const bool inSight = focused == tabs(dialog) || focused->parentWidget() == &dialog || panel->isAncestorOf(focused);
+            QVERIFY2(inSight, qPrintable(focused->objectName()));
+        }
     }
 
     void applyShowsItsMessageAndChangesNothing() {

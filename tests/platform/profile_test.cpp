@@ -127,6 +127,9 @@ TEST(ProfileWriting, CreatesTheFolderOfANewFile) {
     std::string file = folder.file("config/marlquin/Marlquin.INI");
     ASSERT_FALSE(WritePrivateProfileString("General", "Priority", "300", file));
     EXPECT_EQ(read(file, "General", "Priority", "def"), "300");
+    struct stat info {};
+    ::stat(folder.file("config").c_str(), &info);
+    EXPECT_EQ(info.st_mode & 0777, 0700u) << "new folders are the user's own";
 }
 
 TEST(ProfileWriting, RefusesTextsThatWouldChangeOtherLines) {

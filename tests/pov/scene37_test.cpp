@@ -59,7 +59,7 @@ std::vector<std::string> mtllibTexts(std::string_view obj) {
 class SceneFor37 : public ::testing::Test {
 protected:
     // Writes the scene of the store's mesh as read from model.obj, here given by its mtllib lines
-    // (nullptr for a file that has gone since it was read), with the library model.mtl (none when
+    // (nullptr for none; the file itself is not read again), with the library model.mtl (none when
     // nullptr) and the image files (made empty, folders included).
     std::string write(const char* obj, const char* mtl, const std::vector<const char*>& files,
                       int16_t meshType = kPovRay37, const std::string& base = {}) {

@@ -64,6 +64,20 @@ TEST(SettingsFile, WrittenOnlyWhenTheStoredTextDiffers) {
     EXPECT_EQ(ui.beeps, 0);
 }
 
+TEST(SettingsFile, BlanksAndQuotesAroundAValueComeBack) {
+    TempFolder folder;
+    const std::string file = folder.file("Marlquin.INI");
+    RecordingUI ui;
+    for (const std::string value : {" /home/a/lead", "/home/a/trail ", "\"/home/a/quoted\"", "'x'", "\"x'", "a \"b\" c"}) {
+        WriteINISetting(ui, file, "General", "SourceFolder", value, "");
+        EXPECT_EQ(ReadINISetting(file, "General", "SourceFolder", ""), value);
+        const std::string stored = folder.read("Marlquin.INI");
+        WriteINISetting(ui, file, "General", "SourceFolder", value, "");
+        EXPECT_EQ(folder.read("Marlquin.INI"), stored) << "not written again: " << value;
+    }
+    EXPECT_EQ(folder.read("Marlquin.INI"), "[General]\nSourceFolder=a \"b\" c\n") << "quotes only where needed";
+}
+
 TEST(SettingsFile, ValueLengthLimits) {
     TempFolder folder;
     const std::string file = folder.file("Marlquin.INI");

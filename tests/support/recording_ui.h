@@ -15,6 +15,8 @@ struct Message {
     Buttons buttons;
     Icon icon;
     std::string title;
+    std::string file;  // of a warning: where it comes from
+    int32_t line = 0;
 };
 
 class RecordingUI : public UserInterface {
@@ -22,6 +24,7 @@ public:
     std::vector<Message> messages;
     std::vector<std::string> captions;
     std::vector<std::pair<int32_t, int32_t>> progress;  // lngDone, lngOf
+    std::vector<std::string> summaries;  // "file: summary" of each file read
     int beeps = 0;
     int clears = 0;
     int eventServings = 0;  // serveEvents calls and progressFile calls
@@ -29,7 +32,7 @@ public:
     std::function<void()> onServeEvents;  // runs at every yield, e.g. to set Cancelled
 
     Answer message(std::string_view text, Buttons buttons, Icon icon, std::string_view title) override {
-        messages.push_back({std::string(text), buttons, icon, std::string(title)});
+        messages.push_back({std::string(text), buttons, icon, std::string(title), {}, 0});
         if (buttons == Buttons::OK) return Answer::OK;
         if (!answers.empty()) {
             Answer a = answers.front();
@@ -37,6 +40,14 @@ public:
             return a;
         }
         return buttons == Buttons::YesNo ? Answer::Yes : Answer::OK;
+    }
+    void warning(std::string_view text, Place place) override {
+        message(text, Buttons::OK, Icon::None, kProgramTitle);
+        messages.back().file = place.file;
+        messages.back().line = place.line;
+    }
+    void readingSummary(std::string_view summary, std::string_view file) override {
+        summaries.push_back(std::string(file) + ": " + std::string(summary));
     }
     void beep() override { ++beeps; }
     void setCaption(std::string_view caption) override { captions.emplace_back(caption); }

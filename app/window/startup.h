@@ -1,0 +1,28 @@
+#pragma once
+// The program's start: the one store, run state and main window, the splash for at least a
+// second, the settings loaded into the shared values and the controls.
+#include <QApplication>
+#include <memory>
+#include <string>
+
+#include "app/window/main_window.h"
+
+namespace marlquin::window {
+
+struct Program {
+    MeshStore store;
+    RunState run;
+    std::unique_ptr<frmMarlquinmain> MainForm;
+};
+
+// Main's steps before the event loop, with the settings read from settingsFile.
+void StartUp(Program& program, const std::string& settingsFile);
+
+// The settings steps of the start: the shared values, then the drive, the folder and the
+// priority, each of these three skipped when it fails.
+void LoadSettings(frmMarlquinmain& MainForm, RunState& run, const std::string& settingsFile);
+
+// The program: starts, then serves the main window's events until it is unloaded.
+int Main(QApplication& app);
+
+}  // namespace marlquin::window

@@ -1,0 +1,99 @@
+// What POV-Ray 3.7 cannot read never reaches a 3.7 scene reported as written: a file name outside
+// ASCII is refused before anything is written, a texture name over POV-Ray's limit is shortened,
+// an image path over it is left out, each with a warning, and POV-Ray itself parses the result.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "app/core/driver.h"
+#include "pov/writers.h"
+#include "tests/pov/pov_test_support.h"
+#include "tests/support/temp_folder.h"
+
+namespace marlquin {
+namespace {
+
+using ::testing::HasSubstr;
+using testing::JobFixture;
+using testing::MeshBuilder;
+using testing::TempFolder;
+
+constexpr int16_t kPovRay37 = 4;
+constexpr const char* kSquare =
+    "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nvt 0 0\nvt 1 1\nvn 0 0 1\nf 1/1/1 2/2/1 3/2/1 4/1/1\n";
+
+bool povrayInstalled() { return std::system("command -v povray >/dev/null 2>&1") == 0; }
+
+// POV-Ray's parse of the scene in the folder; empty when it parsed and rendered.
+std::string povrayErrors(const TempFolder& folder, const std::string& scene) {
+    const std::string command = "cd '" + folder.path() + "' && timeout 120 povray -D +W32 +H24 '+I" + scene +
+                                "' +Oout.png >povray.log 2>&1";
+    return std::system(command.c_str()) == 0 ? std::string() : folder.read("povray.log");
+}
+
+struct Pov37Limits : ::testing::Test, JobFixture {
+    RunOutcome convert(const std::string& source) {
+        run.CurrentAction = kConvertAction;
+        return Execute_Procedure(job, std::vector<std::string>{source});
+    }
+    TempFolder folder;
+};
+
+TEST_F(Pov37Limits, NameOutsideAsciiIsRefusedFor37BeforeAnythingIsWritten) {
+    const std::string source = folder.write("f\xC3\xAFgure.obj", kSquare);
+    run.MeshType = kPovRay37;
+    EXPECT_EQ(convert(source), RunOutcome::Failed);
+    EXPECT_THAT(ui.texts().back(), HasSubstr("the file name \"f\xC3\xAFgure\" holds a letter outside ASCII, which POV-Ray "
+                                             "3.7 cannot open from the scene file's include line"));
+    EXPECT_FALSE(folder.exists("f\xC3\xAFgure.inc"));
+    EXPECT_FALSE(folder.exists("f\xC3\xAFgure.pov"));
+
+    ui.messages.clear();
+    run.MeshType = 1;  // the unofficial versions' dialects write the name as it is
+    EXPECT_EQ(convert(source), RunOutcome::Done) << ::testing::PrintToString(ui.texts());
+    EXPECT_THAT(folder.read("f\xC3\xAFgure.pov"), HasSubstr("#include \"f\xC3\xAFgure.inc\"\r\n"));
+}
+
+TEST_F(Pov37Limits, LongTextureNamesAndImagePathsReachPovRay37AsItCanReadThem) {
+    const std::string first = std::string(240, 'A') + "x";
+    const std::string second = std::string(240, 'A') + "y";  // the same start: the shortened names must differ
+    const std::string longPath = std::string(100, 'd') + "/" + std::string(100, 'e') + "/" + std::string(100, 'f') + ".png";
+    std::filesystem::create_directories(folder.file(std::string(100, 'd') + "/" + std::string(100, 'e')));
+    folder.write(longPath, "");
+    folder.write("model.mtl", "newmtl " + first + "\nKd 1 0 0\nmap_Kd " + longPath + "\nnewmtl " + second +
+                                  "\nKd 0 1 0\nnewmtl Stone\nKd 0.5 0.5 0.5\n");
+    MeshBuilder mesh(job);
+    mesh.v(-1, 0, -1).v(1, 0, -1).v(1, 0, 1).v(-1, 0, 1).v(0, 1.5, 0).vn(0, 1, 0).vt(0, 0).vt(1, 0).vt(0.5, 1);
+    mesh.usemtl(first).f({{1, 1, 1}, {2, 2, 1}, {5, 3, 1}});
+    mesh.usemtl(second).f({{2, 1, 1}, {3, 2, 1}, {5, 3, 1}});
+    mesh.usemtl("Stone").f({{3, 1, 1}, {4, 2, 1}, {5, 3, 1}});
+    mesh.triangulate();
+    store.MaterialLibraries = {"model.mtl"};
+    run.SourceFile = folder.file("model.obj");
+    run.MeshType = kPovRay37;
+    WritePOV37Mesh2(job, folder.file("model"));
+    WriteuvPOVHeader(job, folder.file("model"));
+
+    const std::string firstId = "Marlquin_Texture_Marlquin" + std::string(228, 'A') + "_1";
+    const std::string secondId = "Marlquin_Texture_Marlquin" + std::string(228, 'A') + "_2";
+    ASSERT_EQ(firstId.size(), 255u);
+    const std::string include = folder.read("model.inc");
+    const std::string scene = folder.read("model.pov");
+    for (const std::string& id : {firstId, secondId}) {
+        EXPECT_THAT(include, HasSubstr("texture{" + id + "}"));
+        EXPECT_THAT(scene, HasSubstr("#declare " + id + " = texture"));
+    }
+    EXPECT_THAT(scene, HasSubstr("#declare Marlquin_Texture_MarlquinStone = texture"));
+    EXPECT_THAT(scene, ::testing::Not(HasSubstr(longPath)));
+    EXPECT_THAT(ui.texts(), ::testing::ElementsAre(HasSubstr("has a path of 306 characters, more than the 255"),
+                                                   HasSubstr("is named " + firstId + ", since POV-Ray 3.7"),
+                                                   HasSubstr("is named " + secondId + ", since POV-Ray 3.7")));
+
+    if (!povrayInstalled()) GTEST_SKIP() << "povray is not on PATH: install POV-Ray 3.7 to parse the scene";
+    EXPECT_EQ(povrayErrors(folder, "model.pov"), "");
+}
+
+}  // namespace
+}  // namespace marlquin

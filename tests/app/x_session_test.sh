@@ -1,0 +1,77 @@
+#!/bin/sh
+# The installed program in a real X session (Xvfb and openbox): it installs, its menu entry is
+# valid, its window "Marlquin" keeps its outer size limits under a window manager, and a click on
+# a file and on Convert writes the files.
+#   x_session_test.sh BUILD_DIR    (it starts its own X session with tools/x-session.sh)
+set -eu
+[ -z "${MARLQUIN_IN_X_SESSION:-}" ] && MARLQUIN_IN_X_SESSION=1 exec "$(dirname "$0")/../../tools/x-session.sh" "$0" "$@"
+build=$1
+work=$(mktemp -d)
+pids=""
+cleanup() {
+    for pid in $pids; do kill "$pid" 2>/dev/null || true; done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+# A failure leaves a picture of the screen in the build folder.
+fail() {
+    echo "FAIL: $*" >&2
+    [ -n "${DISPLAY:-}" ] && import -window root "$build/x_session_failure.png" 2>/dev/null || true
+    exit 1
+}
+
+cmake --install "$build" --prefix "$work/prefix" >/dev/null
+desktop-file-validate "$work/prefix/share/applications/marlquin.desktop" || fail "the .desktop file is not valid"
+[ -s "$work/prefix/share/icons/hicolor/256x256/apps/marlquin.png" ] || fail "no icon installed"
+[ -x "$work/prefix/bin/marlquin-cli" ] || fail "marlquin-cli not installed"
+
+mkdir "$work/models"
+printf 'v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nvt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\nf 1/1 2/2 3/3 4/4\n' >"$work/models/square.obj"
+export XDG_CONFIG_HOME="$work/config"
+(cd "$work/models" && exec "$work/prefix/bin/marlquin") >"$work/marlquin.log" 2>&1 &
+pids="$pids $!"
+window=$(xdotool search --sync --onlyvisible --name '^Marlquin$' | head -n 1)
+[ -n "$window" ] || fail "no window named Marlquin"
+sleep 0.5
+
+# Outer size: the client size and the frame openbox puts around it.
+outer() {
+    geometry=$(xwininfo -id "$window" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w, h}')
+    extents=$(xprop -id "$window" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
+    set -- $geometry $extents
+    echo "$(($1 + $3 + $4)) $(($2 + $5 + $6))"
+}
+for _ in $(seq 30); do [ "$(outer)" = "326 286" ] && break; sleep 0.1; done
+[ "$(outer)" = "326 286" ] || fail "the window starts at $(outer), not 326 286"
+xdotool windowsize "$window" 100 100
+sleep 0.3
+[ "$(outer)" = "326 286" ] || fail "the window shrinks to $(outer), below 326 286"
+xdotool windowsize "$window" 500 1000
+sleep 0.3
+set -- $(outer)
+[ "$1" -ge 500 ] && [ "$2" -eq 768 ] || fail "the window grows to $1 $2, beyond a height of 768"
+xdotool windowsize "$window" 318 260   # back to the smallest size for the clicks
+sleep 0.3
+
+# The client area's origin on the screen and the menu bar's height, from the design at the
+# screen's dpi: the file list's first entry, then the Convert button at the top right.
+set -- $(xwininfo -id "$window" | awk '/Absolute upper-left X:/ {x=$4} /Absolute upper-left Y:/ {y=$4} /Width:/ {w=$2} END {print x, y, w}')
+X=$1 Y=$2 WIDTH=$3
+dpi=$(xdpyinfo | awk '/resolution:/ {split($2, r, "x"); print r[1]; exit}')
+px() { echo $(( ($1 * dpi + 720) / 1440 )); }
+menu=$(px 300)  # about the menu bar's height
+xdotool mousemove $((X + $(px 2500))) $((Y + menu + $(px 1440) + 8)) click 1
+sleep 0.3
+xdotool mousemove $((X + WIDTH - $(px 600))) $((Y + menu + $(px 180))) click 1
+for _ in $(seq 50); do [ -s "$work/models/square.pov" ] && break; sleep 0.1; done
+[ -s "$work/models/square.inc" ] || fail "Convert wrote no square.inc"
+[ -s "$work/models/square.pov" ] || fail "Convert wrote no square.pov"
+
+# The window manager's close command ends the program and saves the settings in the user's
+# configuration folder.
+marlquin=${pids##* }
+xdotool windowactivate --sync "$window" key --clearmodifiers alt+F4
+for _ in $(seq 50); do kill -0 "$marlquin" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$marlquin" 2>/dev/null && fail "the close command did not end the program"
+grep -qx "SourceFolder=$work/models" "$work/config/Marlquin.INI" || fail "the close command saved no SourceFolder"
+echo "ok"

@@ -1,0 +1,154 @@
+// Takes the pictures of docs/screenshots/: the main window idle and half-way through a real run,
+// the options dialog on each tab, the splash, the about box and a render preview. Run it in an X
+// session with a window manager (make screenshots), so that the pictures show the windows' frames.
+//   marlquin-screenshots OUTPUT_FOLDER SOURCE_FOLDER
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTabBar>
+#include <QThread>
+#include <QTimer>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "about/splash.h"
+#include "app/options/options_dialog.h"
+#include "app/window/file_lists.h"
+#include "app/window/main_window.h"
+#include "app/window/render_preview.h"
+#include "platform/temporary_folder.h"
+#include "tests/support/scripted_messages.h"
+
+using namespace marlquin;
+
+namespace {
+
+QString outputFolder;
+int failures = 0;
+
+void settle(int ms = 150) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(10);
+    }
+}
+
+// The window as the screen shows it, with the window manager's frame.
+void shoot(QWidget& w, const char* name) {
+    settle();
+    const QRect frame = w.frameGeometry();
+    const QPixmap picture = w.screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
+    const QString path = outputFolder + "/" + name + ".png";
+    if (picture.isNull() || !picture.save(path)) {
+        std::fprintf(stderr, "could not save %s\n", qPrintable(path));
+        ++failures;
+        return;
+    }
+    std::printf("wrote: %s\n", qPrintable(path));
+}
+
+// A strip of quads long enough that the window can be caught half-way through its conversion.
+void writeStrip(const std::string& path, int quads) {
+    std::ofstream out(path, std::ios::binary);
+    for (int i = 0; i <= quads; ++i) out << "v " << i << " 0 0\nv " << i << " 1 0\nvt 0 0\nvt 0 1\n";
+    for (int i = 0; i < quads; ++i) {
+        const int a = 2 * i + 1;
+        out << "f " << a << '/' << a << ' ' << a + 2 << '/' << a + 2 << ' ' << a + 3 << '/' << a + 3 << ' ' << a + 1
+            << '/' << a + 1 << '\n';
+    }
+}
+
+void select(window::frmMarlquinmain& w, const char* name) {
+    const auto items = w.File1->findItems(QString::fromLatin1(name), Qt::MatchExactly);
+    if (items.isEmpty()) return;
+    w.File1->setCurrentItem(items.front());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: marlquin-screenshots OUTPUT_FOLDER SOURCE_FOLDER\n");
+        return 2;
+    }
+    outputFolder = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
+    QDir().mkpath(outputFolder);
+    const std::string examples = std::string(argv[2]) + "/examples/";
+    platform::TemporaryFolder scratch("marlquin-screenshots");
+    for (const char* name : {"figure.obj", "figure.mtl", "uvtest.png"})
+        std::filesystem::copy_file(examples + name, scratch.path() + "/" + name);
+    writeStrip(scratch.path() + "/strip.obj", 400000);
+    testing::ScriptedMessages messages;  // nothing waits for a person; any box would be recorded
+
+    MeshStore store;
+    RunState run;
+    window::frmMarlquinmain w(store, run);
+    w.show();
+    settle(300);  // the window manager's frame first, then a size that shows the layout
+    w.resize(520, 400);
+    w.Dir1->setPath(QString::fromStdString(scratch.path()));
+    select(w, "figure.obj");
+    shoot(w, "main-window");
+
+    // Half-way through converting the strip: the picture grows from the bottom.
+    bool caught = false;
+    QObject::connect(&w, &QWidget::windowTitleChanged, &w, [&](const QString& title) {
+        const qsizetype percentEnd = title.indexOf(QLatin1String("% Reading"));
+        if (caught || percentEnd < 0 || title.left(percentEnd).trimmed().toInt() < 50) return;
+        caught = true;
+        QTimer::singleShot(0, &w, [&] {
+            shoot(w, "main-window-converting");
+            w.cmdCancel->click();
+        });
+    });
+    select(w, "strip.obj");
+    w.cmdConvertOBJtoUVPOVmesh->click();
+    if (!caught) {
+        std::fprintf(stderr, "the run ended before it was half-way\n");
+        ++failures;
+    }
+
+    {
+        frmOptions options(run, &w);
+        options.show();
+        auto* tabs = options.findChild<QTabBar*>(QStringLiteral("tbsOptions"));
+        for (int i = 0; tabs && i < tabs->count(); ++i) {
+            tabs->setCurrentIndex(i);
+            // options-general.png, options-pov-export.png, ...
+            const QString name = "options-" + tabs->tabText(i).remove('&').toLower().replace(' ', '-');
+            shoot(options, qPrintable(name));
+        }
+    }
+
+    w.splash().SplashOn(&w, 0, "", "");
+    shoot(w.splash(), "splash");
+    w.splash().SplashOff();
+    QTimer::singleShot(0, &w, [&] {
+        shoot(w.splash(), "about");
+        w.splash().accept();
+    });
+    w.splash().ShowAbout(&w);
+
+    select(w, "figure.obj");
+    w.mnuFileImportOBJ->trigger();
+    QSignalSpy previewed(&w, &window::frmMarlquinmain::previewFinished);
+    w.mnuToolsRenderPreview->trigger();
+    if (previewed.wait(120000) && previewed.front().front().toBool()) {
+        if (auto* preview = w.findChild<window::frmRenderPreview*>()) {
+            settle(300);
+            shoot(*preview, "render-preview");
+        }
+    } else {
+        std::fprintf(stderr, "no render preview (is POV-Ray 3.7 installed?)\n");
+        ++failures;
+    }
+    for (const auto& box : messages.boxes) std::fprintf(stderr, "message box: %s\n", box.text.c_str());
+    return failures == 0 ? 0 : 1;
+}
