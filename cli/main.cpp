@@ -357,6 +357,30 @@ std::string pictureFor(const std::string& source, const std::string& output) {
     return output;
 }
 
+// POV-Ray's progress as one line of a terminal, drawn over and over; cleared once done.
+class RenderProgressBar {
+public:
+    void show(const RenderProgress& p) {
+        char text[80];
+        if (p.stage == RenderProgress::Stage::Parsing) {
+            std::snprintf(text, sizeof text, "Parsing the scene: %lldK tokens", p.done);
+        } else {
+            constexpr int kWidth = 30;
+            const int filled = static_cast<int>(std::min<long long>(kWidth, p.done * kWidth / p.total));
+            std::snprintf(text, sizeof text, "Rendering [%.*s%*s] %3lld%%", filled, "##############################",
+                          kWidth - filled, "", std::min<long long>(100, p.done * 100 / p.total));
+        }
+        std::fprintf(stderr, "\r%-60s", text);
+        shown_ = true;
+    }
+    ~RenderProgressBar() {
+        if (shown_) std::fprintf(stderr, "\r%60s\r", "");
+    }
+
+private:
+    bool shown_ = false;
+};
+
 // Converts the file (in a scratch folder unless asked to write beside it), then renders the scene.
 int runRender(const Settings& settings, const std::string& file, const RenderSettings& options) {
     RenderRequest request;
@@ -399,7 +423,12 @@ int runRender(const Settings& settings, const std::string& file, const RenderSet
     // POV-Ray runs in the scene's folder, so folders given relative to ours are made absolute.
     for (const std::string& folder : options.libraries) request.libraryPaths.push_back(std::filesystem::absolute(folder));
     request.libraryPaths.push_back(std::filesystem::absolute(platform::FolderPart(source)));
-    RenderResult result = renderScene(request);
+    RenderResult result;
+    {
+        RenderProgressBar bar;
+        if (!settings.quiet && ::isatty(2) == 1) request.onProgress = [&bar](const RenderProgress& p) { bar.show(p); };
+        result = renderScene(request);
+    }
     if (result.outcome != RenderOutcome::Rendered) {
         std::fprintf(stderr, "error: %s%s\n", result.message.c_str(), renderHint(settings.meshType).c_str());
         return kErrorReport;

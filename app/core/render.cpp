@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -76,8 +77,33 @@ void appendToLog(std::string& log, const char* data, std::size_t size) {
     if (log.size() > 2 * kLogLimit) log.erase(0, log.size() - kLogLimit);
 }
 
+// Hands each progress line of the output to the watcher. POV-Ray ends a progress line with a
+// carriage return, so that a terminal shows the next one over it.
+class ProgressLines {
+public:
+    explicit ProgressLines(const std::function<void(const RenderProgress&)>& watcher) : watcher_(watcher) {}
+
+    void take(const char* data, std::size_t size) {
+        if (!watcher_) return;
+        for (std::size_t i = 0; i < size; ++i) {
+            const char c = data[i];
+            if (c != '\r' && c != '\n') {
+                if (line_.size() < kLongestLine) line_.push_back(c);
+                continue;
+            }
+            if (const std::optional<RenderProgress> progress = progressOf(line_)) watcher_(*progress);
+            line_.clear();
+        }
+    }
+
+private:
+    static constexpr std::size_t kLongestLine = 200;
+    const std::function<void(const RenderProgress&)>& watcher_;
+    std::string line_;
+};
+
 // Reads the child's output until it closes it or the deadline passes.
-void collectOutput(int fd, Clock::time_point deadline, ChildRun& run) {
+void collectOutput(int fd, Clock::time_point deadline, ChildRun& run, ProgressLines& progress) {
     char buffer[64 * 1024];
     for (;;) {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
@@ -93,6 +119,7 @@ void collectOutput(int fd, Clock::time_point deadline, ChildRun& run) {
         if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
         if (got <= 0) return;
         appendToLog(run.log, buffer, static_cast<std::size_t>(got));
+        progress.take(buffer, static_cast<std::size_t>(got));
     }
 }
 
@@ -114,7 +141,7 @@ bool awaitExit(pid_t pid, Clock::time_point deadline, ChildRun& run) {
 // the folder, with no input and its output and errors collected together. On expiry of the time
 // limit the whole group is killed.
 ChildRun runWithLimit(const std::string& program, const std::vector<std::string>& arguments, const std::string& folder,
-                      std::chrono::milliseconds limit) {
+                      std::chrono::milliseconds limit, const std::function<void(const RenderProgress&)>& onProgress) {
     ChildRun run;
     int pipeEnds[2];
     if (::pipe2(pipeEnds, O_CLOEXEC) != 0) {
@@ -155,7 +182,8 @@ ChildRun runWithLimit(const std::string& program, const std::vector<std::string>
     posix_spawnattr_destroy(&attributes);
     ::close(pipeEnds[1]);
     if (run.startError == 0) {
-        collectOutput(pipeEnds[0], deadline, run);
+        ProgressLines progress(onProgress);
+        collectOutput(pipeEnds[0], deadline, run, progress);
         if (run.timedOut || !awaitExit(pid, deadline, run)) {
             ::kill(-pid, SIGKILL);
             while (::waitpid(pid, &run.status, 0) < 0 && errno == EINTR) {}
@@ -260,6 +288,28 @@ const PictureFormat* formatOf(const std::string& output) {
 
 }  // namespace
 
+std::optional<RenderProgress> progressOf(std::string_view line) {
+    auto number = [&](std::string_view& text, long long& value) {
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (error != std::errc() || end == text.data()) return false;
+        text.remove_prefix(static_cast<std::size_t>(end - text.data()));
+        return true;
+    };
+    RenderProgress progress;
+    if (line.starts_with("Parsing ")) {
+        line.remove_prefix(8);
+        if (!number(line, progress.done) || !line.starts_with("K tokens")) return std::nullopt;
+        return progress;
+    }
+    if (!line.starts_with("Rendered ")) return std::nullopt;
+    line.remove_prefix(9);
+    progress.stage = RenderProgress::Stage::Rendering;
+    if (!number(line, progress.done) || !line.starts_with(" of ")) return std::nullopt;
+    line.remove_prefix(4);
+    if (!number(line, progress.total) || !line.starts_with(" pixels") || progress.total <= 0) return std::nullopt;
+    return progress;
+}
+
 std::string findProgram(const std::string& program) {
     if (program.empty()) return {};
     if (program.find('/') != std::string::npos) return isExecutableFile(program) ? program : std::string();
@@ -314,7 +364,7 @@ RenderResult renderScene(const RenderRequest& request) {
         arguments.push_back(quotedOption("+L", folder));
     }
 
-    ChildRun run = runWithLimit(program, arguments, scene.parent_path().string(), request.timeLimit);
+    ChildRun run = runWithLimit(program, arguments, scene.parent_path().string(), request.timeLimit, request.onProgress);
     if (run.startError != 0) return failed("POV-Ray could not be started (" + program + "): " + reasonOf(run.startError) + ".");
     if (run.timedOut)
         return {RenderOutcome::TimedOut,

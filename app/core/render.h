@@ -3,10 +3,25 @@
 // scene's folder, without a display, under a time limit; the picture is written in the format
 // its name's extension asks for.
 #include <chrono>
+#include <functional>
+#include <optional>
+#include <string_view>
 #include <string>
 #include <vector>
 
 namespace marlquin {
+
+// What POV-Ray tells of its progress while it runs.
+struct RenderProgress {
+    enum class Stage { Parsing, Rendering };
+    Stage stage = Stage::Parsing;
+    long long done = 0;   // thousands of tokens parsed, or pixels rendered
+    long long total = 0;  // pixels to render; 0 while parsing
+};
+
+// The progress that one line of POV-Ray's output reports ("Parsing 7307K tokens", "Rendered 1024
+// of 76800 pixels (1%)"), if it reports any.
+std::optional<RenderProgress> progressOf(std::string_view line);
 
 struct RenderRequest {
     std::string scene;   // the .pov file
@@ -19,6 +34,8 @@ struct RenderRequest {
     // More folders in which POV-Ray looks for included files and images.
     std::vector<std::string> libraryPaths;
     bool antialias = true;  // smooths the edges, at some cost in time
+    // Told of each progress line POV-Ray prints, on the calling thread; may be empty.
+    std::function<void(const RenderProgress&)> onProgress;
     // The program: a bare name is looked for on PATH.
     std::string program = "povray";
 };

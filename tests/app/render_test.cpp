@@ -321,6 +321,38 @@ TEST_F(FakePovRayTest, PictureReachesAnotherFileSystem) {
     std::filesystem::remove(output);
 }
 
+TEST_F(RenderTest, TellsPovRaysProgressUpToTheLastPixel) {
+    folder.write("scene.pov", kSceneHead + "sphere { 0, 1 pigment { rgb 1 } }\n");
+    RenderRequest request = requestFor("scene.pov");
+    request.width = 160;
+    request.height = 120;
+    std::vector<RenderProgress> told;
+    request.onProgress = [&](const RenderProgress& p) { told.push_back(p); };
+    ASSERT_EQ(renderScene(request).outcome, RenderOutcome::Rendered);
+    ASSERT_FALSE(told.empty());
+    EXPECT_EQ(told.back().stage, RenderProgress::Stage::Rendering);
+    EXPECT_EQ(told.back().total, 160 * 120);
+    EXPECT_TRUE(std::is_sorted(told.begin(), told.end(), [](const RenderProgress& a, const RenderProgress& b) {
+        return a.stage == b.stage && a.done < b.done;
+    }));
+}
+
+TEST(RenderProgressLines, AreReadAsPovRayWritesThem) {
+    const std::pair<const char*, std::optional<std::pair<long long, long long>>> cases[] = {
+        {"Parsing 7307K tokens", std::pair{7307LL, 0LL}},
+        {"Rendered 1024 of 76800 pixels (1%)", std::pair{1024LL, 76800LL}},
+        {"Rendered 1024 of 0 pixels (1%)", std::nullopt},
+        {"Parsing the scene", std::nullopt},
+        {"Rendered 12 pixels", std::nullopt},
+        {"File 'a.pov' line 3: Parse Warning", std::nullopt},
+    };
+    for (const auto& [line, expected] : cases) {
+        const std::optional<RenderProgress> progress = progressOf(line);
+        ASSERT_EQ(progress.has_value(), expected.has_value()) << line;
+        if (progress) EXPECT_EQ(std::pair(progress->done, progress->total), *expected) << line;
+    }
+}
+
 TEST(RenderWithoutPovRay, ANameNotOnPathIsNotInstalled) {
     RenderRequest request;
     request.scene = "scene.pov";
