@@ -121,7 +121,7 @@ public:
     // False when the faces are to be split in order instead: their corners are not laid out
     // one face after another, or the count of removed corners might overflow.
     bool split() {
-        ChunkWorkers::runEach(chunks_.size(), threads_, [this](std::size_t k, unsigned) { check(chunks_[k]); });
+        ChunkWorkers::runEach(chunks_.size(), threads_, [this](std::size_t k, unsigned) { check(chunks_[k]); }, servingEventsOf(job_));
         int32_t stop = s_.FaceCount() + 1;  // the first face not split
         for (const Chunk& chunk : chunks_)
             if (chunk.firstBad != 0) {
@@ -139,7 +139,7 @@ public:
         const bool removing = job_.run.RemoveDegenerates;
         if (!laidOut || (removing && corners > static_cast<std::size_t>(std::numeric_limits<int32_t>::max() - job_.run.DegenerateCount)))
             return false;
-        ChunkWorkers::runEach(chunks_.size(), threads_, [this](std::size_t k, unsigned) { prepare(chunks_[k]); });
+        ChunkWorkers::runEach(chunks_.size(), threads_, [this](std::size_t k, unsigned) { prepare(chunks_[k]); }, servingEventsOf(job_));
         std::size_t triangles = 0;
         int32_t removed = 0;
         for (Chunk& chunk : chunks_) {
@@ -147,8 +147,8 @@ public:
             triangles += chunk.triangles;
             removed += chunk.removed;
         }
-        s_.Triangles.resize(1 + triangles);
-        ChunkWorkers::runEach(chunks_.size(), threads_, [this](std::size_t k, unsigned) { write(chunks_[k]); });
+        ChunkWorkers::runAside([&] { s_.Triangles.resize(1 + triangles); }, servingEventsOf(job_));
+        ChunkWorkers::runEach(chunks_.size(), threads_, [this](std::size_t k, unsigned) { write(chunks_[k]); }, servingEventsOf(job_));
         job_.run.DegenerateCount += removed;
         s_.trianglesMadeUpToFace = stop - 1;
         if (s_.FaceCount() > 0) job_.run.CurrentProcedure = "in DegenerateTriangle";

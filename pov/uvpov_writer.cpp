@@ -4,6 +4,7 @@
 // without one.
 #include <vector>
 
+#include "mesh/chunk_workers.h"
 #include "mesh/job.h"
 #include "mesh/triangulate.h"
 #include "pov/conventions.h"
@@ -155,10 +156,15 @@ void WriteuvPOVMeshWith(Job& job, const std::string& outputBase, const ListThrea
     job.run.CurrentAction = "Writing to POV mesh .INC file";
     CheckOverwrite(job, path);
     if (job.run.Cancelled) return;
-    std::vector<FacePlan> plans = checkingMeshOf(job, [&] {
-        requireFaces(job.store);
-        return prepareFaces(job);
-    });
+    std::vector<FacePlan> plans;
+    ChunkWorkers::runAside(
+        [&] {
+            plans = checkingMeshOf(job, [&] {
+                requireFaces(job.store);
+                return prepareFaces(job);
+            });
+        },
+        servingEventsOf(job));
 
     OutputFile out(job, path);
     UvPovMeshWriter(job, out, std::move(plans)).write(threads);
