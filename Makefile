@@ -46,9 +46,11 @@ bench:
 	@$(MAKE) --no-print-directory build
 	bench/run.sh $(BUILD) $(BENCHFLAGS)
 
-# The windows' pictures in docs/screenshots/, taken in an X session of their own.
+# The windows' pictures in docs/screenshots/, taken in an X session of their own; then the window
+# size controls' property pages (one and several controls selected) and their about box.
 screenshots: build
 	tools/x-session.sh $(BUILD)/tools/screenshots/marlquin-screenshots docs/screenshots .
+	tools/x-session.sh $(BUILD)/controls/marlquin-control-designer --screenshots docs/screenshots
 
 clean:
 	rm -rf $(BUILD) build-sanitize build-fuzz

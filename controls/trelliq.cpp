@@ -43,10 +43,7 @@ Trelliq::Trelliq(ControlSite& site)
     Hookmere1_.ReadProperties(hookmere1Design());
 }
 
-Trelliq::~Trelliq() {
-    PropertiesRead_ = false;
-    UnhookWindow();
-}
+Trelliq::~Trelliq() { UnhookWindow(); }
 
 void Trelliq::raise(std::int32_t number, const std::string& description) const {
     throw ControlError(number, errorSource(kClassName), description);
@@ -105,26 +102,26 @@ std::int32_t Trelliq::HeightMax() const { return roundToLong(HeightMax_ * double
 // The four conversions differ on purpose: each limit keeps the rounding it has always had, so
 // stored forms read back to the same pixels.
 void Trelliq::setWidthMin(std::int32_t New_WidthMin) {
-    WidthMin_ = roundToLong(New_WidthMin / double(site().screen().twipsPerPixelX) + 0.5, kClassName);
-    propertyChanged("WidthMin");
-    ApplyLimits();
+    setLimit(WidthMin_, roundToLong(New_WidthMin / double(site().screen().twipsPerPixelX) + 0.5, kClassName), "WidthMin");
 }
 
 void Trelliq::setWidthMax(std::int32_t New_WidthMax) {
-    WidthMax_ = New_WidthMax / roundedTwipsPerPixel(site().screen().twipsPerPixelX);
-    propertyChanged("WidthMax");
-    ApplyLimits();
+    setLimit(WidthMax_, New_WidthMax / roundedTwipsPerPixel(site().screen().twipsPerPixelX), "WidthMax");
 }
 
 void Trelliq::setHeightMin(std::int32_t New_HeightMin) {
-    HeightMin_ = roundToLong(New_HeightMin / roundedTwipsPerPixel(site().screen().twipsPerPixelY) + 0.5, kClassName);
-    propertyChanged("HeightMin");
-    ApplyLimits();
+    setLimit(HeightMin_,
+             roundToLong(New_HeightMin / roundedTwipsPerPixel(site().screen().twipsPerPixelY) + 0.5, kClassName),
+             "HeightMin");
 }
 
 void Trelliq::setHeightMax(std::int32_t New_HeightMax) {
-    HeightMax_ = New_HeightMax / roundedTwipsPerPixel(site().screen().twipsPerPixelY);
-    propertyChanged("HeightMax");
+    setLimit(HeightMax_, New_HeightMax / roundedTwipsPerPixel(site().screen().twipsPerPixelY), "HeightMax");
+}
+
+void Trelliq::setLimit(std::int32_t& limit, std::int32_t pixels, std::string_view name) {
+    limit = pixels;
+    propertyChanged(name);
     ApplyLimits();
 }
 

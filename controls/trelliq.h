@@ -66,6 +66,7 @@ private:
     void HookWindow(winmsg::Hwnd hwnd);
     void UnhookWindow();
     void ApplyLimits();
+    void setLimit(std::int32_t& limit, std::int32_t pixels, std::string_view name);
     winmsg::Hwnd parentWindow();
     [[noreturn]] void raise(std::int32_t number, const std::string& description) const;
 

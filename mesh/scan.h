@@ -87,22 +87,9 @@ inline const char* scanPlainDecimal(const char* first, const char* last, double&
 }
 
 // ParseNum on [p, last) without its bookkeeping: skips what is no number character, consumes
-// the run of number characters after it and returns the value of its longest valid start.
-inline double takeNumber(const char*& p, const char* last) {
-    while (p != last && !isNumberChar(*p)) ++p;
-    if (p == last) throw NoNumberLeft();
-    double value = 0;
-    if (const char* end = scanPlainDecimal(p, last, value); end != nullptr && (end == last || !isNumberChar(*end))) {
-        p = end;
-        return value;
-    }
-    const char* const start = p;
-    while (p != last && isNumberChar(*p)) ++p;
-    return numberValue({start, static_cast<std::size_t>(p - start)});
-}
-
-// takeNumber that also tells whether the number was not read as written: text other than blanks
-// skipped before it, or a run of number characters whose valid start is shorter than the run.
+// the run of number characters after it and returns the value of its longest valid start. It
+// also tells whether the number was not read as written: text other than blanks skipped before
+// it, or a run of number characters whose valid start is shorter than the run.
 inline double takeNumber(const char*& p, const char* last, bool& textSkipped) {
     while (p != last && isBlank(*p)) ++p;
     if (p != last && !isNumberChar(*p)) textSkipped = true;
@@ -119,6 +106,11 @@ inline double takeNumber(const char*& p, const char* last, bool& textSkipped) {
     value = numberValue({start, static_cast<std::size_t>(p - start)}, &whole);
     if (!whole) textSkipped = true;
     return value;
+}
+
+inline double takeNumber(const char*& p, const char* last) {
+    bool textSkipped = false;
+    return takeNumber(p, last, textSkipped);
 }
 
 // The index written at p: the run of number characters there, consumed and read as indexValue

@@ -57,6 +57,7 @@ public:
         fd_ = -1;
         return ::close(fd) == 0 ? std::error_code{} : lastError();
     }
+    std::error_code checkName() const override { return checkOutputName(path_); }
     std::error_code close() override {
         std::error_code error = finish();
         std::lock_guard lock(cleanupLock());
@@ -125,6 +126,8 @@ std::error_code checkOutputName(const std::string& path, unsigned& mode) {
 
 std::error_code FileUnit::commit() {
     std::lock_guard lock(cleanupLock());
+    for (const auto& target : kept_)
+        if (std::error_code error = target->checkName()) return error;
     for (auto& target : kept_)
         if (std::error_code error = target->close()) return error;
     kept_.clear();

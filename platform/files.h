@@ -25,6 +25,9 @@ public:
     // Completes the file without putting it in place yet; close() then does. A target that
     // cannot keep a complete file aside does all of it in close().
     virtual std::error_code finish() { return {}; }
+    // Why close() could not put the file in place now (its name has since been taken by a folder
+    // or a pipe), or no error.
+    virtual std::error_code checkName() const { return {}; }
     virtual std::error_code close() = 0;
 };
 
@@ -37,8 +40,9 @@ public:
 };
 
 // Files that take their places together: each finished file is kept aside until commit() puts
-// them all in place, in the order they were kept. A unit dropped before its commit leaves every
-// file of those names as it was.
+// them all in place, in the order they were kept, once every name has been checked again. A unit
+// dropped before its commit, or whose names no longer take a file, leaves every file of those
+// names as it was.
 class FileUnit {
 public:
     void keep(std::unique_ptr<OutputTarget> finished) { kept_.push_back(std::move(finished)); }

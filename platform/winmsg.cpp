@@ -121,7 +121,9 @@ WndProc setWindowProc(Hwnd hwnd, WndProc proc) {
         fail(Error::InvalidParameter);
         return nullptr;
     }
-    return std::exchange(w->proc, proc);
+    WndProc previous = std::exchange(w->proc, proc);
+    if (w->host != nullptr) w->host->chainChanged();
+    return previous;
 }
 
 WndProc windowProc(Hwnd hwnd) {

@@ -65,6 +65,8 @@ public:
     virtual ~WindowHost() = default;
     virtual bool readPlacement(WindowPlacement& placement) = 0;
     virtual bool writePlacement(const WindowPlacement& placement) = 0;
+    // The window's procedure has been replaced: what it answers may have changed.
+    virtual void chainChanged() {}
 };
 
 enum class Error { None, InvalidWindowHandle, InvalidParameter, NotFound };

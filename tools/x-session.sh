@@ -20,5 +20,9 @@ DISPLAY=:$(cat "$log/display")
 export DISPLAY
 openbox >"$log/openbox.log" 2>&1 &
 pids="$pids $!"
-for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.05; done
+# Until openbox manages the screen (its check window is set: "window id # ..."), windows mapped
+# are never shown; it may take seconds to start on a busy machine.
+wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+for _ in $(seq 600); do wm_ready && break; sleep 0.05; done
+wm_ready || { cat "$log/openbox.log" >&2; echo "openbox did not start" >&2; exit 1; }
 "$@"

@@ -65,7 +65,7 @@ inline constexpr int kPriorityMax = 3000;
 inline constexpr int kPriorityLargeStep = 200;
 inline constexpr int kPriorityStart = 500;
 
-// The window's outer size limits, in pixels.
+// The stored limits of the window's size control Trelliq1: outer sizes in pixels, no maximum width.
 inline constexpr int kWidthMinPx = 326;
 inline constexpr int kHeightMinPx = 286;
 inline constexpr int kHeightMaxPx = 768;

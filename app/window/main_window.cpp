@@ -17,6 +17,7 @@
 #include "app/options/options_dialog.h"
 #include "app/settings/settings.h"
 #include "app/ui/message_seam.h"
+#include "app/ui/window_bridge.h"
 #include "app/window/file_lists.h"
 #include "app/window/progress.h"
 #include "app/window/render_preview.h"
@@ -141,6 +142,15 @@ frmMarlquinmain::frmMarlquinmain(MeshStore& store, RunState& run, QWidget* paren
     resize(ui::twipsToPixels(8715, logicalDpiX()), ui::twipsToPixels(7425, logicalDpiY()));
     buildMenus();
 
+    controls::PropertyBag& stored = form_.storedForm["Trelliq1"];
+    stored.WriteProperty("WidthMin", kWidthMinPx, 0);
+    stored.WriteProperty("HeightMin", kHeightMinPx, 0);
+    stored.WriteProperty("HeightMax", kHeightMaxPx, 0);
+    form_.screen = screenMetrics();
+    form_.addMember("hwnd", [this](controls::MemberArgs) { return std::intptr_t{ui::windowHandle(*this)}; });
+    Trelliq1_ = std::make_unique<controls::Trelliq>(form_.siteFor("Trelliq1"));
+    Trelliq1_->ReadProperties(form_.storedPropertiesOf("Trelliq1"));
+
     connect(Drive1, &DriveList::driveChanged, this, [this](const QString& root) {
         if (Dir1->setPath(Drive1->currentFolderOf(root))) return;
         message("The drive " + root.toStdString() + " cannot be read.", Buttons::OK, Icon::Exclamation, kProgramTitle);
@@ -229,37 +239,63 @@ void frmMarlquinmain::buildMenus() {
     connect(mnuHelpAbout, &QAction::triggered, this, [this] { splash_->ShowAbout(this); });
 }
 
-// Load: the Cancel button in the Convert button's place, the window at its smallest size and
-// centred on the screen, laid out, the warning lines empty.
+// Load: the Cancel button in the Convert button's place, the size control hooked, the window at
+// the control's smallest size and centred on the screen, laid out, the warning lines empty.
 void frmMarlquinmain::Form_Load() {
-    applySizeLimits();
-    resize(QSize(kWidthMinPx, kHeightMinPx) - frame_);
+    StandaloneRun = RunningStandalone();
+    if (StandaloneRun) hookSizeControl();
+    const QSize outer(ui::twipsToPixels(Trelliq1_->WidthMin(), logicalDpiX()),
+                      ui::twipsToPixels(Trelliq1_->HeightMin(), logicalDpiY()));
+    loadSize_ = outer;
+    frame_ = frameGeometry().size() - geometry().size();
+    resize(outer - frame_);
     if (const QScreen* screen = this->screen()) {
         const QRect area = screen->geometry();
-        move(area.x() + (area.width() - kWidthMinPx) / 2, area.y() + (area.height() - kHeightMinPx) / 2);
+        move(area.x() + (area.width() - outer.width()) / 2, area.y() + (area.height() - outer.height()) / 2);
     }
     Form_Resize();
     lblMissingNormals->setText(QString());
     lblDegenerate->setText(QString());
 }
 
-// The limits are outer sizes; Qt's minimum and maximum sizes leave out the window's frame, which
-// a window manager may make known only after the window is shown. Until the frame is known, the
-// window keeps the outer size Load gave it.
-void frmMarlquinmain::applySizeLimits() {
+// A size control that cannot hook the window says why; the window goes on without its limits.
+void frmMarlquinmain::hookSizeControl() {
+    form_.screen = screenMetrics();
+    try {
+        Trelliq1_->Hook(ui::windowHandle(*this));
+    } catch (const controls::ControlError& e) {
+        message(e.description(), Buttons::OK, Icon::Exclamation, kProgramTitle);
+    }
+}
+
+// The screen as the size control measures it: twips per pixel from the logical dpi.
+controls::ScreenMetrics frmMarlquinmain::screenMetrics() const {
+    controls::ScreenMetrics metrics;
+    metrics.twipsPerPixelX = static_cast<float>(ui::kTwipsPerInch / logicalDpiX());
+    metrics.twipsPerPixelY = static_cast<float>(ui::kTwipsPerInch / logicalDpiY());
+    if (const QScreen* shown = screen()) {
+        metrics.widthTwips = shown->geometry().width() * double(metrics.twipsPerPixelX);
+        metrics.heightTwips = shown->geometry().height() * double(metrics.twipsPerPixelY);
+    }
+    return metrics;
+}
+
+// The window manager may make its frame known only after the window is shown. Until then the
+// window keeps the outer size Load gave it: the size control's limits follow the frame through
+// the window bridge, and this keeps the size itself.
+void frmMarlquinmain::keepLoadSizeAsTheFrameBecomesKnown() {
     const QSize frame = frameGeometry().size() - geometry().size();
-    if (loaded_ && frame == frame_) return;
-    const bool atLoadSize = size() == QSize(kWidthMinPx, kHeightMinPx) - frame_;
+    if (frame == frame_) return;
+    const bool atLoadSize = size() == loadSize_ - frame_;
     frame_ = frame;
-    setMinimumSize(kWidthMinPx - frame.width(), kHeightMinPx - frame.height());
-    setMaximumSize(QWIDGETSIZE_MAX, kHeightMaxPx - frame.height());
-    if (loaded_ && atLoadSize) resize(QSize(kWidthMinPx, kHeightMinPx) - frame_);
+    if (atLoadSize) resize(loadSize_ - frame_);
 }
 
 // The window manager's frame is known by the first paint after mapping at the latest.
 bool frmMarlquinmain::event(QEvent* event) {
     const QEvent::Type type = event->type();
-    if (loaded_ && (type == QEvent::Move || type == QEvent::Paint || type == QEvent::WindowActivate)) applySizeLimits();
+    if (loaded_ && (type == QEvent::Move || type == QEvent::Paint || type == QEvent::WindowActivate))
+        keepLoadSizeAsTheFrameBecomesKnown();
     return QMainWindow::event(event);
 }
 

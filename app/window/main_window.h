@@ -13,6 +13,8 @@
 
 #include "app/core/driver.h"
 #include "app/window/main_layout.h"
+#include "controls/control_framework.h"
+#include "controls/trelliq.h"
 #include "mesh/job.h"
 
 class QAction;
@@ -98,6 +100,9 @@ public:
     QAction* mnuToolsOptions = nullptr;
     QAction* mnuHelpAbout = nullptr;
 
+    // Keeps the window between its size limits once Load has hooked it.
+    controls::Trelliq& Trelliq1() { return *Trelliq1_; }
+
 signals:
     // The window has been unloaded (closed for good).
     void windowUnloaded();
@@ -117,7 +122,9 @@ private:
     void Form_Load();
     void Form_Resize();
     void Form_Unload();
-    void applySizeLimits();
+    void hookSizeControl();
+    void keepLoadSizeAsTheFrameBecomesKnown();
+    controls::ScreenMetrics screenMetrics() const;
     void unload();
     void runAction(std::string_view action);
     std::vector<Entry> selectedEntries() const;
@@ -127,14 +134,21 @@ private:
     void startRenderPreview();
     void showRenderPreview(bool rendered, const std::string& problem, const QImage& picture);
 
+    // Before the child widgets made in the constructor's list: their events reach event(), which
+    // reads it.
+    bool loaded_ = false;
     MeshStore& store_;
     RunState& run_;
     Job job_;
     DrawingSurface* const surface_;
     about::AbSplash* const splash_;
     QImage picProgress_;
-    bool loaded_ = false;
-    QSize frame_;  // the window manager's frame: outer size less the window's own
+    // The window as the container of its size control: its stored form data and its handle.
+    controls::ContainerForm form_;
+    std::unique_ptr<controls::Trelliq> Trelliq1_;
+    bool StandaloneRun = false;
+    QSize frame_;     // the window manager's frame: outer size less the window's own
+    QSize loadSize_;  // the outer size Load gave the window
     bool unloaded_ = false;
     bool previewing_ = false;
     std::unique_ptr<PreviewMaker> preview_;

@@ -16,25 +16,13 @@ const char* const kUsage =
 }
 
 HookmerePP::HookmerePP(QWidget* parent) : PropertyPage("Hookmere", 4800, 3600, parent) {
-    lblWarning = new QLabel(
-        "WARNING: More than 1 Hookmere is selected. Changes will affect ALL selected Hookmere controls.", this);
-    lblWarning->setObjectName("lblWarning");
-    lblWarning->setWordWrap(true);
-    lblWarning->hide();
-    place(lblWarning, {120, 240, 4575, 495});
-
-    grpMsgMethod = new QGroupBox("Message Method", this);
-    grpMsgMethod->setObjectName("grpMsgMethod");
-    place(grpMsgMethod, {120, 720, 1815, 855});
-    optMsgMethod[0] = new QRadioButton("Direct Call", grpMsgMethod);
-    place(optMsgMethod[0], {120, 240, 1575, 195});
-    optMsgMethod[1] = new QRadioButton("Use Event", grpMsgMethod);
-    place(optMsgMethod[1], {120, 480, 1575, 255});
+    lblWarning = warning("WARNING: More than 1 Hookmere is selected. Changes will affect ALL selected Hookmere controls.",
+                         {120, 240, 4575, 495});
+    grpMsgMethod = frame("grpMsgMethod", "Message Method", {120, 720, 1815, 855});
+    optMsgMethod = options(grpMsgMethod, "optMsgMethod", {"Direct Call", "Use Event"},
+                           {ui::TwipRect{120, 240, 1575, 195}, ui::TwipRect{120, 480, 1575, 255}},
+                           [this](int i) { optMsgMethod_Click(i); });
     optMsgMethod[1]->setChecked(true);
-    for (int i = 0; i < 2; ++i) {
-        optMsgMethod[i]->setObjectName(QString("optMsgMethod%1").arg(i));
-        connect(optMsgMethod[i], &QRadioButton::clicked, this, [this, i] { optMsgMethod_Click(i); });
-    }
 
     lblUsage = new QLabel(kUsage, this);
     lblUsage->setObjectName("lblUsage");
@@ -50,10 +38,7 @@ void HookmerePP::SelectionChanged() {
     auto* first = SelectedControls().empty() ? nullptr : dynamic_cast<Hookmere*>(SelectedControls().front());
     if (first != nullptr) {
         SelectedMethod = first->MessageMethod();
-        bool shown = SelectedMethod == kDirectCall || SelectedMethod == kUseEvent;
-        for (QRadioButton* button : optMsgMethod) button->setAutoExclusive(shown);
-        for (int i = 0; i < 2; ++i) optMsgMethod[i]->setChecked(shown && i == SelectedMethod);
-        for (QRadioButton* button : optMsgMethod) button->setAutoExclusive(true);
+        showOption(optMsgMethod, SelectedMethod);
     }
     lblWarning->setVisible(SelectedControls().size() > 1);
 }

@@ -1,7 +1,10 @@
 #include "controls/pages/property_page.h"
 
 #include <QDialogButtonBox>
+#include <QGroupBox>
+#include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -37,6 +40,43 @@ void PropertyPage::place(QWidget* child, ui::TwipRect r) const {
     const double dpiY = logicalDpiY();
     child->setGeometry(ui::twipsToPixels(r.left, dpiX), ui::twipsToPixels(r.top, dpiY),
                        ui::twipsToPixels(r.width, dpiX), ui::twipsToPixels(r.height, dpiY));
+}
+
+QGroupBox* PropertyPage::frame(const char* name, const char* title, ui::TwipRect rect) {
+    auto* box = new QGroupBox(title, this);
+    box->setObjectName(name);
+    place(box, rect);
+    return box;
+}
+
+QLabel* PropertyPage::warning(const char* text, ui::TwipRect rect) {
+    auto* label = new QLabel(text, this);
+    label->setObjectName("lblWarning");
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label->hide();
+    place(label, rect);
+    return label;
+}
+
+std::array<QRadioButton*, 2> PropertyPage::options(QGroupBox* frame, const char* name,
+                                                   std::array<const char*, 2> captions,
+                                                   std::array<ui::TwipRect, 2> rects, std::function<void(int)> clicked) {
+    std::array<QRadioButton*, 2> buttons{};
+    for (int i = 0; i < 2; ++i) {
+        buttons[i] = new QRadioButton(captions[i], frame);
+        buttons[i]->setObjectName(QString("%1%2").arg(name).arg(i));
+        place(buttons[i], rects[i]);
+        connect(buttons[i], &QRadioButton::clicked, this, [clicked, i] { clicked(i); });
+    }
+    return buttons;
+}
+
+void PropertyPage::showOption(const std::array<QRadioButton*, 2>& buttons, std::int32_t index) {
+    const bool shown = index == 0 || index == 1;
+    for (QRadioButton* button : buttons) button->setAutoExclusive(shown);  // else none could be unchecked
+    for (int i = 0; i < 2; ++i) buttons[i]->setChecked(shown && i == index);
+    for (QRadioButton* button : buttons) button->setAutoExclusive(true);
 }
 
 void PropertyPage::edited() {

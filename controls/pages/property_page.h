@@ -3,13 +3,18 @@
 // selected controls, keeps the page's changed flag on its Apply button, and applies.
 #include <QDialog>
 #include <QWidget>
+#include <array>
+#include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "app/ui/twips.h"
 #include "controls/control_framework.h"
 
+class QGroupBox;
+class QLabel;
 class QPushButton;
-class QTabWidget;
+class QRadioButton;
 
 namespace marlquin::controls {
 
@@ -34,8 +39,16 @@ signals:
 protected:
     virtual void SelectionChanged() = 0;
     void paintEvent(QPaintEvent* event) override;
-    // Places a child of `parent` (the page or a frame) at its design rectangle.
+    // Places a child of the page or of one of its frames at its design rectangle.
     void place(QWidget* child, ui::TwipRect rect) const;
+    QGroupBox* frame(const char* name, const char* title, ui::TwipRect rect);
+    // The hidden warning shown when several controls are selected.
+    QLabel* warning(const char* text, ui::TwipRect rect);
+    // Two option buttons in a frame, named name0 and name1; a click reports the button's index.
+    std::array<QRadioButton*, 2> options(QGroupBox* frame, const char* name, std::array<const char*, 2> captions,
+                                         std::array<ui::TwipRect, 2> rects, std::function<void(int)> clicked);
+    // Checks the button of that index, or none when the index is neither button's.
+    static void showOption(const std::array<QRadioButton*, 2>& buttons, std::int32_t index);
     // An edit counts only once the page has been painted: filling it does not.
     void edited();
 

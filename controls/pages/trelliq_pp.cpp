@@ -14,12 +14,6 @@ namespace marlquin::controls {
 
 namespace {
 
-QLabel* label(const char* name, const char* text, QWidget* parent) {
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(name);
-    return l;
-}
-
 // An assignment of the page's apply; its failure does not stop the next one.
 void tryAssign(const std::function<void()>& assign) {
     try {
@@ -31,69 +25,54 @@ void tryAssign(const std::function<void()>& assign) {
 }  // namespace
 
 TrelliqPP::TrelliqPP(QWidget* parent) : PropertyPage("Trelliq", 4800, 3600, parent) {
-    grpActivation = new QGroupBox("Activation Method", this);
-    grpActivation->setObjectName("grpActivation");
-    place(grpActivation, {120, 240, 1815, 855});
-    optActivateMethod[0] = new QRadioButton("Hook Method", grpActivation);
-    place(optActivateMethod[0], {120, 240, 1455, 255});
-    optActivateMethod[1] = new QRadioButton("Parent Window", grpActivation);
-    place(optActivateMethod[1], {120, 480, 1455, 255});
-    for (int i = 0; i < 2; ++i) {
-        optActivateMethod[i]->setObjectName(QString("optActivateMethod%1").arg(i));
-        connect(optActivateMethod[i], &QRadioButton::clicked, this, [this, i] { optActivateMethod_Click(i); });
-    }
-
-    lblWarning = label("lblWarning",
-                       "WARNING: More than 1 Trelliq control is selected. Changes will affect ALL selected Trelliq "
-                       "controls.",
-                       this);
-    lblWarning->setWordWrap(true);
-    lblWarning->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    lblWarning->hide();
-    place(lblWarning, {2040, 240, 2655, 975});
-
-    grpWidths = new QGroupBox("Width Settings", this);
-    grpWidths->setObjectName("grpWidths");
-    place(grpWidths, {120, 1200, 4575, 975});
-    lblWidthMin = label("lblWidthMin", "Minimum:", grpWidths);
-    place(lblWidthMin, {120, 240, 2055, 225});
-    txtWidthMin = limitBox(grpWidths, "txtWidthMin", 120, 2055, WidthMinChanged);
-    lblWidthMax = label("lblWidthMax", "Maximum:", grpWidths);
-    place(lblWidthMax, {2280, 240, 2175, 225});
-    txtWidthMax = limitBox(grpWidths, "txtWidthMax", 2280, 2175, WidthMaxChanged);
-
-    grpHeights = new QGroupBox("Height Settings", this);
-    grpHeights->setObjectName("grpHeights");
-    place(grpHeights, {120, 2280, 4575, 855});
-    lblHeightMin = label("lblHeightMin", "Minimum:", grpHeights);
-    place(lblHeightMin, {120, 240, 2055, 225});
-    txtHeightMin = limitBox(grpHeights, "txtHeightMin", 120, 2055, HeightMinChanged);
-    lblHeightMax = label("lblHeightMax", "Maximum:", grpHeights);
-    place(lblHeightMax, {2280, 240, 2175, 225});
-    txtHeightMax = limitBox(grpHeights, "txtHeightMax", 2280, 2175, HeightMaxChanged);
+    grpActivation = frame("grpActivation", "Activation Method", {120, 240, 1815, 855});
+    optActivateMethod = options(grpActivation, "optActivateMethod", {"Hook Method", "Parent Window"},
+                                {ui::TwipRect{120, 240, 1455, 255}, ui::TwipRect{120, 480, 1455, 255}},
+                                [this](int i) { optActivateMethod_Click(i); });
+    lblWarning = warning("WARNING: More than 1 Trelliq control is selected. Changes will affect ALL selected Trelliq "
+                         "controls.",
+                         {2040, 240, 2655, 975});
+    grpWidths = frame("grpWidths", "Width Settings", {120, 1200, 4575, 975});
+    limitBoxes(grpWidths, "Width", lblWidthMin, txtWidthMin, WidthMinChanged, lblWidthMax, txtWidthMax, WidthMaxChanged);
+    grpHeights = frame("grpHeights", "Height Settings", {120, 2280, 4575, 855});
+    limitBoxes(grpHeights, "Height", lblHeightMin, txtHeightMin, HeightMinChanged, lblHeightMax, txtHeightMax,
+               HeightMaxChanged);
 }
 
-// Only what the user types counts as an edit: filling the boxes from the selection does not.
-QLineEdit* TrelliqPP::limitBox(QGroupBox* frame, const char* name, double left, double width, bool& changedFlag) {
-    auto* box = new QLineEdit(frame);
-    box->setObjectName(name);
-    place(box, {left, 480, width, 285});
-    connect(box, &QLineEdit::textEdited, this, [this, &changedFlag] {
-        if (!PagePainted) return;
-        changedFlag = true;
-        edited();
-    });
-    return box;
+// A frame's two limits, each a label over its text box. Only what the user types counts as an
+// edit: filling the boxes from the selection does not.
+void TrelliqPP::limitBoxes(QGroupBox* frame, const QString& what, QLabel*& lblMin, QLineEdit*& txtMin, bool& minChanged,
+                           QLabel*& lblMax, QLineEdit*& txtMax, bool& maxChanged) {
+    struct Limit {
+        QLabel*& label;
+        QLineEdit*& box;
+        bool& changed;
+        const char* suffix;
+        const char* caption;
+        double left;
+        double width;
+    };
+    for (const Limit& limit : {Limit{lblMin, txtMin, minChanged, "Min", "Minimum:", 120, 2055},
+                               Limit{lblMax, txtMax, maxChanged, "Max", "Maximum:", 2280, 2175}}) {
+        limit.label = new QLabel(limit.caption, frame);
+        limit.label->setObjectName("lbl" + what + limit.suffix);
+        place(limit.label, {limit.left, 240, limit.width, 225});
+        limit.box = new QLineEdit(frame);
+        limit.box->setObjectName("txt" + what + limit.suffix);
+        place(limit.box, {limit.left, 480, limit.width, 285});
+        bool& changed = limit.changed;
+        connect(limit.box, &QLineEdit::textEdited, this, [this, &changed] {
+            if (!PagePainted) return;
+            changed = true;
+            edited();
+        });
+    }
 }
 
 void TrelliqPP::SelectionChanged() {
     auto* first = SelectedControls().empty() ? nullptr : dynamic_cast<Trelliq*>(SelectedControls().front());
     if (first != nullptr) {
-        std::int32_t method = first->ActivateMethod();
-        bool shown = method == kHookMethod || method == kParentWindow;
-        for (QRadioButton* button : optActivateMethod) button->setAutoExclusive(shown);
-        for (int i = 0; i < 2; ++i) optActivateMethod[i]->setChecked(shown && i == method);
-        for (QRadioButton* button : optActivateMethod) button->setAutoExclusive(true);
+        showOption(optActivateMethod, first->ActivateMethod());
         tryAssign([&] { txtWidthMin->setText(QString::number(first->WidthMin())); });
         tryAssign([&] { txtWidthMax->setText(QString::number(first->WidthMax())); });
         tryAssign([&] { txtHeightMin->setText(QString::number(first->HeightMin())); });

@@ -43,7 +43,8 @@ protected:
     void SelectionChanged() override;
 
 private:
-    QLineEdit* limitBox(QGroupBox* frame, const char* name, double left, double width, bool& changedFlag);
+    void limitBoxes(QGroupBox* frame, const QString& what, QLabel*& lblMin, QLineEdit*& txtMin, bool& minChanged,
+                    QLabel*& lblMax, QLineEdit*& txtMax, bool& maxChanged);
     void optActivateMethod_Click(int Index);
 };
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <new>
 
 #include "app/core/driver.h"
 #include "tests/pov/pov_test_support.h"
@@ -13,6 +14,7 @@ namespace marlquin {
 namespace {
 
 using ::testing::HasSubstr;
+using ::testing::Not;
 using ::testing::StartsWith;
 using testing::MemoryFileSystem;
 using testing::RecordingUI;
@@ -55,6 +57,23 @@ TEST_F(DriverFaultTest, DiskFullInTheIncludeKeepsTheEarlierPairAndWritesNoScene)
     EXPECT_EQ(files.files[base + ".pov"], "earlier scene");
 }
 
+// A file that cannot be closed (put in place) fails the entry: neither of its files replaces the
+// earlier one.
+TEST_F(DriverFaultTest, CloseFailureKeepsTheEarlierPair) {
+    std::string source = folder.write("figure.obj", kSquare);
+    const std::string base = folder.file("figure");
+    files.files[base + ".inc"] = "earlier include";
+    files.files[base + ".pov"] = "earlier scene";
+    files.closeFailure = std::errc::io_error;
+    EXPECT_EQ(convert({source}), RunOutcome::Failed);
+    EXPECT_THAT(report(), StartsWith("An unexpected error was encountered while "));
+    EXPECT_THAT(report(), HasSubstr(base));
+    EXPECT_THAT(report(), HasSubstr("Input/output error"));
+    EXPECT_EQ(files.files[base + ".inc"], "earlier include");
+    EXPECT_EQ(files.files[base + ".pov"], "earlier scene");
+    EXPECT_EQ(files.files.size(), 2u);
+}
+
 TEST_F(DriverFaultTest, OutputThatCannotBeCreatedEndsTheBatch) {
     std::string first = folder.write("a.obj", kSquare);
     std::string second = folder.write("b.obj", kSquare);
@@ -76,6 +95,36 @@ TEST_F(DriverFaultTest, SourceRemovedBetweenTheReadersPassesIsReported) {
     EXPECT_EQ(report(), "An unexpected error was encountered while Reading .OBJ file in ReadOBJ procedure : " + source +
                             " changed while it was read");
     EXPECT_TRUE(files.files.empty());
+}
+
+// A file system that runs out of memory when a file is created.
+class ExhaustedFileSystem final : public platform::FileSystem {
+public:
+    std::unique_ptr<platform::OutputTarget> create(const std::string&, std::error_code&) override { throw std::bad_alloc(); }
+};
+
+TEST_F(DriverFaultTest, OutOfMemoryEndsInTheReportNamingTheWriter) {
+    std::string source = folder.write("figure.obj", kSquare);
+    ExhaustedFileSystem exhausted;
+    Job starved{store, run, ui, exhausted};
+    run.CurrentAction = kConvertAction;
+    EXPECT_EQ(Execute_Procedure(starved, std::vector<std::string>{source}), RunOutcome::Failed);
+    // The writer tests its triangles before it opens the file: the procedure entered last is named.
+    EXPECT_EQ(report(), "An unexpected error was encountered while Writing to POV mesh .INC file in DegenerateTriangle "
+                        "procedure : out of memory");
+    EXPECT_EQ(ui.beeps, 2);
+    EXPECT_FALSE(run.Busy);
+    EXPECT_EQ(run.CurrentProcedure, "in unspecified");
+}
+
+TEST_F(DriverFaultTest, ObeseExportBeforeAnyReadWritesAnEmptySceneUnderItsBareName) {
+    run.CurrentAction = kObeseAction;
+    EXPECT_EQ(Execute_Procedure(job, std::vector<std::string>{}), RunOutcome::Done);
+    ASSERT_EQ(files.files.size(), 1u);
+    ASSERT_TRUE(files.files.contains("Obese.pov"));
+    EXPECT_THAT(files.files["Obese.pov"], StartsWith("#declare "));
+    EXPECT_THAT(files.files["Obese.pov"], Not(HasSubstr("cylinder")));
+    EXPECT_EQ(report(), "");
 }
 
 // A mesh that a writer refuses is named by its file, so that the report can be traced to it.

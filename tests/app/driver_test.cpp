@@ -185,6 +185,45 @@ TEST_F(DriverTest, CancelDuringTheSecondFileSkipsTheRest) {
     EXPECT_FALSE(folder.exists("c.inc"));
 }
 
+// The exit paths set Cancelled and ExitRequested together: the batch stops, and going idle neither
+// beeps nor says "Cancelled by User". ExitRequested stays set, so a later run does nothing.
+TEST_F(DriverTest, ExitRequestedDuringABatchSkipsTheRestSilently) {
+    std::vector<std::string> sources;
+    for (const char* name : {"a.obj", "b.obj", "c.obj"}) sources.push_back(folder.write(name, kSquare));
+    run.Priority = 10;
+    ui.onServeEvents = [&] {
+        if (run.SourceFile == sources[1]) run.Cancelled = run.ExitRequested = true;
+    };
+    EXPECT_EQ(runAction(kConvertAction, sources), RunOutcome::Cancelled);
+    EXPECT_TRUE(folder.exists("a.pov"));
+    EXPECT_FALSE(folder.exists("b.pov"));
+    EXPECT_FALSE(folder.exists("c.inc"));
+    EXPECT_EQ(ui.beeps, 0);
+    EXPECT_TRUE(ui.messages.empty());
+    EXPECT_FALSE(run.Busy);
+
+    ui.onServeEvents = nullptr;
+    std::string d = folder.write("d.obj", kSquare);
+    EXPECT_EQ(runAction(kConvertAction, {d}), RunOutcome::Done);
+    EXPECT_FALSE(folder.exists("d.inc"));
+    EXPECT_FALSE(folder.exists("d.pov"));
+    EXPECT_EQ(ui.beeps, 0);
+    EXPECT_TRUE(run.ExitRequested);
+}
+
+// Each entry of every action starts its degenerate count afresh; the missing normals sum up.
+TEST_F(DriverTest, EveryActionResetsTheDegenerateCountPerEntry) {
+    std::string source = folder.write("a.obj", "v 0 0 0\nv 1 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3 4\n");
+    ASSERT_EQ(runAction(kConvertAction, {source}), RunOutcome::Done);
+    EXPECT_EQ(run.DegenerateCount, 1);
+    ASSERT_EQ(runAction(kExportAction, {folder.file("b.obj")}), RunOutcome::Done);
+    EXPECT_EQ(run.DegenerateCount, 0);
+    EXPECT_TRUE(folder.exists("b.pov"));
+    run.DegenerateCount = 5;
+    ASSERT_EQ(runAction(kImportAction, {source}), RunOutcome::Done);
+    EXPECT_EQ(run.DegenerateCount, 1);
+}
+
 TEST_F(DriverTest, MissingNormalsSumOverTheBatchAndDegeneratesResetPerEntry) {
     std::string a = folder.write("a.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1/0/ 2 3\nf 1 1 2 3\n");
     std::string b = folder.write("b.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1//0 2//0 3\n");

@@ -144,7 +144,7 @@ void MainWindowTest::startState() {
     const QSize frame = w.frameGeometry().size() - w.size();  // the limits are outer sizes
     QCOMPARE(w.minimumSize() + frame, QSize(326, 286));
     QCOMPARE(w.maximumHeight() + frame.height(), 768);
-    QCOMPARE(w.maximumWidth(), QWIDGETSIZE_MAX);
+    QCOMPARE(w.maximumWidth() + frame.width(), w.screen()->geometry().width());  // the size control's default
     QCOMPARE(w.frameGeometry().size(), QSize(326, 286));
 
     QCOMPARE(w.cmdConvertOBJtoUVPOVmesh->text(), QStringLiteral("Convert"));

@@ -4,7 +4,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 
 #include "tests/support/temp_folder.h"
@@ -251,6 +256,69 @@ TEST_F(RenderTest, TrimapMacroFileMapsTexturesAsUvMappingDoes) {
     EXPECT_FALSE(pixels["trimap"].empty());
     EXPECT_EQ(pixels["trimap"], pixels["uvpov"]);
     EXPECT_NE(pixels["trimap"], pixels["empty"]);
+}
+
+// A stand-in for POV-Ray: it writes its arguments, one a line, into arguments.txt in the folder
+// it runs in (the scene's), and "picture" at the path of its +O option.
+class FakePovRayTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        program = folder.write("fake-povray",
+                               "#!/bin/sh\n"
+                               "printf '%s\\n' \"$@\" > arguments.txt\n"
+                               "for a in \"$@\"; do case \"$a\" in +O*) p=${a#+O\\\"}; printf picture > \"${p%\\\"}\";; esac; done\n");
+        std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+        folder.write("scene.pov", kSceneHead);
+    }
+    RenderRequest request(const std::string& output) const {
+        RenderRequest r;
+        r.scene = folder.file("scene.pov");
+        r.output = output;
+        r.program = program;
+        return r;
+    }
+    TempFolder folder;
+    std::string program;
+};
+
+// The bytes at the edges of what can stand inside a quoted option: blank and tilde pass,
+// the control characters below the blank, DEL, a double quote and bytes outside ASCII do not.
+TEST_F(FakePovRayTest, OnlyPrintableAsciiReachesPovRay) {
+    const struct {
+        std::string folder;
+        bool passes;
+    } cases[] = {{"/lib/a b", true},    {"/lib/a~", true},      {"/lib/!#", true},    {"/lib/a\x1F", false},
+                 {"/lib/a\x7F", false}, {"/lib/a\"", false},    {"/lib/a\x80", false}, {"/lib/a\t", false},
+                 {std::string("/lib/a\0b", 7), false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.folder));
+        std::filesystem::remove(folder.file("arguments.txt"));
+        RenderRequest r = request(folder.file("picture.png"));
+        r.libraryPaths = {c.folder};
+        RenderResult result = renderScene(r);
+        if (c.passes) {
+            ASSERT_EQ(result.outcome, RenderOutcome::Rendered) << result.message;
+            EXPECT_THAT(folder.read("arguments.txt"), HasSubstr("\n+L\"" + c.folder + "\"\n"));
+        } else {
+            EXPECT_EQ(result.outcome, RenderOutcome::Failed);
+            EXPECT_THAT(result.message, HasSubstr("POV-Ray cannot be given the path"));
+            EXPECT_FALSE(folder.exists("arguments.txt")) << "POV-Ray was not started";
+        }
+    }
+}
+
+// The picture is made in a scratch folder under the temporary folder; onto another file system it
+// is copied, as a rename cannot cross one.
+TEST_F(FakePovRayTest, PictureReachesAnotherFileSystem) {
+    struct stat temporary {}, memory {};
+    if (::stat(folder.path().c_str(), &temporary) != 0 || ::stat("/dev/shm", &memory) != 0 || temporary.st_dev == memory.st_dev)
+        GTEST_SKIP() << "/dev/shm is not another file system here";
+    const std::string output = "/dev/shm/marlquin-render-test-" + std::to_string(::getpid()) + ".png";
+    RenderResult result = renderScene(request(output));
+    ASSERT_EQ(result.outcome, RenderOutcome::Rendered) << result.message;
+    std::ifstream in(output, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "picture");
+    std::filesystem::remove(output);
 }
 
 TEST(RenderWithoutPovRay, ANameNotOnPathIsNotInstalled) {

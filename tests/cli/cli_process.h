@@ -1,11 +1,15 @@
 #pragma once
 // Runs marlquin-cli as a user would, in a test folder: to its end, or started in the background
 // so that a test can signal it.
+#include <fcntl.h>
+#include <pty.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -27,6 +31,38 @@ inline CliResult runCli(const TempFolder& folder, const std::string& arguments, 
     std::string command = "cd '" + folder.path() + "' && " + environment + " '" MARLQUIN_CLI "' " + arguments +
                           " </dev/null >stdout.txt 2>stderr.txt";
     int raw = std::system(command.c_str());
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, folder.read("stdout.txt"), folder.read("stderr.txt")};
+}
+
+// Runs the program in the folder with a terminal for its standard input, on which the typed text
+// waits (end it with "\n" for a line, or "\x04" for the end of the input); its output and errors
+// go to stdout.txt and stderr.txt as with runCli.
+inline CliResult runCliOnATerminal(const TempFolder& folder, const std::string& arguments, const std::string& typed) {
+    std::istringstream split(arguments);
+    std::vector<std::string> words{MARLQUIN_CLI};
+    for (std::string word; split >> word;) words.push_back(word);
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    const std::string out = folder.file("stdout.txt"), err = folder.file("stderr.txt");
+    int terminal = -1, terminalSide = -1;
+    if (::openpty(&terminal, &terminalSide, nullptr, nullptr, nullptr) != 0) return {-1, {}, {}};
+    pid_t child = ::fork();
+    if (child == 0) {
+        ::close(terminal);  // else the program would hold its own input open
+        ::dup2(terminalSide, 0);
+        ::dup2(::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644), 1);
+        ::dup2(::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644), 2);
+        ::close(terminalSide);
+        if (::chdir(folder.path().c_str()) != 0) ::_exit(126);
+        ::execv(MARLQUIN_CLI, argv.data());
+        ::_exit(127);
+    }
+    ::close(terminalSide);
+    (void)!::write(terminal, typed.data(), typed.size());
+    int raw = 0;
+    while (::waitpid(child, &raw, 0) < 0 && errno == EINTR) {}
+    ::close(terminal);
     return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, folder.read("stdout.txt"), folder.read("stderr.txt")};
 }
 

@@ -1,11 +1,6 @@
 // marlquin-cli run as a process over a table of argument lists: the files each run leaves (every
 // name in the folder, and the bytes of each output, against the same conversion done through the
 // driver with the settings the arguments stand for), its exit status and what it says.
-#include <fcntl.h>
-#include <pty.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -19,14 +14,17 @@
 #include <vector>
 
 #include "app/core/driver.h"
+#include "tests/cli/cli_process.h"
 #include "tests/support/recording_ui.h"
-#include "tests/support/temp_folder.h"
 
 namespace marlquin {
 namespace {
 
 using ::testing::HasSubstr;
+using testing::CliResult;
 using testing::JobFixture;
+using testing::runCli;
+using testing::runCliOnATerminal;
 using testing::TempFolder;
 
 // Five corners of which the fourth repeats the third's position, and a corner without a normal.
@@ -37,62 +35,16 @@ constexpr const char* kBroken = "v 1 2\n";  // a vertex with two numbers: the re
 
 // The sources every run starts from.
 const std::map<std::string, std::string> kSources{
-    {"a.obj", kFigure}, {"c.obj", kFigure}, {"Figure.low.obj", kFigure}, {"bad.obj", kBroken}, {"sub/b.obj", kFigure}};
+    {"a.obj", kFigure},        {"c.obj", kFigure},      {"Figure.low.obj", kFigure},
+    {".hidden.obj", kFigure},  {"bad.obj", kBroken},    {"sub/b.obj", kFigure}};
 
-struct Result {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::vector<std::string> splitArguments(const std::string& arguments) {
-    std::istringstream words(arguments);
-    std::vector<std::string> list;
-    for (std::string word; words >> word;) list.push_back(word);
-    return list;
-}
-
-// Runs the program in the folder with its output and errors in files there. Standard input is
-// /dev/null, or a terminal on which the typed text waits when typed is given.
-Result runCli(const TempFolder& folder, const std::string& arguments, std::optional<std::string> typed = {}) {
-    std::vector<std::string> words = splitArguments(arguments);
-    std::vector<char*> argv{const_cast<char*>(MARLQUIN_CLI)};
-    for (std::string& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
-    const std::string out = folder.file(".stdout"), err = folder.file(".stderr");
-
-    int terminal = -1, terminalSide = -1;
-    if (typed && ::openpty(&terminal, &terminalSide, nullptr, nullptr, nullptr) != 0) return {};
-    pid_t child = ::fork();
-    if (child == 0) {
-        if (typed) ::close(terminal);  // else the program would hold its own input open
-        const int input = typed ? terminalSide : ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-        ::dup2(input, 0);
-        ::dup2(::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644), 1);
-        ::dup2(::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644), 2);
-        if (typed) ::close(terminalSide);
-        if (::chdir(folder.path().c_str()) != 0) ::_exit(126);
-        ::execv(MARLQUIN_CLI, argv.data());
-        ::_exit(127);
-    }
-    if (typed) {
-        ::close(terminalSide);
-        (void)!::write(terminal, typed->data(), typed->size());
-    }
-    int raw = 0;
-    ::waitpid(child, &raw, 0);
-    if (terminal >= 0) ::close(terminal);
-    Result result{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, folder.read(".stdout"), folder.read(".stderr")};
-    std::filesystem::remove(out);
-    std::filesystem::remove(err);
-    return result;
-}
-
-// Every file under the folder, by its path relative to it.
+// Every file under the folder, by its path relative to it, but the program's captured output.
 std::set<std::string> filesIn(const TempFolder& folder) {
     std::set<std::string> names;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.path()))
         if (!entry.is_directory()) names.insert(std::filesystem::relative(entry.path(), folder.path()).string());
+    names.erase("stdout.txt");
+    names.erase("stderr.txt");
     return names;
 }
 
@@ -105,27 +57,37 @@ std::vector<std::string> wroteLines(const std::string& out) {
 }
 
 // What one source gives: the files named, with the bytes the driver writes for these settings
-// (for an export, the source is read and its mesh written under the target's name).
+// under the base of the first of them (for an export, the source is read and its mesh written
+// under the target's name).
 struct Conversion {
     std::string source;
     int16_t meshType = 1;
     bool keepDegenerates = false;
     std::vector<std::string> files;
     std::string exportedAs = {};
+    bool obese = false;  // the obese-face scene of the source, beside it
 };
 
 std::map<std::string, std::string> referenceFiles(const Conversion& c) {
     TempFolder folder;
     std::filesystem::create_directories(folder.file("sub"));
     const std::string source = folder.write(c.source, kSources.at(c.source));
+    const std::string base = c.obese ? folder.file(c.source.substr(0, c.source.find('.')))
+                                     : folder.file(c.files.front().substr(0, c.files.front().rfind('.')));
     JobFixture f;
     f.run.MeshType = c.meshType;
     f.run.RemoveDegenerates = !c.keepDegenerates;
-    f.run.CurrentAction = c.exportedAs.empty() ? kConvertAction : kImportAction;
-    EXPECT_EQ(Execute_Procedure(f.job, std::vector<std::string>{source}), RunOutcome::Done);
+    const Entry read{source, base};
+    f.run.CurrentAction = c.exportedAs.empty() && !c.obese ? kConvertAction : kImportAction;
+    EXPECT_EQ(Execute_Procedure(f.job, std::span(&read, 1)), RunOutcome::Done);
+    if (c.obese) {
+        f.run.CurrentAction = kObeseAction;
+        EXPECT_EQ(Execute_Procedure(f.job, std::vector<std::string>{}), RunOutcome::Done);
+    }
     if (!c.exportedAs.empty()) {
+        const Entry target{folder.file(c.exportedAs), base};
         f.run.CurrentAction = kExportAction;
-        EXPECT_EQ(Execute_Procedure(f.job, std::vector<std::string>{folder.file(c.exportedAs)}), RunOutcome::Done);
+        EXPECT_EQ(Execute_Procedure(f.job, std::span(&target, 1)), RunOutcome::Done);
     }
     std::map<std::string, std::string> files;
     for (const std::string& name : c.files) files[name] = folder.read(name);
@@ -149,6 +111,8 @@ struct CliCase {
         uint32_t width, height;
     };
     std::optional<Picture> picture = {};
+    // Files there before the run that it replaces with what it makes.
+    std::map<std::string, std::string> replaced = {};
 };
 
 uint32_t bigEndianAt(const std::string& bytes, std::size_t at) {
@@ -170,8 +134,9 @@ TEST_P(CliTable, WritesSaysAndExitsAsTheArgumentsAsk) {
     std::filesystem::create_directories(folder.file("sub"));
     for (const auto& [name, bytes] : kSources) folder.write(name, bytes);
     for (const auto& [name, bytes] : c.kept) folder.write(name, bytes);
+    for (const auto& [name, bytes] : c.replaced) folder.write(name, bytes);
 
-    Result r = runCli(folder, c.arguments);
+    CliResult r = runCli(folder, c.arguments);
     EXPECT_EQ(r.status, c.status) << r.err;
     if (c.said.empty()) EXPECT_EQ(r.err, "");
     else EXPECT_THAT(r.err, HasSubstr(c.said));
@@ -191,12 +156,20 @@ TEST_P(CliTable, WritesSaysAndExitsAsTheArgumentsAsk) {
         }
     }
     if (c.picture) {
-        const std::string png = folder.read(c.picture->name);
+        const std::string picture = folder.read(c.picture->name);
         expectedFiles.insert(c.picture->name);
         expectedWrote.push_back(shown(c.picture->name));
-        EXPECT_TRUE(png.starts_with("\x89PNG\r\n\x1a\n")) << c.picture->name;
-        EXPECT_EQ(bigEndianAt(png, 16), c.picture->width);
-        EXPECT_EQ(bigEndianAt(png, 20), c.picture->height);
+        if (c.picture->name.ends_with(".jpg")) {
+            EXPECT_TRUE(picture.starts_with("\xFF\xD8\xFF")) << c.picture->name;
+        } else {
+            EXPECT_TRUE(picture.starts_with("\x89PNG\r\n\x1a\n")) << c.picture->name;
+            EXPECT_EQ(bigEndianAt(picture, 16), c.picture->width);
+            EXPECT_EQ(bigEndianAt(picture, 20), c.picture->height);
+        }
+    }
+    for (const auto& [name, bytes] : c.replaced) {
+        EXPECT_TRUE(expectedFiles.contains(name)) << name << " is made by the run";
+        EXPECT_NE(folder.read(name), bytes) << name;
     }
     EXPECT_EQ(filesIn(folder), expectedFiles);
     const std::vector<std::string> wrote = wroteLines(r.out);
@@ -206,7 +179,10 @@ TEST_P(CliTable, WritesSaysAndExitsAsTheArgumentsAsk) {
     }
     // A render names its picture last; whether it lists the scene it keeps is its own choice.
     for (const std::string& name : wrote) EXPECT_THAT(expectedWrote, ::testing::Contains(name));
-    if (c.picture) EXPECT_FALSE(wrote.empty() || wrote.back() != shown(c.picture->name)) << r.out;
+    if (c.picture) {
+        ASSERT_FALSE(wrote.empty()) << r.out;
+        EXPECT_EQ(wrote.back(), shown(c.picture->name));
+    }
 }
 
 // A file name's dialect and its output: the files named for one source.
@@ -239,7 +215,12 @@ const CliCase kCases[] = {
     // Overwriting: refused without a terminal, allowed with -y.
     {"ExistingIncludeIsKeptWithoutATerminal", "convert -q a.obj", 3, {}, {{"a.inc", "keep me"}}, "-y"},
     {"ExistingSceneIsKeptWithoutATerminal", "convert -q -t 3 a.obj", 3, {}, {{"a.pov", "keep me"}}, "-y"},
-    {"OverwriteReplacesExistingFiles", "convert -q -y a.obj", 0, {made("a.obj", 1, kPair)}, {{"c.inc", "other"}}},
+    {"OverwriteReplacesExistingFiles", "convert -q -y a.obj", 0, {made("a.obj", 1, kPair)}, {{"c.inc", "other"}}, {},
+     {}, {{"a.inc", "old"}, {"a.pov", "old"}}},
+    // An entry's files are one unit: a refused scene keeps the new include from its place too.
+    {"ExistingSceneKeepsTheWholeEntry", "convert -q a.obj", 3, {}, {{"a.pov", "keep me"}}, "./a.pov exists; use -y"},
+    {"RefusedEntryDoesNotStopTheOthers", "convert -q c.obj a.obj", 3, {made("a.obj", 1, kPair)}, {{"c.pov", "keep me"}},
+     "use -y"},
     {"OverwriteLongForm", "convert -q --overwrite -t 2 a.obj", 0, {made("a.obj", 2, kPair)}},
     // Several files at once: each is its own run, and a failure among them fails the command.
     {"ParallelRunWithAFailure", "convert -q -j 2 a.obj bad.obj c.obj", 1, {made("a.obj", 1, kPair), made("c.obj", 1, kCPair)},
@@ -251,11 +232,32 @@ const CliCase kCases[] = {
     {"ParallelKeepDegenerates", "convert -q -j 2 --keep-degenerates a.obj c.obj", 0,
      {made("a.obj", 1, kPair, true), made("c.obj", 1, kCPair, true)}},
     {"JobsAtTheirLimits", "convert -q -j 256 --threads 1024 a.obj c.obj", 0, {made("a.obj", 1, kPair), made("c.obj", 1, kCPair)}},
-    {"ErrorReport", "convert -q bad.obj", 1, {}, {}, "error: An unexpected error was encountered while Reading .OBJ file"},
+    {"ErrorReport", "convert -q bad.obj", 1, {}, {}, "An unexpected error was encountered while Reading .OBJ file"},
+    // Every source is tried, one after the other as at once.
+    {"SerialRunWithAFailure", "convert -q a.obj bad.obj c.obj", 1, {made("a.obj", 1, kPair), made("c.obj", 1, kCPair)}, {},
+     "bad.obj"},
+    // Where the outputs go: -o puts them into a folder that exists, under their own names.
+    {"OutDir", "convert -q -t 2 -o sub a.obj c.obj", 0,
+     {made("a.obj", 2, {"sub/a.inc", "sub/a.pov"}), made("c.obj", 2, {"sub/c.inc", "sub/c.pov"})}},
+    {"OutDirWithJobs", "convert -q -j 2 --out-dir sub --keep-degenerates Figure.low.obj c.obj", 0,
+     {made("Figure.low.obj", 1, {"sub/Figure.inc", "sub/Figure.pov"}, true), made("c.obj", 1, {"sub/c.inc", "sub/c.pov"}, true)}},
+    {"OutDirBesideItsSource", "convert -q -o sub sub/b.obj", 0, {made("sub/b.obj", 1, {"sub/b.inc", "sub/b.pov"})}},
+    {"OutDirThatDoesNotExist", "convert -q -o nowhere a.obj", 2, {}, {}, "nowhere"},
+    {"OutDirThatIsAFile", "convert -q -o a.obj c.obj", 2, {}, {}, "a.obj"},
+    // Sources whose outputs would clash, or that have no output name, write nothing.
+    {"SameSourceTwice", "convert -q -y a.obj a.obj", 2, {}, {}, "would both write"},
+    {"SameNameUpToTheFirstDot", "convert -q -y -j 2 -o sub Figure.low.obj sub/Figure.obj", 2, {}, {}, "would both write"},
+    {"ClashInOneFolderOnly", "convert -q -y -o sub a.obj sub/a.obj", 2, {}, {}, "would both write"},
+    {"SourceWithoutAName", "convert -q -y .hidden.obj", 1, {}, {}, "begins with a dot"},
+    {"QuietLongForm", "convert --quiet a.obj", 0, {made("a.obj", 1, kPair)}},
     // Export and the obese scene.
     {"ExportInTheDefaultDialect", "export -q --from a.obj one.obj", 0, {exported(1, "one.obj", {"one.inc", "one.pov"})}},
     {"ExportMesh2", "export -q -t 2 --from a.obj one.obj", 0, {exported(2, "one.obj", {"one.inc", "one.pov"})}},
     {"ExportTriMapWritesOnlyTheScene", "export -q -t 0 --from a.obj one.obj", 0, {exported(0, "one.obj", {"one.pov"})}},
+    {"ObeseScene", "obese -q a.obj", 0, {{"a.obj", 1, false, {"Obese.pov"}, {}, true}}},
+    {"ObeseSceneWithTheDegenerates", "obese -q --keep-degenerates sub/b.obj", 0,
+     {{"sub/b.obj", 1, true, {"sub/Obese.pov"}, {}, true}}},
+    {"ObeseSceneOfABrokenSource", "obese -q bad.obj", 1, {}, {}, "bad.obj"},
     {"ExportOfABrokenSourceWritesNothing", "export -q --from bad.obj one.obj", 1, {}, {}, "bad.obj"},
     // Render: a picture of the asked size, and the scene kept only with --beside, in the dialect of
     // POV-Ray 3.7 unless -t names another.
@@ -268,6 +270,11 @@ const CliCase kCases[] = {
      {made("a.obj", 4, kPair, true)}, {}, {}, {{"a.png", 8, 6}}},
     {"RenderOfAnUnofficialDialectFails", "render -q --beside -t 2 --size 8x6 a.obj", 1, {made("a.obj", 2, kPair)}, {}, "-t 4"},
     {"RenderWithoutSceneWritesNothing", "render -q -t 3 --size 8x6 a.obj", 1, {}, {}, "error: "},
+    {"RenderKeepsAnExistingPicture", "render -q --size 8x6 a.obj", 3, {}, {{"a.png", "precious"}}, "./a.png exists; use -y"},
+    {"RenderReplacesAPictureWithY", "render -q -y --size 8x6 a.obj", 0, {}, {}, {}, {{"a.png", 8, 6}}, {{"a.png", "old"}}},
+    {"RenderIntoAFolder", "render -q --size 8x6 -o sub a.obj", 0, {}, {}, {}, {{"sub/a.png", 8, 6}}},
+    {"RenderJpegByItsExtension", "render -q --size 8x6 -o sub/a.jpg a.obj", 0, {}, {}, {}, {{"sub/a.jpg", 8, 6}}},
+    {"RenderRefusesAFormatItCannotWrite", "render -q -o a.gif a.obj", 2, {}, {}, "a.gif"},
     // Bad usage: nothing is written.
     {"NoSubcommand", "", 2, {}, {}, "subcommand"},
     {"UnknownSubcommand", "frobnicate a.obj", 2, {}, {}, "subcommand"},
@@ -304,10 +311,10 @@ TEST(CliInfo, StatisticsFollowTheDegenerateSetting) {
         text[text.find('%')] = degenerates;
         return text;
     };
-    Result removed = runCli(folder, "info -q a.obj");
+    CliResult removed = runCli(folder, "info -q a.obj");
     EXPECT_EQ(removed.status, 0);
     EXPECT_EQ(removed.out, stats('3', '1'));
-    Result kept = runCli(folder, "info -q --keep-degenerates a.obj");
+    CliResult kept = runCli(folder, "info -q --keep-degenerates a.obj");
     EXPECT_EQ(kept.status, 0);
     EXPECT_EQ(kept.out, stats('4', '0'));
     EXPECT_EQ(kept.err, "");
@@ -327,7 +334,7 @@ TEST(CliOverwriteQuestion, RepliesOnATerminal) {
         TempFolder folder;
         folder.write("a.obj", kFigure);
         folder.write("a.inc", "keep me");
-        Result r = runCli(folder, "convert -q -t 2 a.obj", reply.typed);
+        CliResult r = runCliOnATerminal(folder, "convert -q -t 2 a.obj", reply.typed);
         EXPECT_THAT(r.err, HasSubstr("already exists. Overwrite files? [y/N] "));
         if (reply.overwrites) {
             EXPECT_EQ(r.status, 0) << r.err;

@@ -5,7 +5,7 @@
 #include <memory>
 #include <optional>
 
-#include "tests/controls/test_window.h"
+#include "tests/controls/control_test_support.h"
 
 namespace marlquin::controls {
 namespace {
@@ -141,13 +141,7 @@ TEST_F(HookmereTest, TrapListEditing) {
 }
 
 void expectError(std::int32_t number, const std::function<void()>& call) {
-    try {
-        call();
-        ADD_FAILURE() << "no error " << number;
-    } catch (const ControlError& e) {
-        EXPECT_EQ(e.number(), number);
-        EXPECT_EQ(e.source(), "marlquin.Hookmere");
-    }
+    testing::expectControlError(number, "marlquin.Hookmere", "", call);
 }
 
 TEST_F(HookmereTest, PropertyErrorsCarryTheirNumbers) {

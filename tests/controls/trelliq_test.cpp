@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "tests/controls/test_window.h"
+#include "tests/controls/control_test_support.h"
 
 namespace marlquin::controls {
 namespace {
@@ -38,14 +38,7 @@ protected:
 };
 
 void expectError(std::int32_t number, const std::string& description, const std::function<void()>& call) {
-    try {
-        call();
-        ADD_FAILURE() << "no error " << number;
-    } catch (const ControlError& e) {
-        EXPECT_EQ(e.number(), number);
-        EXPECT_EQ(e.source(), "marlquin.Trelliq");
-        EXPECT_EQ(e.description(), description);
-    }
+    testing::expectControlError(number, "marlquin.Trelliq", description, call);
 }
 
 struct ConversionCase {

@@ -177,6 +177,45 @@ std::string figure(int rings, const char* lineEnd = "\n") {
     return text + "f 1 2 3";
 }
 
+// Chunks of every size from 1 byte to the whole file: some end inside the face line, inside the
+// group name and between the CR and the LF of a pair; each read gives this very store.
+TEST_F(ChunkedReadingTest, ChunkBoundariesInsideALineGiveTheSameMesh) {
+    const std::string text = "v 0 0 0\r\nv 1 0 0\r\nv 0 1 0\r\nvt 0.5 1\r\nvn 0 0 1\r\ng upper body\r\nusemtl Skin\r\n"
+        "f 3/1/1 1/1/1 2/1/1\r\nf 1 2 3";
+    const std::string path = folder.write("figure.obj", text);
+    for (std::size_t chunkBytes = 1; chunkBytes <= text.size(); ++chunkBytes) {
+        SCOPED_TRACE("chunks of " + std::to_string(chunkBytes) + " bytes");
+        Outcome o;
+        InitialiseDataStore(o.job);
+        readInto(o, path, chunksOf(chunkBytes));
+        ASSERT_EQ(o.error, "");
+        EXPECT_EQ(o.run.LineTotal, 9);
+        ASSERT_EQ(o.store.VertexCount(), 3);
+        EXPECT_EQ(o.store.Vertices[2].X, 1);
+        EXPECT_EQ(o.store.Vertices[3].Y, 1);
+        ASSERT_EQ(o.store.UVCount(), 1);
+        EXPECT_EQ(o.store.UVs[1].U, 0.5);
+        ASSERT_EQ(o.store.GroupCount(), 1);
+        EXPECT_EQ(o.store.Groups[1], "upper body");
+        ASSERT_EQ(o.store.MaterialCount(), 1);
+        EXPECT_EQ(o.store.Materials[1], "Skin");
+        ASSERT_EQ(o.store.FaceCount(), 2);
+        ASSERT_EQ(o.store.TriangleCount(), 2);
+        std::vector<int32_t> vertices, uvs, normals;
+        for (int32_t t = 1; t <= 2; ++t)
+            for (int k = 0; k < 3; ++k) {
+                vertices.push_back(o.store.corner(o.store.Triangles[t], k).vertex);
+                uvs.push_back(o.store.corner(o.store.Triangles[t], k).uv);
+                normals.push_back(o.store.corner(o.store.Triangles[t], k).normal);
+            }
+        EXPECT_EQ(vertices, (std::vector<int32_t>{3, 1, 2, 1, 2, 3}));
+        EXPECT_EQ(uvs, (std::vector<int32_t>{1, 1, 1, 0, 0, 0}));
+        EXPECT_EQ(normals, (std::vector<int32_t>{1, 1, 1, 0, 0, 0}));
+        EXPECT_EQ(o.store.Triangles[1].GroupIndex, 1);
+        EXPECT_EQ(o.store.Triangles[2].MaterialIndex, 1);
+    }
+}
+
 TEST_F(ChunkedReadingTest, FigureReadsAsInOrder) {
     for (const char* lineEnd : {"\n", "\r\n", "\r"}) {
         SCOPED_TRACE(::testing::PrintToString(lineEnd));

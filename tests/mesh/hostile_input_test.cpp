@@ -58,13 +58,16 @@ INSTANTIATE_TEST_SUITE_P(
                       NotTextCase{"NulLateInTheFirst64KiB", std::string(65535, '#') + std::string(1, '\0')}),
     [](const auto& test) { return std::string(test.param.name); });
 
-// Random bytes without NUL are read as text: whatever they hold ends in a read or an error,
-// with at most one governed warning, eleven missing-normal boxes and eleven about element lines
-// read other than written.
+// Random bytes without NUL are read as text: each file either reads into a store whose triangles
+// name only vertices, texture coordinates and normals that exist, or ends in an error that names
+// the file, with at most one governed warning, eleven missing-normal boxes and eleven about
+// element lines read other than written either way.
 TEST_F(ObjReaderTest, RandomBytesEndCleanly) {
     std::mt19937 random(11);
     const std::string alphabet = "vtnfg usemtl#/.-+eE0123456789\t\r\n\x01\xff";
+    int reads = 0, errors = 0;
     for (int round = 0; round < 200; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
         std::string bytes;
         int size = static_cast<int>(random() % 4000);
         for (int i = 0; i < size; ++i)
@@ -72,10 +75,24 @@ TEST_F(ObjReaderTest, RandomBytesEndCleanly) {
         ui.messages.clear();
         try {
             read(bytes);
-        } catch (const ConversionError&) {
+            ++reads;
+            for (int32_t t = 1; t <= store.TriangleCount(); ++t)
+                for (int k = 0; k < 3; ++k) {
+                    const Corner& c = store.corner(store.Triangles[t], k);
+                    ASSERT_TRUE(c.vertex >= 1 && c.vertex <= store.VertexCount()) << c.vertex;
+                    ASSERT_TRUE(c.uv >= 0 && c.uv <= store.UVCount()) << c.uv;
+                    ASSERT_TRUE(c.normal >= 0 && c.normal <= store.NormalCount()) << c.normal;
+                }
+        } catch (const ConversionError& error) {
+            ++errors;
+            const std::string description = error.description();
+            EXPECT_TRUE(description.starts_with(path + ":")) << description;  // "path:line: ..." or "path: ..."
+            EXPECT_NE(run.CurrentProcedure, "in unspecified") << description;
         }
         EXPECT_LE(ui.messages.size(), 23u) << "round " << round;
     }
+    EXPECT_GT(reads, 0);  // both ends are reached
+    EXPECT_GT(errors, 0);
 }
 
 TEST_F(ObjReaderTest, HugeLineIsQuotedInPart) {

@@ -13,6 +13,7 @@ namespace marlquin {
 namespace {
 
 using testing::TempFolder;
+using namespace std::string_literals;
 
 std::vector<std::string> linesOf(const std::string& path) {
     LineReader reader;
@@ -76,9 +77,10 @@ TEST(LineReader, RecognisesBinaryData) {
     struct Case {
         std::string bytes;
         bool binary;
-    } cases[] = {{"v 1 2 3\n", false},      {std::string("v 1\0 2", 6), true}, {"\xFF\xFEv\0", true},
-                 {"\xFE\xFF\0v", true},     {late, false},                     {"", false},
-                 {"\xEF\xBB\xBFv 1", false}};
+    } cases[] = {{"v 1 2 3\n", false},          {"v 1\0 2"s, true},     {"\xFF\xFEv\0"s, true},
+                 {"\xFE\xFF\0v"s, true},         {"\xFF\xFEv 1\n", true},  {"\xFE\xFFv 1\n", true},
+                 {"\xFFv 1\n", false},           {"v\xFF\xFE 1\n", false}, {late, false},
+                 {"", false},                     {"\xEF\xBB\xBFv 1", false}};
     for (const Case& c : cases) {
         LineReader reader;
         reader.open(folder.write("a.obj", c.bytes));

@@ -113,6 +113,16 @@ INSTANTIATE_TEST_SUITE_P(Statements, LibraryReadTest, ::testing::Values(
     LibraryCase{"names with blanks and #, looked up with letters in any case",
                 "newmtl  Mat#1 \nKd 0 1 0\nnewmtl My Material # not a comment\nKd 0 0 1 # a comment after the values\n", {},
                 {{"mat#1", {0, 1, 0}, 1, kDefault}, {"MY MATERIAL # NOT A COMMENT", {0, 0, 1}, 1, kDefault}}, {}},
+    LibraryCase{"file names that begin with digits after options, which take numbers only",
+                "newmtl a\nmap_Kd -s 2 2 2 1.png\nnewmtl b\nmap_Kd -s 2 1.png\nnewmtl c\nmap_Kd -bm 0.5 2.5.tga\n"
+                "newmtl d\nmap_Kd -o 1 2 3 4.png\nnewmtl e\nmap_Kd -mm 0 1e2.png\n",
+                {"1.png", "2.5.tga", "4.png", "1e2.png"},
+                {{"a", kGrey, 1, "1.png", ImageKind::Png},
+                 {"b", kGrey, 1, "1.png", ImageKind::Png},
+                 {"c", kGrey, 1, "2.5.tga", ImageKind::Tga},
+                 {"d", kGrey, 1, "4.png", ImageKind::Png},
+                 {"e", kGrey, 1, "1e2.png", ImageKind::Png}},
+                {}},
     LibraryCase{"the last map_Kd of a material counts", "newmtl a\nmap_Kd a.png\nmap_Kd a.exr\n", {"a.png", "a.exr"},
                 {{"a", kGrey, 1, "a.exr", ImageKind::Exr}}, {}}),
     [](const ::testing::TestParamInfo<LibraryCase>& param) { return "case" + std::to_string(param.index); });
@@ -120,6 +130,10 @@ INSTANTIATE_TEST_SUITE_P(Statements, LibraryReadTest, ::testing::Values(
 INSTANTIATE_TEST_SUITE_P(BadInput, LibraryReadTest, ::testing::Values(
     LibraryCase{"an image named but not shipped", "newmtl a\nKd 1 0 0\nmap_Kd gone.png\n", {},
                 {{"a", {1, 0, 0}, 1, kDefault}}, {"\"gone.png\" of the material \"a\" in lib.mtl was not found"}},
+    LibraryCase{"a quoted empty name, or blanks in quotes, names no file",
+                "newmtl a\nKd 0 1 0\nmap_Kd \"\"\nnewmtl b\nmap_Kd -s 1 1 1 \"  \"\n", {},
+                {{"a", {0, 1, 0}, 1, kDefault}, {"b", kGrey, 1, kDefault}},
+                {"map_Kd of the material \"a\" in lib.mtl names no file", "map_Kd of the material \"b\" in lib.mtl names no file"}},
     LibraryCase{"an image of a kind POV-Ray does not read, and a map without a file",
                 "newmtl a\nmap_Kd skin.psd\nnewmtl b\nmap_Kd -bm 1\n", {"skin.psd"},
                 {{"a", kGrey, 1, kDefault}, {"b", kGrey, 1, kDefault}},

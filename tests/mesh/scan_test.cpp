@@ -147,6 +147,17 @@ TEST(Excerpt, CutsLongTextBeforeAUtf8Sequence) {
     EXPECT_EQ(excerpt("ab\xC3\xA4xyz", 3), "ab...");  // the 2-byte letter would be split at 3
     EXPECT_EQ(excerpt("\xB0\xB0\xB0\xB0\xB0\xB0", 5), "\xB0\xB0\xB0\xB0\xB0...");  // not UTF-8: cut where asked
     EXPECT_EQ(excerpt(std::string("a\0b", 3), 10), "a\\0b");  // a message would end at the NUL
+    // A cut inside a 3- or 4-byte sequence goes back to its first byte, past every byte that
+    // continues it; a cut just after one keeps it whole.
+    const std::string euro = "ab\xE2\x82\xACxyz", smile = "ab\xF0\x9F\x98\x80xyz";
+    const struct {
+        const std::string& text;
+        std::size_t limit;
+        std::string cut;
+    } cases[] = {{euro, 3, "ab..."},  {euro, 4, "ab..."},  {euro, 5, "ab\xE2\x82\xAC..."},
+                 {smile, 3, "ab..."}, {smile, 4, "ab..."}, {smile, 5, "ab..."},
+                 {smile, 6, "ab\xF0\x9F\x98\x80..."}, {euro, 2, "ab..."}};
+    for (const auto& c : cases) EXPECT_EQ(excerpt(c.text, c.limit), c.cut) << ::testing::PrintToString(c.text) << " " << c.limit;
 }
 
 }  // namespace

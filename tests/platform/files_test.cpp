@@ -48,6 +48,19 @@ TEST(LocalFiles, DroppedFileLeavesTheEarlierOneAndNoTrace) {
     EXPECT_FALSE(folder.exists("fresh.inc"));
 }
 
+// A rename that fails at the close (the name became a folder meanwhile) reports why and removes
+// the file that was being written.
+TEST(LocalFiles, FailedRenameRemovesThePartialFile) {
+    TempFolder folder;
+    const std::string path = folder.file("figure.inc");
+    auto target = created(path);
+    ASSERT_FALSE(target->write("complete", 8));
+    std::filesystem::create_directories(folder.file("figure.inc/taken"));
+    EXPECT_EQ(target->close(), std::errc::is_a_directory);
+    EXPECT_EQ(entriesIn(folder), 1u) << "only the folder is left";
+    EXPECT_TRUE(std::filesystem::is_directory(path));
+}
+
 TEST(LocalFiles, DevicesAreRefused) {
     std::error_code error;
     EXPECT_EQ(localFileSystem().create("/dev/null", error), nullptr);

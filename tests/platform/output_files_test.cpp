@@ -89,6 +89,25 @@ TEST(FileUnits, TakeTheirPlacesOnlyTogether) {
     EXPECT_EQ(entriesIn(folder.path()), 2u);
 }
 
+// A name taken by a folder after its file was kept aside stops the whole unit before any rename.
+TEST(FileUnits, ANameTakenMeanwhileLeavesEveryFileAsItWas) {
+    TempFolder folder;
+    const std::string include = folder.write("figure.inc", "old include");
+    const std::string scene = folder.path() + "/figure.pov";
+    FileUnit unit;
+    for (const std::string& path : {include, scene}) {
+        std::error_code error;
+        auto target = localFileSystem().create(path, error);
+        ASSERT_TRUE(target) << error.message();
+        EXPECT_FALSE(target->write("new", 3));
+        EXPECT_FALSE(target->finish());
+        unit.keep(std::move(target));
+    }
+    std::filesystem::create_directory(scene);
+    EXPECT_EQ(unit.commit(), std::errc::is_a_directory);
+    EXPECT_EQ(folder.read("figure.inc"), "old include");
+}
+
 // A small file system of its own, so that a disk really fills up.
 class FullDisk : public ::testing::Test {
 protected:

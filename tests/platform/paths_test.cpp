@@ -34,12 +34,19 @@ INSTANTIATE_TEST_SUITE_P(Cases, WindowsPathsTest,
                                            SplitCase{"C:\\", "C:\\", "", ""},
                                            SplitCase{".", ".", "", ""},
                                            SplitCase{"..", "..", "", ""},
-                                           SplitCase{"a/b.obj", "", "a/b.obj", "a/b"}));
+                                           SplitCase{"a/b.obj", "", "a/b.obj", "a/b"},
+                                           // Only a colon as the second character makes a drive.
+                                           SplitCase{"Figure:2.obj", "", "Figure:2.obj", "Figure:2"},
+                                           SplitCase{":C.obj", "", ":C.obj", ":C"},
+                                           SplitCase{"AB:x.obj", "", "AB:x.obj", "AB:x"},
+                                           SplitCase{"C:a:b.obj", "", "a:b.obj", "a:b"},
+                                           SplitCase{"C:\\Poser\\x:y.obj", "C:\\Poser", "x:y.obj", "x:y"}));
 
 TEST(WindowsPaths, DrivesAreFoldersWithoutTheFileSystem) {
     EXPECT_TRUE(IsFolderPath("C:", kWindowsPaths));
     EXPECT_TRUE(IsFolderPath("C:\\", kWindowsPaths));
     EXPECT_FALSE(IsFolderPath("C:\\no\\such\\folder", kWindowsPaths));
+    for (const char* notADrive : {":C", "CD:", "C\\:", ":\\C"}) EXPECT_FALSE(IsFolderPath(notADrive, kWindowsPaths)) << notADrive;
 }
 
 class PosixPathsTest : public ::testing::TestWithParam<SplitCase> {};

@@ -142,11 +142,14 @@ TEST(ProgressPacer, ReportsAtMultiplesOfTheStepTakenAfterEachReport) {
     f.run.Priority = 25;  // a step of 2: 2.5 rounds to the even neighbour
     ProgressPacer progress(f.job, 20);
     progress.reportNow();
+    // Steps that divide neither count done when they are taken: the next report is at the next
+    // multiple, not a step after the last report.
     f.ui.onServeEvents = [&] {
-        if (f.ui.progress.back().first == 4) f.run.Priority = 35;  // a step of 4 from here on
+        if (f.ui.progress.back().first == 4) f.run.Priority = 30;  // a step of 3 from here on
+        if (f.ui.progress.back().first == 6) f.run.Priority = 35;  // then of 4: 3.5 rounds to even
     };
     for (int i = 0; i < 13; ++i) progress.itemDone();
-    EXPECT_THAT(f.ui.progress, ElementsAre(Pair(0, 20), Pair(2, 20), Pair(4, 20), Pair(8, 20), Pair(12, 20)));
+    EXPECT_THAT(f.ui.progress, ElementsAre(Pair(0, 20), Pair(2, 20), Pair(4, 20), Pair(6, 20), Pair(8, 20), Pair(12, 20)));
 }
 
 }  // namespace

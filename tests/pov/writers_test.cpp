@@ -15,6 +15,7 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::EndsWith;
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 using Writer = void (*)(Job&, const std::string&);
 
@@ -325,6 +326,49 @@ TEST(TriangleLines, OneCornerWithoutANormalMakesAFlatTriangle) {
         m.run.MeshType = c.meshType;
         c.writer(m.job, kBase);
         EXPECT_THAT(m.file(kInclude), HasSubstr(c.line)) << c.meshType;
+    }
+}
+
+// A zero normal at any corner makes the triangle flat, as a missing one does.
+TEST(TriangleLines, AZeroNormalAtAnyCornerMakesAFlatTriangle) {
+    const std::string flat = "\r\ntriangle{<0,0,0>,<1,0,0>,<0,1,0>uv_vectors <0,0>,<1,0>,<0,1>}\r\n";
+    for (Writer writer : {ExportPOVMesh, WriteuvPOVMesh})
+        for (int zeroAt = 0; zeroAt < 3; ++zeroAt) {
+            MemoryJob m;
+            m.mesh.v(0, 0, 0).v(1, 0, 0).v(0, 1, 0).vn(0, 0, -1).vn(0, 0, 0).vt(0, 0).vt(1, 0).vt(0, 1);
+            int32_t normal[3] = {1, 1, 1};
+            normal[zeroAt] = 2;
+            m.mesh.f({{1, 1, normal[0]}, {2, 2, normal[1]}, {3, 3, normal[2]}}).triangulate();
+            writer(m.job, kBase);
+            EXPECT_THAT(m.file(kInclude), HasSubstr(flat)) << "zero normal at corner " << zeroAt + 1;
+            EXPECT_THAT(m.file(kInclude), Not(HasSubstr("smooth_triangle"))) << zeroAt + 1;
+        }
+}
+
+// The scene's first lines name the dialect: the TriMap macros for 0, POV-Ray 3.7 for 4, and the
+// MegaPOV version line for every other value, 3 included; the rest is the same for all.
+TEST(SceneHeader, FirstLinesNameTheDialect) {
+    const std::string megaPov = "#version unofficial MegaPOV 0.5;\r\n";
+    const struct {
+        int16_t meshType;
+        std::string head;
+    } cases[] = {{0, "#include \"Trimap.mcr\"\r\n"}, {1, megaPov}, {2, megaPov}, {3, megaPov}, {-1, megaPov}, {5, megaPov},
+                 {4, "#version 3.7;\r\nglobal_settings { assumed_gamma 1.0 }\r\n"}};
+    auto scene = [](int16_t meshType) {
+        MemoryJob m;
+        buildBareMesh(m.mesh);
+        m.run.MeshType = meshType;
+        WriteuvPOVHeader(m.job, kBase);
+        return m.file("/models/figure.pov");
+    };
+    const std::string uvPovBody = scene(1).substr(megaPov.size());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.meshType);
+        const std::string text = scene(c.meshType);
+        EXPECT_EQ(text.substr(0, c.head.size()), c.head);
+        if (c.meshType != 0 && c.meshType != 4) {
+            EXPECT_EQ(text.substr(c.head.size()), uvPovBody);
+        }
     }
 }
 

@@ -1,12 +1,17 @@
 #pragma once
-// A window of the message layer for the control tests: its base procedure logs every message it
+// For the control tests: a window of the message layer whose base procedure logs every message it
 // sees, with what the window looked like then, and answers WM_GETMINMAXINFO with tracking sizes
-// of the test's choosing. Placement writes are counted.
+// of the test's choosing (placement writes are counted); and the check of a control error.
+#include <gtest/gtest.h>
+
 #include <cstring>
+#include <functional>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "controls/atomizer.h"
+#include "controls/control_framework.h"
 #include "platform/winmsg.h"
 
 namespace marlquin::testing {
@@ -80,5 +85,20 @@ private:
         return 0;
     }
 };
+
+// The call fails with the control error of that number and source (and description, unless "").
+inline void expectControlError(std::int32_t number, const std::string& source, const std::string& description,
+                               const std::function<void()>& call) {
+    try {
+        call();
+        ADD_FAILURE() << "no error " << number;
+    } catch (const controls::ControlError& e) {
+        EXPECT_EQ(e.number(), number);
+        EXPECT_EQ(e.source(), source);
+        if (!description.empty()) {
+            EXPECT_EQ(e.description(), description);
+        }
+    }
+}
 
 }  // namespace marlquin::testing
