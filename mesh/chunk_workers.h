@@ -25,7 +25,7 @@ unsigned threadsFor(unsigned asked);
 inline constexpr unsigned kFewestThreadsForChunks = 3;
 
 // How long a thread that waits on others goes without serving the user's events.
-inline constexpr std::chrono::milliseconds kServingInterval{10};
+inline constexpr std::chrono::milliseconds kServingInterval{5};
 
 // Waits on `changed` until ready() holds, calling serve() (when set) without the lock every
 // kServingInterval meanwhile. Only the thread that owns the user interface waits so.
