@@ -32,15 +32,18 @@ struct CycleKeys {
 };
 
 CycleKeys cycleKeys(const Corner* corners, int n) {
+    constexpr uint64_t kStep = 0x9e3779b97f4a7c15ULL;
     int low = 0;
     for (int k = 1; k < n; ++k)
         if (corners[k].vertex < corners[low].vertex) low = k;
     uint64_t forward = static_cast<uint64_t>(n), backward = forward;
-    for (int k = 0; k < n; ++k) {
-        forward = mixed(forward + static_cast<uint32_t>(corners[(low + k) % n].vertex));
-        backward = mixed(backward + static_cast<uint32_t>(corners[(low - k + n) % n].vertex));
+    for (int k = 0, ahead = low, behind = low; k < n; ++k) {
+        forward = (forward + static_cast<uint32_t>(corners[ahead].vertex)) * kStep;
+        backward = (backward + static_cast<uint32_t>(corners[behind].vertex)) * kStep;
+        ahead = ahead + 1 == n ? 0 : ahead + 1;
+        behind = behind == 0 ? n - 1 : behind - 1;
     }
-    return {forward, backward};
+    return {mixed(forward), mixed(backward)};
 }
 
 bool isReversed(const Corner* earlier, const Corner* later, int n) {
