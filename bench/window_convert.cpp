@@ -1,13 +1,15 @@
 // Converts one file from the main window, as a click on Convert does, without a display
 // (QT_QPA_PLATFORM=offscreen), and reports on standard error how often the run served pending
 // events: their number and the longest time between two yields.
-//   window_convert FILE.obj        outputs beside it, overwritten without asking
+//   window_convert FILE.obj [DIALECT]   outputs beside it, overwritten without asking; DIALECT is
+//                                       the mesh type (default 1, as the window starts)
 #include <QApplication>
 #include <QPushButton>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "app/window/file_lists.h"
@@ -59,8 +61,8 @@ private:
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: window_convert FILE.obj\n");
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: window_convert FILE.obj [DIALECT]\n");
         return 2;
     }
     const std::string source = argv[1];
@@ -68,6 +70,7 @@ int main(int argc, char** argv) {
     marlquin::MeshStore store;
     marlquin::RunState run;
     marlquin::window::frmMarlquinmain window(store, run);
+    if (argc == 3) run.MeshType = static_cast<int16_t>(std::atoi(argv[2]));
     window.show();
     window.Dir1->setPath(QString::fromStdString(marlquin::platform::FolderPart(source)));
     const auto items = window.File1->findItems(QString::fromStdString(marlquin::platform::FileNamePart(source)), Qt::MatchExactly);

@@ -87,9 +87,9 @@ void ConsoleUI::reportError(std::string_view report) { printMessage("error: ", r
 
 void ConsoleUI::setCaption(std::string_view caption) { caption_ = caption; }
 
-void ConsoleUI::busyChanged(bool busy) {
-    if (busy) runStart_ = std::chrono::steady_clock::now();
-    else eraseBar();
+void ConsoleUI::busyChanged(BusyStep step) {
+    if (step == BusyStep::Busy) runStart_ = std::chrono::steady_clock::now();
+    else if (step == BusyStep::IdleControls) eraseBar();
 }
 
 void ConsoleUI::serveEvents() {

@@ -39,7 +39,7 @@ public:
     void warning(std::string_view text, Place place) override;
     void readingSummary(std::string_view summary, std::string_view file) override;
     void reportError(std::string_view report) override;
-    void busyChanged(bool busy) override;
+    void busyChanged(BusyStep step) override;
 
     bool refusedOverwrite() const { return refusedOverwrite_; }
     // The overwrite question was answered on the terminal (not refused for want of one).

@@ -242,8 +242,9 @@ std::optional<ReadingResumes> ChunkedReading::size(Job& job, const LineReader& f
     lines = 0;
     if (job.run.Cancelled) return std::nullopt;
     std::vector<LineReader> parts(threads_);
-    ChunkWorkers workers(chunks_.size(), threads_,
-                         [&](std::size_t k, unsigned worker) { sizeChunk(file, chunks_[k], parts[worker]); });
+    ChunkWorkers workers(
+        chunks_.size(), threads_, [&](std::size_t k, unsigned worker) { sizeChunk(file, chunks_[k], parts[worker]); },
+        servingEventsOf(job));
     const int16_t priority = job.run.Priority;
     uint64_t nextYield = priority > 0 ? static_cast<uint64_t>(priority) : UINT64_MAX;
     std::size_t sized = 0;
@@ -277,7 +278,7 @@ bool ChunkedReading::fits(const LineReader& file) const {
 
 // Gives each chunk its element numbers and makes room for every element in the store; false
 // when the counts would overflow, which reading in order reports at the line where it happens.
-bool ChunkedReading::prepareStore(MeshStore& s) {
+bool ChunkedReading::prepareStore(MeshStore& s, const std::function<void()>& serve) {
     ElementTally before;
     before.vertices = static_cast<std::size_t>(s.VertexCount());
     before.textureCoordinates = static_cast<std::size_t>(s.UVCount());
@@ -292,11 +293,16 @@ bool ChunkedReading::prepareStore(MeshStore& s) {
     }
     if (std::max({before.vertices, before.textureCoordinates, before.normals, before.faces, before.corners}) > kMostCount)
         return false;
-    resizeLarge(s.Vertices, before.vertices + 1);
-    resizeLarge(s.UVs, before.textureCoordinates + 1);
-    resizeLarge(s.Normals, before.normals + 1);
-    resizeLarge(s.Faces, before.faces + 1);
-    resizeLarge(s.Corners, before.corners);
+    // Filling this much memory takes a while, which the window spends serving its events.
+    ChunkWorkers::runAside(
+        [&] {
+            resizeLarge(s.Vertices, before.vertices + 1);
+            resizeLarge(s.UVs, before.textureCoordinates + 1);
+            resizeLarge(s.Normals, before.normals + 1);
+            resizeLarge(s.Faces, before.faces + 1);
+            resizeLarge(s.Corners, before.corners);
+        },
+        serve);
     return true;
 }
 
@@ -319,11 +325,13 @@ void ChunkedReading::readChunk(const LineReader& file, Chunk& chunk, LineReader&
 
 std::optional<ReadingResumes> ChunkedReading::read(Job& job, ReadingState& state, const LineReader& file) {
     MeshStore& s = job.store;
-    if (!prepareStore(s)) return ReadingResumes{chunks_[0].first, 0};
+    if (!prepareStore(s, servingEventsOf(job))) return ReadingResumes{chunks_[0].first, 0};
     const int16_t priority = job.run.Priority;
     std::vector<LineReader> parts(threads_);
-    ChunkWorkers workers(chunks_.size(), threads_,
-                         [&](std::size_t k, unsigned worker) { readChunk(file, chunks_[k], parts[worker], s, priority); });
+    ChunkWorkers workers(
+        chunks_.size(), threads_,
+        [&](std::size_t k, unsigned worker) { readChunk(file, chunks_[k], parts[worker], s, priority); },
+        servingEventsOf(job));
     for (std::size_t k = 0; k < chunks_.size(); ++k) {
         workers.waitFor(k);
         Cut cut;

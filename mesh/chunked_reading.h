@@ -8,6 +8,7 @@
 // line fails, a count would overflow) hands the rest of the file back to reading in order.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -91,7 +92,7 @@ private:
     static bool openChunk(const LineReader& file, const Chunk& chunk, LineReader& part);
     static void sizeChunk(const LineReader& file, Chunk& chunk, LineReader& part);
     static void readChunk(const LineReader& file, Chunk& chunk, LineReader& part, MeshStore& store, int16_t priority);
-    bool prepareStore(MeshStore& store);
+    bool prepareStore(MeshStore& store, const std::function<void()>& serve);
     static bool fitsCounters(const Job& job, const Chunk& chunk);
     static Replayed replay(Job& job, ReadingState& state, Chunk& chunk, Cut& cut);
     static void keepUpTo(Job& job, ReadingState& state, const Chunk& chunk, const Cut& cut);

@@ -1,5 +1,7 @@
 #pragma once
 // What one conversion works on: the store, the run state, the user and the file system.
+#include <functional>
+
 #include "mesh/run_state.h"
 #include "mesh/store.h"
 #include "mesh/user_interface.h"
@@ -15,5 +17,10 @@ struct Job {
     // While set, the files written are kept aside in it until the driver puts them all in place.
     platform::FileUnit* unit = nullptr;
 };
+
+// What the core's calling thread runs while it waits on its worker threads.
+inline std::function<void()> servingEventsOf(Job& job) {
+    return [&ui = job.ui] { ui.serveEventsWhileWorking(); };
+}
 
 }  // namespace marlquin

@@ -112,7 +112,8 @@ void writeFan(const FaceRecord& face, TriangleRecord* triangles) {
 // counts their triangles, a third writes the triangles where the counts put them.
 class ChunkedTriangulation {
 public:
-    ChunkedTriangulation(Job& job, unsigned threads, int32_t facesPerChunk) : job_(job), s_(job.store), threads_(threads) {
+    ChunkedTriangulation(Job& job, unsigned threads, int32_t facesPerChunk)
+        : job_(job), s_(job.store), threads_(threads), removing_(job.run.RemoveDegenerates) {
         const int32_t faces = s_.FaceCount();
         for (int32_t first = 1; first <= faces; first += facesPerChunk)
             chunks_.push_back({first, std::min(first + facesPerChunk, faces + 1)});
@@ -121,7 +122,7 @@ public:
     // False when the faces are to be split in order instead: their corners are not laid out
     // one face after another, or the count of removed corners might overflow.
     bool split() {
-        ChunkWorkers::runEach(chunks_.size(), threads_, [this](std::size_t k, unsigned) { check(chunks_[k]); });
+        ChunkWorkers::runEach(chunks_.size(), threads_, [this](std::size_t k, unsigned) { check(chunks_[k]); }, servingEventsOf(job_));
         int32_t stop = s_.FaceCount() + 1;  // the first face not split
         for (const Chunk& chunk : chunks_)
             if (chunk.firstBad != 0) {
@@ -136,10 +137,9 @@ public:
             laidOut = laidOut && chunk.laidOut;
             corners += chunk.corners;
         }
-        const bool removing = job_.run.RemoveDegenerates;
-        if (!laidOut || (removing && corners > static_cast<std::size_t>(std::numeric_limits<int32_t>::max() - job_.run.DegenerateCount)))
+        if (!laidOut || (removing_ && corners > static_cast<std::size_t>(std::numeric_limits<int32_t>::max() - job_.run.DegenerateCount)))
             return false;
-        ChunkWorkers::runEach(chunks_.size(), threads_, [this](std::size_t k, unsigned) { prepare(chunks_[k]); });
+        ChunkWorkers::runEach(chunks_.size(), threads_, [this](std::size_t k, unsigned) { prepare(chunks_[k]); }, servingEventsOf(job_));
         std::size_t triangles = 0;
         int32_t removed = 0;
         for (Chunk& chunk : chunks_) {
@@ -147,8 +147,8 @@ public:
             triangles += chunk.triangles;
             removed += chunk.removed;
         }
-        s_.Triangles.resize(1 + triangles);
-        ChunkWorkers::runEach(chunks_.size(), threads_, [this](std::size_t k, unsigned) { write(chunks_[k]); });
+        ChunkWorkers::runAside([&] { s_.Triangles.resize(1 + triangles); }, servingEventsOf(job_));
+        ChunkWorkers::runEach(chunks_.size(), threads_, [this](std::size_t k, unsigned) { write(chunks_[k]); }, servingEventsOf(job_));
         job_.run.DegenerateCount += removed;
         s_.trianglesMadeUpToFace = stop - 1;
         if (s_.FaceCount() > 0) job_.run.CurrentProcedure = "in DegenerateTriangle";
@@ -168,13 +168,12 @@ private:
     };
 
     void check(Chunk& chunk) const {
-        const bool removing = job_.run.RemoveDegenerates;
         for (int32_t f = chunk.first; f < chunk.last; ++f) {
             const FaceRecord& face = s_.Faces[f];
             const std::size_t end = static_cast<std::size_t>(face.firstCorner) + static_cast<std::size_t>(face.NumVertices);
             const std::size_t next = f < s_.FaceCount() ? static_cast<std::size_t>(s_.Faces[f + 1].firstCorner) : s_.Corners.size();
             chunk.laidOut = chunk.laidOut && face.firstCorner >= 0 && face.NumVertices >= 0 && end <= next;
-            if (removing && !namesListedVertices(s_, f)) {
+            if (removing_ && !namesListedVertices(s_, f)) {
                 chunk.firstBad = f;
                 return;
             }
@@ -184,9 +183,8 @@ private:
 
     // No triangle exists yet, so the faces' corners are edited in place (MeshStore::editableCorners).
     void prepare(Chunk& chunk) {
-        const bool removing = job_.run.RemoveDegenerates;
         for (int32_t f = chunk.first; f < chunk.last; ++f) {
-            if (removing) chunk.removed += removeRepeatedCorners(s_, f);
+            if (removing_) chunk.removed += removeRepeatedCorners(s_, f);
             chunk.triangles += static_cast<std::size_t>(fanSize(s_.Faces[f]));
         }
     }
@@ -202,6 +200,8 @@ private:
     Job& job_;
     MeshStore& s_;
     const unsigned threads_;
+    // Read once: while the workers run, the window serves events, and its options may change it.
+    const bool removing_;
     std::vector<Chunk> chunks_;
 };
 

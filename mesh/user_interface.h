@@ -11,6 +11,17 @@ enum class Buttons { OK, OKCancel, YesNo };
 enum class Icon { None, Question, Exclamation };
 enum class Answer { OK, Cancel, Yes, No };
 
+// A window's controls change with a run in these steps. Going busy is one step; going idle is
+// three, between which the driver sets the caption, beeps and shows "Cancelled by User", so that
+// the buttons are back before the box and the lists only after it.
+enum class BusyStep {
+    Busy,          // the pointer busy, the lists hidden, Convert swapped for Cancel, the labels shown
+    IdlePointer,   // the pointer back to normal
+    IdleControls,  // Convert and its menu entry enabled, Cancel disabled and hidden, Convert shown
+    IdleWindow,    // the lists shown, the entries that need a mesh enabled when the store holds one,
+                   // the labels hidden
+};
+
 inline constexpr std::string_view kProgramTitle = "Marlquin";
 
 // Where a warning comes from: a file, and the line of it when there is one (0: none).
@@ -30,6 +41,10 @@ public:
     // Shows how far the work is, then serves pending events (which may set Cancelled).
     virtual void progressFile(int32_t lngDone, int32_t lngOf) = 0;
     virtual void serveEvents() = 0;
+    // The core waits on its worker threads (or works on) between progress calls: pending events
+    // are served as by serveEvents. This is no point of the core's: Cancelled set here takes
+    // effect where the core tests it anyway.
+    virtual void serveEventsWhileWorking() { serveEvents(); }
     // A warning about a file the user gave. A window shows the text alone; the command line, where
     // several files' messages mix, names the place.
     virtual void warning(std::string_view text, Place /*place*/) { message(text); }
@@ -39,7 +54,7 @@ public:
     // The run's single error report (the driver beeps before it).
     virtual void reportError(std::string_view report) { message(report); }
     // A run starts or ends; a window enables and hides its controls here.
-    virtual void busyChanged(bool /*busy*/) {}
+    virtual void busyChanged(BusyStep /*step*/) {}
 };
 
 }  // namespace marlquin

@@ -84,6 +84,7 @@ public:
         done_ = static_cast<int32_t>(end);
     }
     void reportNow();  // whatever the count
+    Job& job() const { return job_; }
 
 private:
     Job& job_;

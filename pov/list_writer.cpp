@@ -4,6 +4,8 @@
 #include <limits>
 #include <system_error>
 
+#include "mesh/chunk_workers.h"
+#include "mesh/job.h"
 #include "mesh/run_state.h"
 
 namespace marlquin {
@@ -39,7 +41,8 @@ ListWriter::ListWriter(OutputFile& out, ProgressPacer& progress, const ListThrea
       wantedWorkers_(workersFor(threads.workers)),
       smallestList_(threads.smallestList),
       chunkEntries_(std::max(1, threads.chunkEntries)),
-      chunkBytes_(std::max<std::size_t>(1, threads.chunkBytes)) {}
+      chunkBytes_(std::max<std::size_t>(1, threads.chunkBytes)),
+      serve_(servingEventsOf(progress.job())) {}
 
 ListWriter::~ListWriter() {
     {
@@ -113,14 +116,14 @@ int32_t ListWriter::writeInParallel(const List& list) {
         ~Drain() {
             std::unique_lock lock(writer.mutex_);
             writer.nextEntry_ = writer.list_.count + 1;
-            writer.chunkFormatted_.wait(lock, [&] { return writer.busyWorkers_ == 0; });
+            waitServing(lock, writer.chunkFormatted_, [&] { return writer.busyWorkers_ == 0; }, writer.serve_);
         }
     } drain{*this};
     for (int64_t k = 0;; ++k) {
         Chunk& chunk = *chunks_[static_cast<std::size_t>(k) % chunks_.size()];
         {
             std::unique_lock lock(mutex_);
-            chunkFormatted_.wait(lock, [&] { return chunk.number == k; });
+            waitServing(lock, chunkFormatted_, [&] { return chunk.number == k; }, serve_);
         }
         const int32_t stoppedAt = accountChunk(list, chunk);
         const bool lastChunk = chunk.end > list.count;

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -124,6 +125,7 @@ private:
     const int32_t smallestList_;
     const int32_t chunkEntries_;
     const std::size_t chunkBytes_;
+    const std::function<void()> serve_;  // while the writing thread waits on the workers
 
     bool workersStarted_ = false;
     std::vector<std::thread> workers_;

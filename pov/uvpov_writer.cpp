@@ -4,6 +4,7 @@
 // without one.
 #include <vector>
 
+#include "mesh/chunk_workers.h"
 #include "mesh/job.h"
 #include "mesh/triangulate.h"
 #include "pov/conventions.h"
@@ -66,6 +67,31 @@ std::vector<FacePlan> prepareFaces(Job& job) {
         anyTriangle = true;
     }
     if (!anyTriangle) failNoTriangles();
+    return plans;
+}
+
+// The plans made on a thread of its own while the window serves its events, on a copy of the
+// run state, since the options the window may change meanwhile take effect after this stretch.
+std::vector<FacePlan> planFacesAside(Job& job) {
+    RunState working = job.run;
+    Job aside{job.store, working, job.ui, job.files, job.unit};
+    struct TakeBack {
+        RunState& run;
+        const RunState& working;
+        ~TakeBack() {
+            run.DegenerateCount = working.DegenerateCount;
+            run.CurrentProcedure = working.CurrentProcedure;
+        }
+    } takeBack{job.run, working};
+    std::vector<FacePlan> plans;
+    ChunkWorkers::runAside(
+        [&] {
+            plans = checkingMeshOf(aside, [&] {
+                requireFaces(aside.store);
+                return prepareFaces(aside);
+            });
+        },
+        servingEventsOf(job));
     return plans;
 }
 
@@ -155,10 +181,7 @@ void WriteuvPOVMeshWith(Job& job, const std::string& outputBase, const ListThrea
     job.run.CurrentAction = "Writing to POV mesh .INC file";
     CheckOverwrite(job, path);
     if (job.run.Cancelled) return;
-    std::vector<FacePlan> plans = checkingMeshOf(job, [&] {
-        requireFaces(job.store);
-        return prepareFaces(job);
-    });
+    std::vector<FacePlan> plans = planFacesAside(job);
 
     OutputFile out(job, path);
     UvPovMeshWriter(job, out, std::move(plans)).write(threads);

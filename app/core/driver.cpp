@@ -3,6 +3,7 @@
 #include <new>
 #include <vector>
 
+#include "mesh/chunk_workers.h"
 #include "mesh/error.h"
 #include "mesh/reader.h"
 #include "platform/paths.h"
@@ -64,7 +65,9 @@ void writeMeshAndScene(Job& job, MeshWriter meshWriter, const std::string& outpu
     if (meshWriter != nullptr && !job.run.Cancelled) meshWriter(job, outputBase);
     if (!job.run.Cancelled) WriteuvPOVHeader(job, outputBase);
     if (job.run.Cancelled) return;
-    if (std::error_code error = unit.commit())
+    std::error_code error;
+    ChunkWorkers::runAside([&] { error = unit.commit(); }, servingEventsOf(job));  // replacing a large file takes a while
+    if (error)
         fail(outputBase + ".*: the written files could not be put in place: " + error.message());
 }
 
@@ -163,10 +166,12 @@ void SetBusy(Job& job, bool busy) {
         run.Cancelled = false;
         run.Busy = true;
         run.MissingNormalCount = 0;
-        job.ui.busyChanged(true);
+        job.ui.busyChanged(BusyStep::Busy);
         return;
     }
+    job.ui.busyChanged(BusyStep::IdlePointer);
     job.ui.setCaption(kProgramTitle);
+    job.ui.busyChanged(BusyStep::IdleControls);
     run.Busy = false;
     if (!run.ExitRequested) {
         job.ui.beep();
@@ -174,7 +179,7 @@ void SetBusy(Job& job, bool busy) {
     }
     run.AppTitle = kProgramTitle;
     job.ui.setCaption(run.AppTitle);
-    job.ui.busyChanged(false);
+    job.ui.busyChanged(BusyStep::IdleWindow);
     job.ui.clearDrawing();
 }
 

@@ -33,6 +33,7 @@ public:
             break;
         }
         switch (box.exec()) {
+        case QMessageBox::Ok: return Answer::OK;
         case QMessageBox::Cancel: return Answer::Cancel;
         case QMessageBox::Yes: return Answer::Yes;
         case QMessageBox::No: return Answer::No;

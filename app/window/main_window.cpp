@@ -376,40 +376,45 @@ void frmMarlquinmain::Execute_Procedure() {
     if (run_.ExitRequested) unload();
 }
 
-void frmMarlquinmain::busyChanged(bool busy) {
-    if (busy) {
-        setCursor(Qt::WaitCursor);
-        Drive1->hide();
-        Dir1->hide();
-        File1->hide();
-        cmdConvertOBJtoUVPOVmesh->setEnabled(false);
-        mnuFileConvert2uvPOVmesh->setEnabled(false);
-        cmdCancel->setEnabled(true);
-        cmdCancel->show();
-        cmdConvertOBJtoUVPOVmesh->hide();
-        mnuFileExportPOV->setEnabled(false);
-        mnuToolsRenderPreview->setEnabled(false);
-        lblMissingNormals->setText(QString());
-        lblMissingNormals->show();
-        lblDegenerate->show();
-        return;
+void frmMarlquinmain::busyChanged(BusyStep step) {
+    switch (step) {
+        case BusyStep::Busy:
+            setCursor(Qt::WaitCursor);
+            Drive1->hide();
+            Dir1->hide();
+            File1->hide();
+            cmdConvertOBJtoUVPOVmesh->setEnabled(false);
+            mnuFileConvert2uvPOVmesh->setEnabled(false);
+            cmdCancel->setEnabled(true);
+            cmdCancel->show();
+            cmdConvertOBJtoUVPOVmesh->hide();
+            mnuFileExportPOV->setEnabled(false);
+            mnuToolsRenderPreview->setEnabled(false);
+            lblMissingNormals->setText(QString());
+            lblMissingNormals->show();
+            lblDegenerate->show();
+            break;
+        case BusyStep::IdlePointer: unsetCursor(); break;
+        case BusyStep::IdleControls:
+            cmdConvertOBJtoUVPOVmesh->setEnabled(true);
+            mnuFileConvert2uvPOVmesh->setEnabled(true);
+            cmdCancel->setEnabled(false);
+            cmdCancel->hide();
+            cmdConvertOBJtoUVPOVmesh->show();
+            break;
+        case BusyStep::IdleWindow:
+            Drive1->show();
+            Dir1->show();
+            File1->show();
+            if (store_.FaceCount() > 0) {
+                mnuToolsExportObeseFacesToPov->setEnabled(true);
+                mnuFileExportPOV->setEnabled(true);
+                mnuToolsRenderPreview->setEnabled(true);
+            }
+            lblMissingNormals->hide();
+            lblDegenerate->hide();
+            break;
     }
-    unsetCursor();
-    cmdConvertOBJtoUVPOVmesh->setEnabled(true);
-    mnuFileConvert2uvPOVmesh->setEnabled(true);
-    cmdCancel->setEnabled(false);
-    cmdCancel->hide();
-    cmdConvertOBJtoUVPOVmesh->show();
-    Drive1->show();
-    Dir1->show();
-    File1->show();
-    if (store_.FaceCount() > 0) {
-        mnuToolsExportObeseFacesToPov->setEnabled(true);
-        mnuFileExportPOV->setEnabled(true);
-        mnuToolsRenderPreview->setEnabled(true);
-    }
-    lblMissingNormals->hide();
-    lblDegenerate->hide();
 }
 
 void frmMarlquinmain::ProgressFile(int32_t lngDone, int32_t lngOf) {

@@ -53,7 +53,7 @@ public:
     void clearDrawing() override;
     void progressFile(int32_t lngDone, int32_t lngOf) override { ProgressFile(lngDone, lngOf); }
     void serveEvents() override;
-    void busyChanged(bool busy) override;
+    void busyChanged(BusyStep step) override;
 
     // The size in twips of the client area, below the menu bar.
     double clientWidthTwips() const;

@@ -1,5 +1,7 @@
 #include "app/core/driver.h"
 
+#include <algorithm>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -67,6 +69,48 @@ TEST_F(DriverTest, RunWithoutSourcesStillGoesBusyAndIdle) {
     EXPECT_EQ(run.CurrentProcedure, "in unspecified");
     EXPECT_EQ(run.AppTitle, "Marlquin");
 }
+
+// Going idle gives the window its steps in this order: the pointer, the caption, the buttons,
+// then the beep and "Cancelled by User", then the lists and labels, then the drawing cleared.
+struct IdleOrderCase {
+    const char* name;
+    const char* source;  // the file converted
+    bool cancel, exit;   // set at the first yield
+    std::vector<std::string> fromIdle;  // the window's steps from going idle on
+};
+
+void PrintTo(const IdleOrderCase& c, std::ostream* os) { *os << c.name; }
+
+class IdleOrder : public DriverTest, public ::testing::WithParamInterface<IdleOrderCase> {};
+
+TEST_P(IdleOrder, ButtonsComeBackBeforeTheBoxAndTheListsAfterIt) {
+    const IdleOrderCase& c = GetParam();
+    const std::string source = folder.write("a.obj", c.source);
+    run.Priority = 10;
+    ui.onServeEvents = [&] {
+        if (c.cancel) run.Cancelled = true;
+        if (c.exit) run.ExitRequested = true;
+    };
+    runAction(kConvertAction, {source});
+    ASSERT_FALSE(ui.windowSteps.empty());
+    EXPECT_EQ(ui.windowSteps.front(), "busy");
+    const auto idle = std::find(ui.windowSteps.begin(), ui.windowSteps.end(), "idle pointer");
+    EXPECT_EQ(std::vector<std::string>(idle, ui.windowSteps.end()), c.fromIdle);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, IdleOrder,
+    ::testing::Values(
+        IdleOrderCase{"Done", kSquare, false, false,
+                      {"idle pointer", "caption Marlquin", "idle controls", "beep", "caption Marlquin", "idle window", "clear"}},
+        IdleOrderCase{"Failed", "v 1 2 3\nvt 0.5\n", false, false,
+                      {"idle pointer", "caption Marlquin", "idle controls", "beep", "caption Marlquin", "idle window", "clear"}},
+        IdleOrderCase{"Cancelled", kSquare, true, false,
+                      {"idle pointer", "caption Marlquin", "idle controls", "beep", "box Cancelled by User", "caption Marlquin",
+                       "idle window", "clear"}},
+        IdleOrderCase{"Exiting", kSquare, true, true,
+                      {"idle pointer", "caption Marlquin", "idle controls", "caption Marlquin", "idle window", "clear"}}),
+    [](const ::testing::TestParamInfo<IdleOrderCase>& param) { return std::string(param.param.name); });
 
 TEST_F(DriverTest, ConvertWritesIncludeAndSceneBesideEachSource) {
     for (int16_t meshType : {int16_t{0}, int16_t{1}, int16_t{2}, int16_t{4}}) {

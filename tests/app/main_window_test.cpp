@@ -385,7 +385,25 @@ void MainWindowTest::cancelDuringALargeFile() {
         if (byEscape) QTest::keyClick(&rig.window, Qt::Key_Escape);
         else QTest::mouseClick(rig.window.cmdCancel, Qt::LeftButton);
     });
+    // While the box is up the buttons are back and the run is over, but the lists and labels
+    // return only after it.
+    bool checkedAtTheBox = false;
+    rig.messages.onShow = [&](const testing::ShownBox& box) {
+        if (box.text != "Cancelled by User") return;
+        checkedAtTheBox = true;
+        frmMarlquinmain& w = rig.window;
+        QCOMPARE(w.cursor().shape(), Qt::ArrowCursor);
+        QCOMPARE(w.windowTitle(), QStringLiteral("Marlquin"));
+        QVERIFY(w.cmdConvertOBJtoUVPOVmesh->isEnabled() && !w.cmdConvertOBJtoUVPOVmesh->isHidden());
+        QVERIFY(w.mnuFileConvert2uvPOVmesh->isEnabled());
+        QVERIFY(!w.cmdCancel->isEnabled() && w.cmdCancel->isHidden());
+        QVERIFY(!rig.run.Busy);
+        QCOMPARE(rig.messages.beeps, 1);
+        QVERIFY(w.File1->isHidden() && w.Dir1->isHidden() && w.Drive1->isHidden());
+        QVERIFY(!w.lblDegenerate->isHidden() && !w.lblMissingNormals->isHidden());
+    };
     QTest::mouseClick(rig.window.cmdConvertOBJtoUVPOVmesh, Qt::LeftButton);
+    QVERIFY(checkedAtTheBox);
     QCOMPARE(rig.boxesWith("Cancelled by User"), 1);
     QCOMPARE(rig.messages.boxes.size(), std::size_t{1});
     QCOMPARE(rig.messages.beeps, 1);  // one run ended
@@ -397,6 +415,8 @@ void MainWindowTest::cancelDuringALargeFile() {
     QVERIFY(!rig.run.Busy);
     QVERIFY(rig.window.cmdConvertOBJtoUVPOVmesh->isVisible());
     QVERIFY(rig.window.cmdCancel->isHidden());
+    QVERIFY(!rig.window.File1->isHidden());
+    QVERIFY(rig.window.lblDegenerate->isHidden());
     QVERIFY(!rig.window.mnuFileExportPOV->isEnabled() || rig.store.FaceCount() > 0);
 }
 

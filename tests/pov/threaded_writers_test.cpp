@@ -3,10 +3,13 @@
 // whatever the chunks and the workers.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <limits>
+#include <thread>
 #include <vector>
 
+#include "pov/list_writer.h"
 #include "pov/threaded_writers.h"
 #include "tests/pov/test_meshes.h"
 
@@ -232,6 +235,60 @@ TEST(ProgressPacer, CountingManyAtOnceReportsWhereCountingOneByOneDoes) {
     }
     EXPECT_EQ(inBatches, oneByOne);
     EXPECT_GT(oneByOne.size(), 10u);
+}
+
+}  // namespace
+}  // namespace marlquin::testing
+
+namespace marlquin::testing {
+namespace {
+
+// A list with one entry slow to format: the writing thread serves events while it waits for the
+// worker, writes the same bytes, and a cancel set during such a serving stops the list at the
+// next visit, which tests Cancelled.
+struct SlowList {
+    MemoryJob m;
+    std::string text;
+    int32_t last = 0;
+    int visits = 0;
+
+    SlowList(const ListThreads& threads, bool cancelWhileWaiting) {
+        constexpr int32_t kEntries = 20000, kSlowEntry = 12000;
+        m.ui.onServeWhileWorking = [&] { m.run.Cancelled = m.run.Cancelled || cancelWhileWaiting; };
+        OutputFile out(m.job, kInclude);
+        ProgressPacer progress(m.job, kEntries);
+        ListWriter list(out, progress, threads);
+        last = list.writeUntil(
+            kEntries,
+            [](LineBuffer& line, int32_t i) {
+                if (i == kSlowEntry) std::this_thread::sleep_for(std::chrono::milliseconds(80));
+                line.line("entry ", Bare{i});
+            },
+            [&](int32_t) {
+                ++visits;
+                return m.run.Cancelled;
+            });
+        out.close();
+        text = m.file(kInclude);
+    }
+};
+
+TEST(ListWriterWaiting, ServesEventsWhileAWorkerFormatsAndKeepsTheBytes) {
+    const SlowList alone(kInOrder, false);
+    const SlowList onWorkers({2, 0, 64}, false);
+    EXPECT_EQ(onWorkers.text, alone.text);
+    EXPECT_EQ(alone.m.ui.servingsWhileWorking, 0);
+    EXPECT_GE(onWorkers.m.ui.servingsWhileWorking, 4);
+}
+
+TEST(ListWriterWaiting, CancelWhileWaitingStopsAtTheNextVisit) {
+    const SlowList alone(kInOrder, false);
+    const SlowList cancelled({2, 0, 64}, true);
+    ASSERT_TRUE(cancelled.m.run.Cancelled);
+    EXPECT_LT(cancelled.last, 20000);
+    EXPECT_EQ(cancelled.visits, cancelled.last);  // the list stopped at the first visit after the cancel
+    const std::string through = "entry " + std::to_string(cancelled.last) + "\r\n";
+    EXPECT_EQ(cancelled.text, alone.text.substr(0, alone.text.find(through) + through.size()));
 }
 
 }  // namespace

@@ -372,6 +372,22 @@ TEST(SceneHeader, FirstLinesNameTheDialect) {
     }
 }
 
+// Duplicate corners switched on after the mesh was read (as the options allow before an export):
+// the face writer removes the repeat itself and counts it in the run, whatever thread plans it.
+TEST(FaceWriterDegenerates, RepeatsRemovedWhileWritingAreCountedInTheRun) {
+    MemoryJob m;
+    m.run.RemoveDegenerates = false;
+    m.mesh.v(0, 0, 0).v(1, 0, 0).v(1, 0, 0).v(0, 1, 0);
+    m.mesh.fan({1, 2, 3, 4});
+    m.mesh.triangulate();
+    m.run.RemoveDegenerates = true;
+    m.run.DegenerateCount = 5;
+    WriteuvPOVMesh(m.job, kBase);
+    EXPECT_EQ(m.run.DegenerateCount, 6);
+    EXPECT_EQ(m.run.CurrentProcedure, "in DegenerateTriangle");
+    EXPECT_EQ(m.store.Faces[1].NumVertices, 3);
+}
+
 TEST(FaceWriterBlocks, ABlockWithoutTrianglesIsLeftOutEntirely) {
     MemoryJob m;
     m.run.RemoveDegenerates = false;

@@ -28,11 +28,18 @@ public:
     int beeps = 0;
     int clears = 0;
     int eventServings = 0;  // serveEvents calls and progressFile calls
+    // serveEventsWhileWorking calls, kept apart: they come as the threads' timing has them
+    int servingsWhileWorking = 0;
+    // The calls that shape a window, in order: "busy", "idle pointer", "idle controls",
+    // "idle window", "caption TEXT", "beep", "box TEXT", "clear".
+    std::vector<std::string> windowSteps;
     std::deque<Answer> answers;  // consumed by questions; an empty script answers OK or Yes
     std::function<void()> onServeEvents;  // runs at every yield, e.g. to set Cancelled
+    std::function<void()> onServeWhileWorking;
 
     Answer message(std::string_view text, Buttons buttons, Icon icon, std::string_view title) override {
         messages.push_back({std::string(text), buttons, icon, std::string(title), {}, 0});
+        windowSteps.push_back("box " + std::string(text));
         if (buttons == Buttons::OK) return Answer::OK;
         if (!answers.empty()) {
             Answer a = answers.front();
@@ -49,9 +56,22 @@ public:
     void readingSummary(std::string_view summary, std::string_view file) override {
         summaries.push_back(std::string(file) + ": " + std::string(summary));
     }
-    void beep() override { ++beeps; }
-    void setCaption(std::string_view caption) override { captions.emplace_back(caption); }
-    void clearDrawing() override { ++clears; }
+    void beep() override {
+        ++beeps;
+        windowSteps.emplace_back("beep");
+    }
+    void setCaption(std::string_view caption) override {
+        captions.emplace_back(caption);
+        windowSteps.push_back("caption " + std::string(caption));
+    }
+    void clearDrawing() override {
+        ++clears;
+        windowSteps.emplace_back("clear");
+    }
+    void busyChanged(BusyStep step) override {
+        constexpr const char* kNames[] = {"busy", "idle pointer", "idle controls", "idle window"};
+        windowSteps.emplace_back(kNames[static_cast<int>(step)]);
+    }
     void progressFile(int32_t lngDone, int32_t lngOf) override {
         progress.emplace_back(lngDone, lngOf);
         serveEvents();
@@ -59,6 +79,10 @@ public:
     void serveEvents() override {
         ++eventServings;
         if (onServeEvents) onServeEvents();
+    }
+    void serveEventsWhileWorking() override {
+        ++servingsWhileWorking;
+        if (onServeWhileWorking) onServeWhileWorking();
     }
 
     std::vector<std::string> texts() const {
