@@ -4,7 +4,7 @@ BUILD ?= build
 JOBS  ?= $(shell nproc)
 CLI    = $(BUILD)/cli/marlquin-cli
 
-.PHONY: all deps configure build run test fuzz bench sanitize screenshots clean
+.PHONY: all deps configure build run test fuzz bench sanitize screenshots gallery clean
 
 all: build
 
@@ -39,6 +39,10 @@ sanitize: deps
 	cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DMARLQUIN_SANITIZE=ON >/dev/null
 	cmake --build build-sanitize -j $(JOBS)
 	cd build-sanitize && ctest --output-on-failure -j $(JOBS)
+
+# The README's gallery: a few models rendered with POV-Ray 3.7 into docs/gallery/, with their times.
+gallery: build
+	tools/gallery.sh $(BUILD)
 
 # The benchmark also needs the peer reader it compares against. BENCHFLAGS=--quick for a short run.
 bench:

@@ -32,15 +32,18 @@ struct CycleKeys {
 };
 
 CycleKeys cycleKeys(const Corner* corners, int n) {
+    constexpr uint64_t kStep = 0x9e3779b97f4a7c15ULL;
     int low = 0;
     for (int k = 1; k < n; ++k)
         if (corners[k].vertex < corners[low].vertex) low = k;
     uint64_t forward = static_cast<uint64_t>(n), backward = forward;
-    for (int k = 0; k < n; ++k) {
-        forward = mixed(forward + static_cast<uint32_t>(corners[(low + k) % n].vertex));
-        backward = mixed(backward + static_cast<uint32_t>(corners[(low - k + n) % n].vertex));
+    for (int k = 0, ahead = low, behind = low; k < n; ++k) {
+        forward = (forward + static_cast<uint32_t>(corners[ahead].vertex)) * kStep;
+        backward = (backward + static_cast<uint32_t>(corners[behind].vertex)) * kStep;
+        ahead = ahead + 1 == n ? 0 : ahead + 1;
+        behind = behind == 0 ? n - 1 : behind - 1;
     }
-    return {forward, backward};
+    return {mixed(forward), mixed(backward)};
 }
 
 bool isReversed(const Corner* earlier, const Corner* later, int n) {
@@ -110,11 +113,11 @@ private:
 };
 
 constexpr int32_t kFacesPerChunk = 65536;
-constexpr uint8_t kNoShare = 255;
+constexpr unsigned kSetBits = 24;  // of a vertex set's key, telling which sets may come twice
 
-// The share of each face, from its vertex set; kNoShare for a face without triangles.
-std::vector<uint8_t> sharesOf(const MeshStore& s, int32_t faces, unsigned shares, unsigned threads) {
-    std::vector<uint8_t> share(static_cast<std::size_t>(faces) + 1, kNoShare);
+// The key of each face's vertex set, 0 for a face without triangles.
+std::vector<uint32_t> setKeysOf(const MeshStore& s, int32_t faces, unsigned threads) {
+    std::vector<uint32_t> keys(static_cast<std::size_t>(faces) + 1, 0);
     const std::size_t chunks = static_cast<std::size_t>(faces / kFacesPerChunk) + 1;
     ChunkWorkers::runEach(chunks, threads, [&](std::size_t chunk, unsigned) {
         const int32_t first = std::max<int32_t>(1, static_cast<int32_t>(chunk) * kFacesPerChunk);
@@ -122,24 +125,50 @@ std::vector<uint8_t> sharesOf(const MeshStore& s, int32_t faces, unsigned shares
         for (int32_t f = first; f <= last; ++f) {
             const FaceRecord& face = s.Faces[f];
             if (face.NumVertices >= 3)
-                share[static_cast<std::size_t>(f)] = static_cast<uint8_t>(vertexSetKey(s.corners(face), face.NumVertices) & (shares - 1));
+                keys[static_cast<std::size_t>(f)] = static_cast<uint32_t>(vertexSetKey(s.corners(face), face.NumVertices) >> 32) | 1;
         }
     });
-    return share;
+    return keys;
+}
+
+// The faces whose vertex set may come again (its key's low bits do), split into shares by the
+// key's other bits, each in face order. Most models have few: the rest need no table.
+std::vector<std::vector<int32_t>> candidatesOf(const std::vector<uint32_t>& keys, unsigned shares) {
+    constexpr uint32_t kMask = (uint32_t{1} << kSetBits) - 1;
+    std::vector<uint64_t> once(std::size_t{1} << (kSetBits - 6), 0), twice(once.size(), 0);
+    auto bit = [](std::vector<uint64_t>& bits, uint32_t at) -> std::pair<uint64_t&, uint64_t> {
+        return {bits[at >> 6], uint64_t{1} << (at & 63)};
+    };
+    for (uint32_t key : keys) {
+        if (key == 0) continue;
+        auto [seen, mask] = bit(once, key & kMask);
+        if (seen & mask) {
+            auto [again, againMask] = bit(twice, key & kMask);
+            again |= againMask;
+        }
+        seen |= mask;
+    }
+    std::vector<std::vector<int32_t>> candidates(shares);
+    for (std::size_t f = 1; f < keys.size(); ++f) {
+        const uint32_t key = keys[f];
+        if (key == 0) continue;
+        auto [again, mask] = bit(twice, key & kMask);
+        if (again & mask) candidates[(key >> kSetBits) & (shares - 1)].push_back(static_cast<int32_t>(f));
+    }
+    return candidates;
 }
 
 // The copies, in face order. A face and its copy have the same vertex set, so the faces are split
 // by it into shares that are searched apart, each in face order.
 std::vector<int32_t> copyFacesOf(const MeshStore& s, int32_t faces, unsigned threads) {
     const unsigned shares = std::min(64u, std::bit_floor(std::max(1u, threads)));
-    const std::vector<uint8_t> share = sharesOf(s, faces, shares, threads);
+    const std::vector<std::vector<int32_t>> candidates = candidatesOf(setKeysOf(s, faces, threads), shares);
     std::vector<std::vector<int32_t>> found(shares);
     std::vector<int32_t> next(static_cast<std::size_t>(faces) + 1, 0);
     ChunkWorkers::runEach(shares, threads, [&](std::size_t mine, unsigned) {
-        const std::size_t mineCount = static_cast<std::size_t>(std::count(share.begin(), share.end(), mine));
-        WaitingFaces waiting(mineCount, next);
-        for (int32_t f = 1; f <= faces; ++f)
-            if (share[static_cast<std::size_t>(f)] == mine && waiting.pairOrWait(s, f)) found[mine].push_back(f);
+        WaitingFaces waiting(candidates[mine].size(), next);
+        for (int32_t f : candidates[mine])
+            if (waiting.pairOrWait(s, f)) found[mine].push_back(f);
     });
     std::vector<int32_t> copies;
     for (const std::vector<int32_t>& part : found) copies.insert(copies.end(), part.begin(), part.end());
