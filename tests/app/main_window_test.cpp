@@ -69,7 +69,7 @@ struct Rig {
     void open() { QVERIFY(window.Dir1->setPath(QString::fromStdString(folder.path()))); }
 
     QListWidgetItem* entry(const char* name) const {
-        const auto found = window.File1->findItems(QString::fromLatin1(name), Qt::MatchExactly);
+        const auto found = window.File1->findItems(QString::fromUtf8(name), Qt::MatchExactly);
         return found.isEmpty() ? nullptr : found.front();
     }
     void click(const char* name, Qt::KeyboardModifiers modifiers = {}) {
@@ -115,6 +115,8 @@ private slots:
     void folderListOpensAFolderAndTheFileListMatchesWithoutCase();
     void priorityTakesKeyboardChangesAtOnce();
     void convertsTwoSelectedFiles();
+    void namesWithBlanksAndLettersOutsideAscii_data();
+    void namesWithBlanksAndLettersOutsideAscii();
     void importExportAndObeseEntriesRunTheirActions();
     void noCurrentEntryRunsNothing();
     void cancelDuringALargeFile_data();
@@ -320,6 +322,40 @@ void MainWindowTest::convertsTwoSelectedFiles() {
     QVERIFY(rig.window.cmdConvertOBJtoUVPOVmesh->isVisible());
     QVERIFY(rig.window.cmdCancel->isHidden());
     QCOMPARE(rig.store.FaceCount(), 2);
+}
+
+void MainWindowTest::namesWithBlanksAndLettersOutsideAscii_data() {
+    QTest::addColumn<int>("meshType");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("refusal");  // empty: both files are written
+    QTest::newRow("blanks") << 4 << "my figure" << QString();
+    QTest::newRow("outside ASCII, uvPOV") << 1 << "f\u00efgure" << QString();
+    QTest::newRow("outside ASCII, POV-Ray 3.7")
+        << 4 << "f\u00efgure" << "the file name \"f\u00efgure\" holds a letter outside ASCII";
+}
+
+// The entry's name reaches the files and the messages as the folder lists it.
+void MainWindowTest::namesWithBlanksAndLettersOutsideAscii() {
+    QFETCH(int, meshType);
+    QFETCH(QString, name);
+    QFETCH(QString, refusal);
+    Rig rig;
+    rig.run.MeshType = static_cast<int16_t>(meshType);
+    const std::string stem = name.toStdString();
+    rig.folder.write(stem + ".obj", kSquare);
+    rig.open();
+    rig.click((stem + ".obj").c_str());
+    QTest::mouseClick(rig.window.cmdConvertOBJtoUVPOVmesh, Qt::LeftButton);
+    if (refusal.isEmpty()) {
+        QVERIFY(rig.messages.boxes.empty());
+        QVERIFY(rig.folder.exists(stem + ".inc"));
+        QVERIFY(rig.folder.read(stem + ".pov").find("#include \"" + stem + ".inc\"") != std::string::npos);
+    } else {
+        QCOMPARE(rig.messages.boxes.size(), std::size_t{1});
+        QVERIFY2(QString::fromStdString(rig.messages.boxes.front().text).contains(refusal),
+                 rig.messages.boxes.front().text.c_str());
+        QVERIFY(!rig.folder.exists(stem + ".inc"));
+    }
 }
 
 // Import reads and writes nothing; Export writes the stored mesh under each selected name; the
