@@ -1,6 +1,7 @@
 #include "mesh/reversed_faces.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 
 #include "mesh/chunk_workers.h"
@@ -58,34 +59,38 @@ bool isReversed(const Corner* earlier, const Corner* later, int n) {
 
 // The faces of one share that wait for their reversed copy, by their backward key: faces of the
 // same cycle wait in one list, so that a model of many equal faces costs no more than others.
-// The lists run through next, by face number, which the shares share (each writes its own faces).
+// The lists run through next_, by the faces' positions in the share.
 class WaitingFaces {
 public:
-    // Room for faces keys at three quarters full at most.
-    WaitingFaces(std::size_t faces, std::vector<int32_t>& next) : slots_(std::bit_ceil(faces + faces / 3 + 2)), next_(next) {}
+    // Room for the keys of faces at three quarters full at most.
+    WaitingFaces(const MeshStore& s, const std::vector<int32_t>& faces)
+        : s_(s), faces_(faces), slots_(std::bit_ceil(faces.size() + faces.size() / 3 + 2)), next_(faces.size() + 1, 0) {}
 
-    // True when f is the reversed copy of a waiting face, which then waits no more; else f waits.
-    bool pairOrWait(const MeshStore& s, int32_t f) {
+    // True when the face at the position (from 1) is the reversed copy of a waiting face, which
+    // then waits no more; else it waits.
+    bool pairOrWait(int32_t position) {
+        const MeshStore& s = s_;
+        const int32_t f = faces_[static_cast<std::size_t>(position) - 1];
         const FaceRecord& face = s.Faces[f];
         const CycleKeys keys = cycleKeys(s.corners(face), face.NumVertices);
         if (Slot* match = find(keys.forward); match != nullptr && match->last != 0) {
             // The faces of a list have one cycle, so the last one stands for them all.
-            const FaceRecord& earlier = s.Faces[match->last];
+            const FaceRecord& earlier = s.Faces[faces_[static_cast<std::size_t>(match->last) - 1]];
             if (earlier.NumVertices == face.NumVertices && isReversed(s.corners(earlier), s.corners(face), face.NumVertices)) {
                 match->last = next_[static_cast<std::size_t>(match->last)];
                 return true;
             }
         }
         Slot& wait = slotOf(keys.backward);
-        next_[static_cast<std::size_t>(f)] = wait.last;
-        wait.last = f;
+        next_[static_cast<std::size_t>(position)] = wait.last;
+        wait.last = position;
         return false;
     }
 
 private:
     struct Slot {
         uint64_t key = 0;  // 0 for an empty slot; keys are odd
-        int32_t last = 0;  // the face that waits last, 0 for none
+        int32_t last = 0;  // the position of the face that waits last, 0 for none
     };
 
     Slot* find(uint64_t key) {
@@ -108,15 +113,21 @@ private:
         }
     }
 
+    const MeshStore& s_;
+    const std::vector<int32_t>& faces_;
     std::vector<Slot> slots_;
-    std::vector<int32_t>& next_;
+    std::vector<int32_t> next_;
 };
 
 constexpr int32_t kFacesPerChunk = 65536;
-constexpr unsigned kSetBits = 24;  // of a vertex set's key, telling which sets may come twice
+constexpr unsigned kSetBits = 22;  // of a vertex set's key, telling which sets may come twice
 
-// The key of each face's vertex set, 0 for a face without triangles.
-std::vector<uint32_t> setKeysOf(const MeshStore& s, int32_t faces, unsigned threads) {
+constexpr uint32_t kSetMask = (uint32_t{1} << kSetBits) - 1;
+
+// The key of each face's vertex set, 0 for a face without triangles; twice gets the bit of each
+// key's low bits that come more than once (whatever the order of the faces).
+std::vector<uint32_t> setKeysOf(const MeshStore& s, int32_t faces, unsigned threads, std::vector<std::atomic<uint64_t>>& twice) {
+    std::vector<std::atomic<uint64_t>> once(twice.size());
     std::vector<uint32_t> keys(static_cast<std::size_t>(faces) + 1, 0);
     const std::size_t chunks = static_cast<std::size_t>(faces / kFacesPerChunk) + 1;
     ChunkWorkers::runEach(chunks, threads, [&](std::size_t chunk, unsigned) {
@@ -124,37 +135,42 @@ std::vector<uint32_t> setKeysOf(const MeshStore& s, int32_t faces, unsigned thre
         const int32_t last = std::min<int32_t>(faces, static_cast<int32_t>(chunk + 1) * kFacesPerChunk - 1);
         for (int32_t f = first; f <= last; ++f) {
             const FaceRecord& face = s.Faces[f];
-            if (face.NumVertices >= 3)
-                keys[static_cast<std::size_t>(f)] = static_cast<uint32_t>(vertexSetKey(s.corners(face), face.NumVertices) >> 32) | 1;
+            if (face.NumVertices < 3) continue;
+            const uint32_t key = static_cast<uint32_t>(vertexSetKey(s.corners(face), face.NumVertices) >> 32) | 1;
+            keys[static_cast<std::size_t>(f)] = key;
+            const uint32_t at = key & kSetMask;
+            const uint64_t bit = uint64_t{1} << (at & 63);
+            if (once[at >> 6].fetch_or(bit, std::memory_order_relaxed) & bit) twice[at >> 6].fetch_or(bit, std::memory_order_relaxed);
         }
     });
     return keys;
 }
 
 // The faces whose vertex set may come again (its key's low bits do), split into shares by the
-// key's other bits, each in face order. Most models have few: the rest need no table.
-std::vector<std::vector<int32_t>> candidatesOf(const std::vector<uint32_t>& keys, unsigned shares) {
-    constexpr uint32_t kMask = (uint32_t{1} << kSetBits) - 1;
-    std::vector<uint64_t> once(std::size_t{1} << (kSetBits - 6), 0), twice(once.size(), 0);
-    auto bit = [](std::vector<uint64_t>& bits, uint32_t at) -> std::pair<uint64_t&, uint64_t> {
-        return {bits[at >> 6], uint64_t{1} << (at & 63)};
+// key's other bits, each in face order. Most models have few: the rest need no table. Whether a
+// key comes twice does not depend on the order the faces are looked at, so chunks of faces mark
+// the keys at once.
+std::vector<std::vector<int32_t>> candidatesOf(const std::vector<uint32_t>& keys, const std::vector<std::atomic<uint64_t>>& twice,
+                                               unsigned shares, unsigned threads) {
+    const std::size_t chunks = keys.size() / kFacesPerChunk + 1;
+    auto inChunk = [&](std::size_t chunk, const auto& each) {
+        const std::size_t last = std::min(keys.size(), (chunk + 1) * kFacesPerChunk);
+        for (std::size_t f = std::max<std::size_t>(1, chunk * kFacesPerChunk); f < last; ++f)
+            if (keys[f] != 0) each(f, keys[f] & kSetMask);
     };
-    for (uint32_t key : keys) {
-        if (key == 0) continue;
-        auto [seen, mask] = bit(once, key & kMask);
-        if (seen & mask) {
-            auto [again, againMask] = bit(twice, key & kMask);
-            again |= againMask;
-        }
-        seen |= mask;
-    }
+    std::vector<std::vector<int32_t>> byChunk(chunks * shares);
+    ChunkWorkers::runEach(chunks, threads, [&](std::size_t chunk, unsigned) {
+        inChunk(chunk, [&](std::size_t f, uint32_t at) {
+            if (twice[at >> 6].load(std::memory_order_relaxed) & (uint64_t{1} << (at & 63)))
+                byChunk[chunk * shares + ((keys[f] >> kSetBits) & (shares - 1))].push_back(static_cast<int32_t>(f));
+        });
+    });
     std::vector<std::vector<int32_t>> candidates(shares);
-    for (std::size_t f = 1; f < keys.size(); ++f) {
-        const uint32_t key = keys[f];
-        if (key == 0) continue;
-        auto [again, mask] = bit(twice, key & kMask);
-        if (again & mask) candidates[(key >> kSetBits) & (shares - 1)].push_back(static_cast<int32_t>(f));
-    }
+    for (std::size_t chunk = 0; chunk < chunks; ++chunk)
+        for (unsigned share = 0; share < shares; ++share) {
+            const std::vector<int32_t>& part = byChunk[chunk * shares + share];
+            candidates[share].insert(candidates[share].end(), part.begin(), part.end());
+        }
     return candidates;
 }
 
@@ -162,13 +178,15 @@ std::vector<std::vector<int32_t>> candidatesOf(const std::vector<uint32_t>& keys
 // by it into shares that are searched apart, each in face order.
 std::vector<int32_t> copyFacesOf(const MeshStore& s, int32_t faces, unsigned threads) {
     const unsigned shares = std::min(64u, std::bit_floor(std::max(1u, threads)));
-    const std::vector<std::vector<int32_t>> candidates = candidatesOf(setKeysOf(s, faces, threads), shares);
+    std::vector<std::atomic<uint64_t>> twice(std::size_t{1} << (kSetBits - 6));
+    const std::vector<uint32_t> keys = setKeysOf(s, faces, threads, twice);
+    const std::vector<std::vector<int32_t>> candidates = candidatesOf(keys, twice, shares, threads);
     std::vector<std::vector<int32_t>> found(shares);
-    std::vector<int32_t> next(static_cast<std::size_t>(faces) + 1, 0);
     ChunkWorkers::runEach(shares, threads, [&](std::size_t mine, unsigned) {
-        WaitingFaces waiting(candidates[mine].size(), next);
-        for (int32_t f : candidates[mine])
-            if (waiting.pairOrWait(s, f)) found[mine].push_back(f);
+        const std::vector<int32_t>& faces = candidates[mine];
+        WaitingFaces waiting(s, faces);
+        for (std::size_t position = 1; position <= faces.size(); ++position)
+            if (waiting.pairOrWait(static_cast<int32_t>(position))) found[mine].push_back(faces[position - 1]);
     });
     std::vector<int32_t> copies;
     for (const std::vector<int32_t>& part : found) copies.insert(copies.end(), part.begin(), part.end());

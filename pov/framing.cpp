@@ -112,6 +112,8 @@ Framing frameModel(const MeshStore& s, CameraView view) {
     // A vertex at depth z toward the camera and x across stays inside the fill at distances from
     // z + |x| / (kFill / 2 * aspect) on, as the camera's right vector is aspect long.
     constexpr double kAspects[] = {0.25, 0.5, 0.75, 1, 4.0 / 3, 16.0 / 9, 2, 3, 4};
+    double perAspectFactor[std::size(kAspects)];
+    for (std::size_t a = 0; a < std::size(kAspects); ++a) perAspectFactor[a] = 1 / kAspects[a];
     std::vector<WidthFit> best(std::size(kAspects));
     std::vector<double> bestDistance(std::size(kAspects), -std::numeric_limits<double>::max());
     double heightFit = -std::numeric_limits<double>::max();
@@ -119,10 +121,10 @@ Framing frameModel(const MeshStore& s, CameraView view) {
         if (!used[v]) continue;
         const Vector3 p = minus(povPoint(s.Vertices[v]), f.target);
         const double z = dot(p, f.toCamera);
-        heightFit = std::max(heightFit, z + std::abs(dot(p, f.up)) / (kFill / 2));
-        const double perAspect = std::abs(dot(p, f.right)) / (kFill / 2);
+        heightFit = std::max(heightFit, z + std::abs(dot(p, f.up)) * (2 / kFill));
+        const double perAspect = std::abs(dot(p, f.right)) * (2 / kFill);
         for (std::size_t a = 0; a < std::size(kAspects); ++a)
-            if (const double distance = z + perAspect / kAspects[a]; distance > bestDistance[a]) {
+            if (const double distance = z + perAspect * perAspectFactor[a]; distance > bestDistance[a]) {
                 bestDistance[a] = distance;
                 best[a] = {z, perAspect};
             }
