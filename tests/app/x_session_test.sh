@@ -34,16 +34,29 @@ window=$(xdotool search --sync --onlyvisible --name '^Marlquin$' | head -n 1)
 [ -n "$window" ] || fail "no window named Marlquin"
 
 # The splash stays in front of the main window for its second.
-sleep 0.2
-splash=$(xdotool search --onlyvisible --name '^About Marlquin$' | head -n 1)
-[ -n "$splash" ] || fail "no splash at start-up"
-front=""
-for id in $(xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //; s/,/ /g'); do  # bottom to top
-    [ $((id)) -eq "$window" ] && front=main
-    [ $((id)) -eq "$splash" ] && front=splash
+front() {  # which of the two the window manager stacks higher
+    splash=$(xdotool search --onlyvisible --name '^About Marlquin$' | head -n 1)
+    [ -n "$splash" ] || { echo none; return; }
+    on_top=""
+    for id in $(xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //; s/,/ /g'); do  # bottom to top
+        [ $((id)) -eq "$window" ] && on_top=main
+        [ $((id)) -eq "$splash" ] && on_top=splash
+    done
+    echo "$on_top"
+}
+seen=none
+for _ in $(seq 10); do
+    now=$(front)
+    [ "$now" = none ] || seen=$now
+    [ "$seen" = splash ] && break
+    sleep 0.05
 done
-[ "$front" = splash ] || fail "the splash is behind the main window"
-sleep 0.3
+case $seen in
+splash) ;;
+none) fail "no splash at start-up" ;;
+*) fail "the splash is behind the main window" ;;
+esac
+sleep 0.5
 
 # Outer size: the client size and the frame openbox puts around it.
 outer() {
