@@ -26,6 +26,7 @@ ChunkWorkers::ChunkWorkers(std::size_t count, unsigned threads, std::function<vo
       done_(new std::atomic<bool>[count]),
       failures_(new std::exception_ptr[count]) {
     for (std::size_t i = 0; i < count; ++i) done_[i].store(false, std::memory_order_relaxed);
+    threads = static_cast<unsigned>(std::clamp<std::size_t>(count, 1, std::max(threads, 1u)));  // none idle from the start
     const unsigned started = serve_ ? threads : threads - 1;
     threads_.reserve(started);
     for (unsigned worker = 0; worker < started; ++worker) {

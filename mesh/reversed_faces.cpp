@@ -1,8 +1,8 @@
 #include "mesh/reversed_faces.h"
 
 #include <algorithm>
-#include <atomic>
 #include <bit>
+#include <memory>
 
 #include "mesh/chunk_workers.h"
 
@@ -119,74 +119,92 @@ private:
     std::vector<int32_t> next_;
 };
 
-constexpr int32_t kFacesPerChunk = 65536;
-constexpr unsigned kSetBits = 22;  // of a vertex set's key, telling which sets may come twice
+constexpr int32_t kFacesPerChunk = 32768;
 
-constexpr uint32_t kSetMask = (uint32_t{1} << kSetBits) - 1;
-
-// The key of each face's vertex set, 0 for a face without triangles; twice gets the bit of each
-// key's low bits that come more than once (whatever the order of the faces).
-std::vector<uint32_t> setKeysOf(const MeshStore& s, int32_t faces, unsigned threads, std::vector<std::atomic<uint64_t>>& twice) {
-    std::vector<std::atomic<uint64_t>> once(twice.size());
-    std::vector<uint32_t> keys(static_cast<std::size_t>(faces) + 1, 0);
+// The key of each face's vertex set, odd, and 0 for a face without triangles.
+std::unique_ptr<uint32_t[]> setKeysOf(const MeshStore& s, int32_t faces, unsigned threads) {
+    std::unique_ptr<uint32_t[]> keys(new uint32_t[static_cast<std::size_t>(faces) + 1]);
+    keys[0] = 0;
     const std::size_t chunks = static_cast<std::size_t>(faces / kFacesPerChunk) + 1;
     ChunkWorkers::runEach(chunks, threads, [&](std::size_t chunk, unsigned) {
         const int32_t first = std::max<int32_t>(1, static_cast<int32_t>(chunk) * kFacesPerChunk);
         const int32_t last = std::min<int32_t>(faces, static_cast<int32_t>(chunk + 1) * kFacesPerChunk - 1);
         for (int32_t f = first; f <= last; ++f) {
             const FaceRecord& face = s.Faces[f];
-            if (face.NumVertices < 3) continue;
-            const uint32_t key = static_cast<uint32_t>(vertexSetKey(s.corners(face), face.NumVertices) >> 32) | 1;
-            keys[static_cast<std::size_t>(f)] = key;
-            const uint32_t at = key & kSetMask;
-            const uint64_t bit = uint64_t{1} << (at & 63);
-            if (once[at >> 6].fetch_or(bit, std::memory_order_relaxed) & bit) twice[at >> 6].fetch_or(bit, std::memory_order_relaxed);
+            keys[static_cast<std::size_t>(f)] =
+                face.NumVertices < 3 ? 0 : static_cast<uint32_t>(vertexSetKey(s.corners(face), face.NumVertices) >> 32) | 1;
         }
     });
     return keys;
 }
 
-// The faces whose vertex set may come again (its key's low bits do), split into shares by the
-// key's other bits, each in face order. Most models have few: the rest need no table. Whether a
-// key comes twice does not depend on the order the faces are looked at, so chunks of faces mark
-// the keys at once.
-std::vector<std::vector<int32_t>> candidatesOf(const std::vector<uint32_t>& keys, const std::vector<std::atomic<uint64_t>>& twice,
-                                               unsigned shares, unsigned threads) {
-    const std::size_t chunks = keys.size() / kFacesPerChunk + 1;
-    auto inChunk = [&](std::size_t chunk, const auto& each) {
-        const std::size_t last = std::min(keys.size(), (chunk + 1) * kFacesPerChunk);
-        for (std::size_t f = std::max<std::size_t>(1, chunk * kFacesPerChunk); f < last; ++f)
-            if (keys[f] != 0) each(f, keys[f] & kSetMask);
-    };
-    std::vector<std::vector<int32_t>> byChunk(chunks * shares);
-    ChunkWorkers::runEach(chunks, threads, [&](std::size_t chunk, unsigned) {
-        inChunk(chunk, [&](std::size_t f, uint32_t at) {
-            if (twice[at >> 6].load(std::memory_order_relaxed) & (uint64_t{1} << (at & 63)))
-                byChunk[chunk * shares + ((keys[f] >> kSetBits) & (shares - 1))].push_back(static_cast<int32_t>(f));
-        });
-    });
-    std::vector<std::vector<int32_t>> candidates(shares);
-    for (std::size_t chunk = 0; chunk < chunks; ++chunk)
-        for (unsigned share = 0; share < shares; ++share) {
-            const std::vector<int32_t>& part = byChunk[chunk * shares + share];
-            candidates[share].insert(candidates[share].end(), part.begin(), part.end());
+// The faces whose vertex sets fall in one share (by their keys' low bits), searched apart from
+// the other shares. Most faces have a vertex set that comes once: a bit for each key (its high
+// bits) seen once and one for those seen twice pick the faces whose set may come again, and only
+// they go through the table.
+class Share {
+public:
+    Share(const uint32_t* keys, int32_t faces, unsigned share, unsigned shares)
+        : keys_(keys), faces_(faces), share_(share), shareMask_(shares - 1) {
+        const std::size_t expected = static_cast<std::size_t>(faces) / shares + 1;
+        // 8 to 16 bits a face, above the share's bits and the low bit that is always set
+        const unsigned bits = std::min(31u - static_cast<unsigned>(std::countr_zero(shares)), static_cast<unsigned>(std::bit_width(expected)) + 3);
+        shift_ = 32 - bits;
+        once_.assign((std::size_t{1} << bits) / 64 + 1, 0);
+        twice_.assign(once_.size(), 0);
+    }
+
+    // The faces of the share that are reversed copies, in face order.
+    std::vector<int32_t> copies(const MeshStore& s) {
+        markRepeatedKeys();
+        const std::vector<int32_t> candidates = mayComeTwice();
+        std::vector<int32_t> found;
+        WaitingFaces waiting(s, candidates);
+        for (std::size_t position = 1; position <= candidates.size(); ++position)
+            if (waiting.pairOrWait(static_cast<int32_t>(position))) found.push_back(candidates[position - 1]);
+        return found;
+    }
+
+private:
+    bool mine(uint32_t key) const { return key != 0 && ((key >> 1) & shareMask_) == share_; }
+
+    void markRepeatedKeys() {
+        for (int32_t f = 1; f <= faces_; ++f) {
+            const uint32_t key = keys_[f];
+            if (!mine(key)) continue;
+            const uint32_t at = key >> shift_;
+            const uint64_t bit = uint64_t{1} << (at & 63);
+            if (once_[at >> 6] & bit) twice_[at >> 6] |= bit;
+            once_[at >> 6] |= bit;
         }
-    return candidates;
-}
+    }
+
+    std::vector<int32_t> mayComeTwice() const {
+        std::vector<int32_t> candidates;
+        for (int32_t f = 1; f <= faces_; ++f) {
+            const uint32_t key = keys_[f];
+            if (!mine(key)) continue;
+            const uint32_t at = key >> shift_;
+            if (twice_[at >> 6] & (uint64_t{1} << (at & 63))) candidates.push_back(f);
+        }
+        return candidates;
+    }
+
+    const uint32_t* keys_;
+    int32_t faces_;
+    uint32_t share_, shareMask_;
+    unsigned shift_ = 0;
+    std::vector<uint64_t> once_, twice_;
+};
 
 // The copies, in face order. A face and its copy have the same vertex set, so the faces are split
 // by it into shares that are searched apart, each in face order.
 std::vector<int32_t> copyFacesOf(const MeshStore& s, int32_t faces, unsigned threads) {
-    const unsigned shares = std::min(64u, std::bit_floor(std::max(1u, threads)));
-    std::vector<std::atomic<uint64_t>> twice(std::size_t{1} << (kSetBits - 6));
-    const std::vector<uint32_t> keys = setKeysOf(s, faces, threads, twice);
-    const std::vector<std::vector<int32_t>> candidates = candidatesOf(keys, twice, shares, threads);
+    const unsigned shares = std::min(64u, std::bit_ceil(std::max(1u, threads)));
+    const std::unique_ptr<uint32_t[]> keys = setKeysOf(s, faces, threads);
     std::vector<std::vector<int32_t>> found(shares);
-    ChunkWorkers::runEach(shares, threads, [&](std::size_t mine, unsigned) {
-        const std::vector<int32_t>& faces = candidates[mine];
-        WaitingFaces waiting(s, faces);
-        for (std::size_t position = 1; position <= faces.size(); ++position)
-            if (waiting.pairOrWait(static_cast<int32_t>(position))) found[mine].push_back(faces[position - 1]);
+    ChunkWorkers::runEach(shares, threads, [&](std::size_t share, unsigned) {
+        found[share] = Share(keys.get(), faces, static_cast<unsigned>(share), shares).copies(s);
     });
     std::vector<int32_t> copies;
     for (const std::vector<int32_t>& part : found) copies.insert(copies.end(), part.begin(), part.end());

@@ -1,11 +1,14 @@
 #include "pov/framing.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cmath>
 #include <limits>
 #include <numbers>
 #include <vector>
+
+#include "mesh/chunk_workers.h"
 
 namespace marlquin {
 
@@ -26,29 +29,56 @@ struct Box {
     bool empty() const { return low.x > high.x; }
 };
 
-// The vertices that some triangle uses: the corners of the faces split into triangles, read in
-// the order they are stored.
-std::vector<uint8_t> usedVertices(const MeshStore& s) {
+constexpr std::size_t kPerChunk = 65536;
+
+// Runs each(chunk, first, end) on the stretches of kPerChunk numbers from 1 to end - 1, on the
+// threads given; returns the number of chunks.
+template <class Each>
+std::size_t inChunks(std::size_t end, unsigned threads, const Each& each) {
+    const std::size_t chunks = end / kPerChunk + 1;
+    ChunkWorkers::runEach(chunks, threads, [&](std::size_t chunk, unsigned) {
+        each(chunk, std::max<std::size_t>(1, chunk * kPerChunk), std::min(end, (chunk + 1) * kPerChunk));
+    });
+    return chunks;
+}
+
+// The vertices that some triangle uses: the corners of the faces split into triangles.
+std::vector<uint8_t> usedVertices(const MeshStore& s, unsigned threads) {
     std::vector<uint8_t> used(s.Vertices.size(), 0);
     const int32_t vertices = s.VertexCount();
-    for (int32_t f = 1; f <= s.trianglesMadeUpToFace; ++f) {
-        const FaceRecord& face = s.Faces[f];
-        if (face.NumVertices < 3) continue;
-        const Corner* corners = s.corners(face);
-        for (int k = 0; k < face.NumVertices; ++k)
-            if (corners[k].vertex >= 1 && corners[k].vertex <= vertices) used[static_cast<std::size_t>(corners[k].vertex)] = 1;
-    }
+    inChunks(static_cast<std::size_t>(s.trianglesMadeUpToFace) + 1, threads, [&](std::size_t, std::size_t first, std::size_t end) {
+        for (std::size_t f = first; f < end; ++f) {
+            const FaceRecord& face = s.Faces[f];
+            if (face.NumVertices < 3) continue;
+            const Corner* corners = s.corners(face);
+            for (int k = 0; k < face.NumVertices; ++k)
+                if (const int32_t v = corners[k].vertex; v >= 1 && v <= vertices)
+                    std::atomic_ref(used[static_cast<std::size_t>(v)]).store(1, std::memory_order_relaxed);
+        }
+    });
     return used;
 }
 
-Box boxOf(const MeshStore& s, const std::vector<uint8_t>& used) {
+// The smallest and largest of each, keeping the earlier of equals (as std::min and std::max do),
+// so that chunks joined in order give what one pass in order gives.
+void widen(Box& box, const Vector3& low, const Vector3& high) {
+    box.low = {std::min(box.low.x, low.x), std::min(box.low.y, low.y), std::min(box.low.z, low.z)};
+    box.high = {std::max(box.high.x, high.x), std::max(box.high.y, high.y), std::max(box.high.z, high.z)};
+}
+
+Box boxOf(const MeshStore& s, const std::vector<uint8_t>& used, unsigned threads) {
+    std::vector<Box> parts(used.size() / kPerChunk + 1);
+    inChunks(used.size(), threads, [&](std::size_t chunk, std::size_t first, std::size_t end) {
+        Box part;
+        for (std::size_t v = first; v < end; ++v)
+            if (used[v]) {
+                const Vector3 p = povPoint(s.Vertices[v]);
+                widen(part, p, p);
+            }
+        parts[chunk] = part;
+    });
     Box box;
-    for (std::size_t v = 1; v < used.size(); ++v) {
-        if (!used[v]) continue;
-        const Vector3 p = povPoint(s.Vertices[v]);
-        box.low = {std::min(box.low.x, p.x), std::min(box.low.y, p.y), std::min(box.low.z, p.z)};
-        box.high = {std::max(box.high.x, p.x), std::max(box.high.y, p.y), std::max(box.high.z, p.z)};
-    }
+    for (const Box& part : parts) widen(box, part.low, part.high);
     return box;
 }
 
@@ -88,50 +118,95 @@ void aimFor(Framing& f) {
     }
 }
 
+// How far the used vertices reach from the centre along the picture's right and up, 0 at least.
+struct Reach {
+    double left = 0, right = 0, bottom = 0, top = 0;
+};
+
+Reach reachOf(const MeshStore& s, const std::vector<uint8_t>& used, const Framing& f, const Vector3& centre, unsigned threads) {
+    std::vector<Reach> parts(used.size() / kPerChunk + 1);
+    inChunks(used.size(), threads, [&](std::size_t chunk, std::size_t first, std::size_t end) {
+        Reach r;
+        for (std::size_t v = first; v < end; ++v) {
+            if (!used[v]) continue;
+            const Vector3 p = minus(povPoint(s.Vertices[v]), centre);
+            const double x = dot(p, f.right), y = dot(p, f.up);
+            r.left = std::min(r.left, x), r.right = std::max(r.right, x);
+            r.bottom = std::min(r.bottom, y), r.top = std::max(r.top, y);
+        }
+        parts[chunk] = r;
+    });
+    Reach reach;
+    for (const Reach& r : parts) {
+        reach.left = std::min(reach.left, r.left), reach.right = std::max(reach.right, r.right);
+        reach.bottom = std::min(reach.bottom, r.bottom), reach.top = std::max(reach.top, r.top);
+    }
+    return reach;
+}
+
+// A vertex at depth z toward the camera and x across stays inside the fill at distances from
+// z + |x| / (kFill / 2 * aspect) on, as the camera's right vector is aspect long.
+constexpr double kAspects[] = {0.25, 0.5, 0.75, 1, 4.0 / 3, 16.0 / 9, 2, 3, 4};
+constexpr std::size_t kAspectCount = std::size(kAspects);
+
+// The farthest distance each aspect needs and the first vertex that needs it.
+struct Fits {
+    double height = -std::numeric_limits<double>::max();
+    WidthFit best[kAspectCount];
+    double bestDistance[kAspectCount];
+    Fits() { std::fill(std::begin(bestDistance), std::end(bestDistance), -std::numeric_limits<double>::max()); }
+};
+
+Fits fitsOf(const MeshStore& s, const std::vector<uint8_t>& used, const Framing& f, unsigned threads) {
+    double perAspectFactor[kAspectCount];
+    for (std::size_t a = 0; a < kAspectCount; ++a) perAspectFactor[a] = 1 / kAspects[a];
+    std::vector<Fits> parts(used.size() / kPerChunk + 1);
+    inChunks(used.size(), threads, [&](std::size_t chunk, std::size_t first, std::size_t end) {
+        Fits part;
+        for (std::size_t v = first; v < end; ++v) {
+            if (!used[v]) continue;
+            const Vector3 p = minus(povPoint(s.Vertices[v]), f.target);
+            const double z = dot(p, f.toCamera);
+            part.height = std::max(part.height, z + std::abs(dot(p, f.up)) * (2 / kFill));
+            const double perAspect = std::abs(dot(p, f.right)) * (2 / kFill);
+            for (std::size_t a = 0; a < kAspectCount; ++a)
+                if (const double distance = z + perAspect * perAspectFactor[a]; distance > part.bestDistance[a]) {
+                    part.bestDistance[a] = distance;
+                    part.best[a] = {z, perAspect};
+                }
+        }
+        parts[chunk] = part;
+    });
+    Fits fits;
+    for (const Fits& part : parts) {  // in order: a later chunk wins only with a farther distance
+        fits.height = std::max(fits.height, part.height);
+        for (std::size_t a = 0; a < kAspectCount; ++a)
+            if (part.bestDistance[a] > fits.bestDistance[a]) {
+                fits.bestDistance[a] = part.bestDistance[a];
+                fits.best[a] = part.best[a];
+            }
+    }
+    return fits;
+}
+
 }  // namespace
 
-Framing frameModel(const MeshStore& s, CameraView view) {
-    const std::vector<uint8_t> used = usedVertices(s);
-    Box box = boxOf(s, used);
+Framing frameModel(const MeshStore& s, CameraView view, unsigned threads) {
+    threads = threadsFor(threads);
+    const std::vector<uint8_t> used = usedVertices(s, threads);
+    Box box = boxOf(s, used, threads);
     if (box.empty()) box.low = box.high = {};
     Framing f;
     f.view = view == CameraView::Automatic ? automaticView(box) : view;
     aimFor(f);
 
     const Vector3 centre = times(0.5, plus(box.low, box.high));
-    double left = 0, right = 0, bottom = 0, top = 0;
-    for (std::size_t v = 1; v < used.size(); ++v) {
-        if (!used[v]) continue;
-        const Vector3 p = minus(povPoint(s.Vertices[v]), centre);
-        const double x = dot(p, f.right), y = dot(p, f.up);
-        left = std::min(left, x), right = std::max(right, x);
-        bottom = std::min(bottom, y), top = std::max(top, y);
-    }
-    f.target = plus(centre, plus(times((left + right) / 2, f.right), times((bottom + top) / 2, f.up)));
+    const Reach reach = reachOf(s, used, f, centre, threads);
+    f.target = plus(centre, plus(times((reach.left + reach.right) / 2, f.right), times((reach.bottom + reach.top) / 2, f.up)));
 
-    // A vertex at depth z toward the camera and x across stays inside the fill at distances from
-    // z + |x| / (kFill / 2 * aspect) on, as the camera's right vector is aspect long.
-    constexpr double kAspects[] = {0.25, 0.5, 0.75, 1, 4.0 / 3, 16.0 / 9, 2, 3, 4};
-    double perAspectFactor[std::size(kAspects)];
-    for (std::size_t a = 0; a < std::size(kAspects); ++a) perAspectFactor[a] = 1 / kAspects[a];
-    std::vector<WidthFit> best(std::size(kAspects));
-    std::vector<double> bestDistance(std::size(kAspects), -std::numeric_limits<double>::max());
-    double heightFit = -std::numeric_limits<double>::max();
-    for (std::size_t v = 1; v < used.size(); ++v) {
-        if (!used[v]) continue;
-        const Vector3 p = minus(povPoint(s.Vertices[v]), f.target);
-        const double z = dot(p, f.toCamera);
-        heightFit = std::max(heightFit, z + std::abs(dot(p, f.up)) * (2 / kFill));
-        const double perAspect = std::abs(dot(p, f.right)) * (2 / kFill);
-        for (std::size_t a = 0; a < std::size(kAspects); ++a)
-            if (const double distance = z + perAspect * perAspectFactor[a]; distance > bestDistance[a]) {
-                bestDistance[a] = distance;
-                best[a] = {z, perAspect};
-            }
-    }
-    if (heightFit <= 0) heightFit = 1;  // a point, or nothing
-    f.heightFit = heightFit;
-    for (const WidthFit& fit : best)
+    const Fits fits = fitsOf(s, used, f, threads);
+    f.heightFit = fits.height <= 0 ? 1 : fits.height;  // 1 for a point, or nothing
+    for (const WidthFit& fit : fits.best)
         if (std::none_of(f.widthFits.begin(), f.widthFits.end(),
                          [&](const WidthFit& w) { return w.at == fit.at && w.perAspect == fit.perAspect; }))
             f.widthFits.push_back(fit);

@@ -35,6 +35,7 @@ struct Framing {
 
 inline constexpr double kFill = 0.85;
 
-Framing frameModel(const MeshStore& store, CameraView view);
+// threads: as for threadsFor.
+Framing frameModel(const MeshStore& store, CameraView view, unsigned threads = 0);
 
 }  // namespace marlquin

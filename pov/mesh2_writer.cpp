@@ -205,7 +205,7 @@ void WriteMesh2With(Job& job, const std::string& outputBase, Mesh2Dialect dialec
         requireFaces(s);
         requireTriangles(s);
         if (megaPov)
-            checkTriangleCorners(s);
+            checkTriangleCorners(s, job.run.ThreadsPerFile);
         else
             pov37.emplace(s, job.run.SmoothingCrease, job.run.ThreadsPerFile);
         return megaPovLists(s);

@@ -132,7 +132,7 @@ void ExportPOVMeshWith(Job& job, const std::string& outputBase, const ListThread
     checkingMeshOf(job, [&] {
         requireFaces(job.store);
         requireTriangles(job.store);
-        checkTriangleCorners(job.store);
+        checkTriangleCorners(job.store, job.run.ThreadsPerFile);
     });
 
     OutputFile out(job, path);

@@ -1,7 +1,10 @@
 #include "pov/pieces.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
+#include "mesh/chunk_workers.h"
 #include "mesh/error.h"
 
 namespace marlquin {
@@ -114,16 +117,30 @@ void checkCorner(const MeshStore& store, const Corner& corner, std::string_view 
         failIndex(corner.uv, store.UVCount(), "texture coordinate", "texture coordinates", owner, ownerNumber);
 }
 
-CornerCoverage checkTriangleCorners(const MeshStore& store) {
+CornerCoverage checkTriangleCorners(const MeshStore& store, unsigned threads) {
+    constexpr int32_t kPerChunk = 65536;
+    const int32_t triangles = store.TriangleCount();
+    std::vector<CornerCoverage> parts(static_cast<std::size_t>(triangles / kPerChunk) + 1);
+    // The chunks' failures come back in chunk order: the error names the first bad triangle.
+    ChunkWorkers::runEach(parts.size(), threadsFor(threads), [&](std::size_t chunk, unsigned) {
+        CornerCoverage& coverage = parts[chunk];
+        const int32_t first = std::max<int32_t>(1, static_cast<int32_t>(chunk) * kPerChunk);
+        const int32_t last = std::min<int32_t>(triangles, static_cast<int32_t>(chunk + 1) * kPerChunk - 1);
+        for (int32_t t = first; t <= last; ++t)
+            for (int k = 0; k < 3; ++k) {
+                const Corner& corner = store.corner(store.Triangles[t], k);
+                checkCorner(store, corner, "triangle", t);
+                coverage.allNormals &= corner.normal != 0;
+                coverage.allUVs &= corner.uv != 0;
+                coverage.anyNormals |= corner.normal != 0;
+            }
+    });
     CornerCoverage coverage;
-    for (int32_t t = 1; t <= store.TriangleCount(); ++t)
-        for (int k = 0; k < 3; ++k) {
-            const Corner& corner = store.corner(store.Triangles[t], k);
-            checkCorner(store, corner, "triangle", t);
-            coverage.allNormals &= corner.normal != 0;
-            coverage.allUVs &= corner.uv != 0;
-            coverage.anyNormals |= corner.normal != 0;
-        }
+    for (const CornerCoverage& part : parts) {
+        coverage.allNormals &= part.allNormals;
+        coverage.allUVs &= part.allUVs;
+        coverage.anyNormals |= part.anyNormals;
+    }
     return coverage;
 }
 

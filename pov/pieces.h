@@ -58,7 +58,9 @@ struct CornerCoverage {
     bool allUVs = true;
     bool anyNormals = false;
 };
-CornerCoverage checkTriangleCorners(const MeshStore& store);
+// Fails on the first triangle (in order) with a corner that names what is not there; threads: as
+// for threadsFor.
+CornerCoverage checkTriangleCorners(const MeshStore& store, unsigned threads = 1);
 
 // Runs checks of the mesh; their errors name the file the mesh was read from, when there is one.
 template <class Checks>

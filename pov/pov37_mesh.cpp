@@ -22,7 +22,7 @@ bool anyZero(const std::vector<PointRecord>& normals) {
 }  // namespace
 
 Pov37Mesh::Pov37Mesh(const MeshStore& s, double smoothingCrease, unsigned threads) : store_(s) {
-    const CornerCoverage coverage = checkTriangleCorners(s);
+    const CornerCoverage coverage = checkTriangleCorners(s, threads);
     ReversedCopies copies = findReversedCopies(s, threads);
     leftOutCopies_ = copies.faces;
     triangleCount_ = s.TriangleCount();

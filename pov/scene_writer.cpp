@@ -63,8 +63,8 @@ void putPlaceFromTarget(OutputFile& out, const Framing& f, const Vector3& direct
 // The camera frames the model (see Framing) at any picture size; a key light stands near the
 // camera, above it and to its left, a fainter fill light on the other side, so that a face toward
 // the camera shows about its own colour and no side is black.
-void writeFramedCameraAndLights(OutputFile& out, const MeshStore& s, CameraView view) {
-    const Framing f = frameModel(s, view);
+void writeFramedCameraAndLights(OutputFile& out, const MeshStore& s, CameraView view, unsigned threads) {
+    const Framing f = frameModel(s, view, threads);
     out.line("#declare MarlquinViewAspect = image_width / image_height;");
     out.append("#declare MarlquinViewDistance = max(", Signed{f.heightFit});
     for (const WidthFit& fit : f.widthFits) out.append(", ", Signed{fit.at}, " + ", Bare{fit.perAspect}, " / MarlquinViewAspect");
@@ -298,7 +298,7 @@ void WriteuvPOVHeader(Job& job, const std::string& outputBase) {
     writeDialectLines(out, job.run.MeshType);
     writeBoundsDeclarations(out, job.store);
     if (forPovRay37) {
-        writeFramedCameraAndLights(out, job.store, job.run.View);
+        writeFramedCameraAndLights(out, job.store, job.run.View, job.run.ThreadsPerFile);
         writeBaseTextureOrGrey(out);
     } else {
         writeCameraAndLights(out, job.store);

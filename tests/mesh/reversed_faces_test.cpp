@@ -60,5 +60,35 @@ TEST(ReversedCopies, ManyEqualFacesAreFoundQuickly) {
     EXPECT_EQ(findReversedCopies(f.store).faces, kPairs);
 }
 
+// Copies spread over many chunks of faces and shares of vertex sets, behind faces of sets that
+// come once: every thread count finds exactly the copies, whichever share their set falls in.
+TEST(ReversedCopies, CopiesAmongManyFacesAreFoundWithAnyThreads) {
+    JobFixture f;
+    constexpr int32_t kFaces = 150000;
+    for (int32_t v = 0; v < kFaces + 2; ++v) f.store.addVertex({double(v), double(v % 7), double(v % 5)});
+    auto addFace = [&](std::initializer_list<int32_t> vertices) {
+        f.store.Faces.push_back({static_cast<int32_t>(f.store.Corners.size()), static_cast<int16_t>(vertices.size()), 0, 0});
+        for (int32_t v : vertices) f.store.Corners.push_back({v, 0, 0});
+    };
+    for (int32_t i = 1; i <= kFaces; ++i) addFace({i, i + 1, i + 2});
+    std::vector<int32_t> expected;
+    for (int32_t i = kFaces; i >= 1; i -= 7) {  // from the last face back, each from another corner
+        if (i % 3 == 0) addFace({i + 2, i + 1, i});
+        else if (i % 3 == 1) addFace({i + 1, i, i + 2});
+        else addFace({i, i + 2, i + 1});
+        expected.push_back(f.store.FaceCount());
+    }
+    addFace({1, 2, 3});  // the same order again: no copy
+    MakeTriangleFaces(f.job);
+    for (unsigned threads : {1u, 3u, 16u}) {
+        const ReversedCopies copies = findReversedCopies(f.store, threads);
+        std::vector<int32_t> leftOut;
+        for (std::size_t t = 0; t < copies.triangleLeftOut.size(); ++t)
+            if (copies.triangleLeftOut[t]) leftOut.push_back(static_cast<int32_t>(t));
+        EXPECT_EQ(copies.faces, static_cast<int32_t>(expected.size())) << threads << " threads";
+        EXPECT_EQ(leftOut, expected) << threads << " threads";
+    }
+}
+
 }  // namespace
 }  // namespace marlquin

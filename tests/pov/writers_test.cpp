@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "pov/pieces.h"
 #include "tests/pov/test_meshes.h"
 #include "tests/support/temp_folder.h"
 
@@ -272,6 +273,45 @@ TEST(BadIndexWording, SaysWhenTheMeshHasNoneOfThatKind) {
     MemoryJob m;
     m.mesh.v(0, 0, 0).v(1, 0, 0).v(0, 1, 0).f({{1, 0, 0}, {2, 0, 0}, {3, 0, 7}}).triangulate();
     EXPECT_EQ(describe([&] { WriteuvPOVMesh2(m.job, kBase); }), "triangle 1 names normal 7, but the mesh has no normals");
+}
+
+// The corners are checked in chunks of triangles on several threads: the error still names the
+// first bad triangle, and each chunk counts toward what the mesh covers.
+class LargeMeshCorners : public ::testing::Test {
+protected:
+    static constexpr int kTriangles = 200000;
+    // Every triangle with its normal and texture coordinate, but those given here.
+    void build(std::initializer_list<std::pair<int, Corner>> thirdCorners) {
+        m.run.RemoveDegenerates = false;
+        m.mesh.v(0, 0, 0).v(1, 0, 0).v(0, 1, 0).vn(0, 0, 1).vt(0, 0);
+        for (int t = 1; t <= kTriangles; ++t) {
+            Corner third{3, 1, 1};
+            for (const auto& [at, corner] : thirdCorners)
+                if (at == t) third = corner;
+            m.mesh.f({{1, 1, 1}, {2, 1, 1}, third});
+        }
+        m.mesh.triangulate();
+    }
+    MemoryJob m;
+};
+
+TEST_F(LargeMeshCorners, TheFirstBadTriangleIsNamedWhateverTheThreads) {
+    build({{150001, {3, 1, 8}}, {100001, {3, 1, 9}}});
+    for (unsigned threads : {1u, 4u, 16u}) {
+        m.run.ThreadsPerFile = static_cast<uint16_t>(threads);
+        EXPECT_EQ(describe([&] { WritePOV37Mesh2(m.job, kBase); }), "triangle 100001 names normal 9, outside the valid range 1 to 1")
+            << threads << " threads";
+    }
+}
+
+TEST_F(LargeMeshCorners, ACornerWithoutNormalOrCoordinateCountsInAnyChunk) {
+    build({{kTriangles - 1, {3, 0, 1}}, {70000, {3, 1, 0}}});
+    for (unsigned threads : {1u, 16u}) {
+        const CornerCoverage coverage = checkTriangleCorners(m.store, threads);
+        EXPECT_FALSE(coverage.allNormals) << threads << " threads";
+        EXPECT_FALSE(coverage.allUVs) << threads << " threads";
+        EXPECT_TRUE(coverage.anyNormals) << threads << " threads";
+    }
 }
 
 TEST(NothingToWrite, MeshIncludeWritersRefuseAStoreWithoutFaces) {
