@@ -422,6 +422,7 @@ int runRender(const Settings& settings, const std::string& file, const RenderSet
     const Entry entry{source, base};
     RunOutcome outcome = session.run(kConvertAction, std::span(&entry, 1));
     if (outcome != RunOutcome::Done) return exitStatusOf(outcome);
+    if (options.beside) listWritten({entry}, convertWriterFor(settings.meshType) != nullptr);
 
     request.scene = base + ".pov";
     request.sceneLabel = console.shownAs.empty() ? request.scene : console.shownAs.front().second;
