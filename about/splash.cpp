@@ -179,7 +179,10 @@ void AbSplash::HideTitleBar() {
     if (TitleBarHidden) return;
     TitleBarHidden = true;
     SavedStyle = windowFlags();
-    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);  // the caption hints would override it
+    // The caption hints would override the frameless one. The owner is shown after the splash,
+    // and a window manager keeps a window in front of its owner only once both are mapped: so
+    // the splash keeps itself in front.
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
 }
 
 void AbSplash::RestoreTitleBar() {

@@ -523,6 +523,8 @@ void frmMarlquinmain::startRenderPreview() {
     if (run_.Busy || previewing_ || store_.FaceCount() <= 0) return;
     previewing_ = true;
     mnuToolsRenderPreview->setEnabled(false);
+    setCaption("Rendering a preview - " + run_.AppTitle);  // the render runs in the background
+    setCursor(Qt::BusyCursor);
     PreviewRequest request;
     request.sourceFile = run_.SourceFile;
     request.removeDegenerates = run_.RemoveDegenerates;
@@ -537,6 +539,8 @@ void frmMarlquinmain::startRenderPreview() {
 void frmMarlquinmain::showRenderPreview(bool rendered, const std::string& problem, const QImage& picture) {
     previewing_ = false;
     mnuToolsRenderPreview->setEnabled(store_.FaceCount() > 0);
+    setCaption(run_.AppTitle);
+    unsetCursor();
     if (!rendered) {
         beep();
         message("The preview could not be rendered: " + problem, Buttons::OK, Icon::Exclamation, kProgramTitle);

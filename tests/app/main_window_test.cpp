@@ -722,9 +722,11 @@ void MainWindowTest::renderPreviewShowsThePicture() {
     QSignalSpy finished(&rig.window, &frmMarlquinmain::previewFinished);
     rig.window.mnuToolsRenderPreview->trigger();
     QVERIFY(!rig.window.mnuToolsRenderPreview->isEnabled());  // one render at a time
+    QCOMPARE(rig.window.windowTitle(), QStringLiteral("Rendering a preview - Marlquin"));
     rig.window.mnuFileConvert2uvPOVmesh->trigger();           // and no run beside it
     QVERIFY(!rig.folder.exists("figure.inc"));
     QVERIFY(finished.wait(60000));
+    QCOMPARE(rig.window.windowTitle(), QStringLiteral("Marlquin"));
     QCOMPARE(finished.front().front().toBool(), true);
     auto* preview = rig.window.findChild<window::frmRenderPreview*>();
     QVERIFY(preview);

@@ -174,8 +174,9 @@ TEST_P(Framing, TheModelFillsAboutFiveSixthsOfThePictureInItsProportions) {
     const double filled = std::max(covered.widthShare, covered.heightShare);
     EXPECT_GT(filled, 0.75);
     EXPECT_LT(filled, 0.92);
-    if (c.modelWidthOverHeight > 0)
+    if (c.modelWidthOverHeight > 0) {
         EXPECT_NEAR(static_cast<double>(covered.width) / covered.height, c.modelWidthOverHeight, 0.15 * c.modelWidthOverHeight);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Views, Framing, ::testing::Values(

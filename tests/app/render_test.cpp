@@ -355,7 +355,9 @@ TEST(RenderProgressLines, AreReadAsPovRayWritesThem) {
     for (const auto& [line, expected] : cases) {
         const std::optional<RenderProgress> progress = progressOf(line);
         ASSERT_EQ(progress.has_value(), expected.has_value()) << line;
-        if (progress) EXPECT_EQ(std::pair(progress->done, progress->total), *expected) << line;
+        if (progress) {
+            EXPECT_EQ(std::pair(progress->done, progress->total), *expected) << line;
+        }
     }
 }
 

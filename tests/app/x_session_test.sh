@@ -1,6 +1,6 @@
 #!/bin/sh
 # The installed program in a real X session (Xvfb and openbox): it installs, its menu entry is
-# valid, its window "Marlquin" keeps its outer size limits under a window manager, and a click on
+# valid, its splash shows in front of the main window, its window "Marlquin" keeps its outer size limits under a window manager, and a click on
 # a file and on Convert writes the files.
 #   x_session_test.sh BUILD_DIR    (it starts its own X session with tools/x-session.sh)
 set -eu
@@ -32,6 +32,30 @@ export XDG_CONFIG_HOME="$work/config"
 pids="$pids $!"
 window=$(xdotool search --sync --onlyvisible --name '^Marlquin$' | head -n 1)
 [ -n "$window" ] || fail "no window named Marlquin"
+
+# The splash stays in front of the main window for its second.
+front() {  # which of the two the window manager stacks higher
+    splash=$(xdotool search --onlyvisible --name '^About Marlquin$' | head -n 1)
+    [ -n "$splash" ] || { echo none; return; }
+    on_top=""
+    for id in $(xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //; s/,/ /g'); do  # bottom to top
+        [ $((id)) -eq "$window" ] && on_top=main
+        [ $((id)) -eq "$splash" ] && on_top=splash
+    done
+    echo "$on_top"
+}
+seen=none
+for _ in $(seq 10); do
+    now=$(front)
+    [ "$now" = none ] || seen=$now
+    [ "$seen" = splash ] && break
+    sleep 0.05
+done
+case $seen in
+splash) ;;
+none) fail "no splash at start-up" ;;
+*) fail "the splash is behind the main window" ;;
+esac
 sleep 0.5
 
 # Outer size: the client size and the frame openbox puts around it.
