@@ -132,17 +132,23 @@ void printInfo(const std::string& path, const Session& session) {
                 bareNumber(s.BoundsMaxZ).c_str());
 }
 
+// Every file is read, as convert tries every source: one that fails is reported and the others
+// still print their statistics.
 int runInfo(const Settings& settings, const std::vector<std::string>& files) {
     Session session(settings);
     bool first = true;
+    int status = kDone;  // an error report outweighs a cancel
     for (const std::string& path : sourcePaths(files)) {
         RunOutcome outcome = session.run(kImportAction, {path});
-        if (outcome != RunOutcome::Done) return exitStatusOf(outcome);
+        if (outcome != RunOutcome::Done) {
+            if (status != kErrorReport) status = exitStatusOf(outcome);
+            continue;
+        }
         if (!first) std::printf("\n");
         printInfo(path, session);
         first = false;
     }
-    return kDone;
+    return status;
 }
 
 void listWritten(const std::vector<Entry>& entries, bool meshInclude) {
@@ -416,6 +422,7 @@ int runRender(const Settings& settings, const std::string& file, const RenderSet
     const Entry entry{source, base};
     RunOutcome outcome = session.run(kConvertAction, std::span(&entry, 1));
     if (outcome != RunOutcome::Done) return exitStatusOf(outcome);
+    if (options.beside) listWritten({entry}, convertWriterFor(settings.meshType) != nullptr);
 
     request.scene = base + ".pov";
     request.sceneLabel = console.shownAs.empty() ? request.scene : console.shownAs.front().second;

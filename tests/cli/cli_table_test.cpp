@@ -172,17 +172,8 @@ TEST_P(CliTable, WritesSaysAndExitsAsTheArgumentsAsk) {
         EXPECT_NE(folder.read(name), bytes) << name;
     }
     EXPECT_EQ(filesIn(folder), expectedFiles);
-    const std::vector<std::string> wrote = wroteLines(r.out);
-    if (!c.arguments.starts_with("render")) {
-        EXPECT_EQ(wrote, expectedWrote);
-        return;
-    }
-    // A render names its picture last; whether it lists the scene it keeps is its own choice.
-    for (const std::string& name : wrote) EXPECT_THAT(expectedWrote, ::testing::Contains(name));
-    if (c.picture) {
-        ASSERT_FALSE(wrote.empty()) << r.out;
-        EXPECT_EQ(wrote.back(), shown(c.picture->name));
-    }
+    // A render lists the scene files it keeps beside the source, then its picture.
+    EXPECT_EQ(wroteLines(r.out), expectedWrote);
 }
 
 // A file name's dialect and its output: the files named for one source.

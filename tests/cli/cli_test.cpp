@@ -91,6 +91,18 @@ TEST_F(CliTest, ErrorReportExitsWithOne) {
     EXPECT_EQ(cli("info missing.obj").status, 1);
 }
 
+TEST_F(CliTest, InfoReadsEveryFilePastOneThatFails) {
+    folder.write("a.obj", "v 1 1 1\n");
+    folder.write("bad.obj", "v 1 2\n");
+    folder.write("c.obj", "v 2 2 2\n");
+    Result r = cli("info a.obj bad.obj c.obj");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_THAT(r.out, HasSubstr("file: ./a.obj\n"));
+    EXPECT_THAT(r.out, HasSubstr("file: ./c.obj\n"));
+    EXPECT_THAT(r.out, Not(HasSubstr("file: ./bad.obj")));
+    EXPECT_THAT(r.err, HasSubstr("bad.obj"));
+}
+
 TEST_F(CliTest, ExportAndObeseWriteFromTheImportedMesh) {
     folder.write("src.obj", "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 0.5 2 0\nf 1 2 3 5 4\n");
     Result r = cli("export --from src.obj -t 2 -q one.obj two.obj");
