@@ -17,10 +17,13 @@
 
 #include "mesh/job.h"
 #include "mesh/line_reader.h"
+#include "mesh/reversed_faces.h"
 #include "mesh/scan.h"
 #include "mesh/statement_reader.h"
 #include "mesh/triangulate.h"
+#include "pov/framing.h"
 #include "pov/numbers.h"
+#include "pov/pieces.h"
 #include "pov/threaded_writers.h"
 #include "tests/support/recording_ui.h"
 
@@ -277,6 +280,32 @@ void BM_MeshInclude(benchmark::State& state) {
 BENCHMARK(BM_MeshInclude)
     ->ArgNames({"trimap/uvpov/uvpov-faces/mesh2/pov37", "workers"})
     ->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1}})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The passes over a whole mesh of about a million triangles that the POV-Ray 3.7 dialect adds
+// before its lists: the corner check, the search for reversed copies and the camera's framing,
+// on one thread or on all.
+void BM_Pov37Passes(benchmark::State& state) {
+    MeshStore store;
+    RunState run;
+    testing::RecordingUI ui;
+    DroppedFiles files;
+    Job job{store, run, ui, files};
+    buildGrid(job, 700);
+    const unsigned threads = state.range(1) ? 0 : 1;
+    for (auto _ : state) {
+        switch (state.range(0)) {
+            case 0: benchmark::DoNotOptimize(checkTriangleCorners(store, threads)); break;
+            case 1: benchmark::DoNotOptimize(findReversedCopies(store, threads).faces); break;
+            default: benchmark::DoNotOptimize(frameModel(store, CameraView::Automatic, threads).heightFit); break;
+        }
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * store.TriangleCount());
+}
+BENCHMARK(BM_Pov37Passes)
+    ->ArgNames({"check/reversed/framing", "all-threads"})
+    ->ArgsProduct({{0, 1, 2}, {0, 1}})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 

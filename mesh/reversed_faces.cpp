@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <memory>
+#include <utility>
 
 #include "mesh/chunk_workers.h"
 
@@ -121,34 +122,71 @@ private:
 
 constexpr int32_t kFacesPerChunk = 32768;
 
-// The key of each face's vertex set, odd, and 0 for a face without triangles.
-std::unique_ptr<uint32_t[]> setKeysOf(const MeshStore& s, int32_t faces, unsigned threads) {
-    std::unique_ptr<uint32_t[]> keys(new uint32_t[static_cast<std::size_t>(faces) + 1]);
-    keys[0] = 0;
+unsigned shareOf(uint32_t key, unsigned shares) { return (key >> 1) & (shares - 1); }
+
+// The faces with triangles, split by the keys of their vertex sets into shares, each in face
+// order: share k holds faces[start[k]] to faces[start[k + 1] - 1].
+struct SharedFaces {
+    std::unique_ptr<uint32_t[]> keys;  // by face number: odd, 0 for a face without triangles
+    std::unique_ptr<int32_t[]> faces;
+    std::vector<std::size_t> start;
+};
+
+// One pass over the faces computes their keys and counts each chunk's faces in each share, a
+// second puts them in place.
+SharedFaces shareFaces(const MeshStore& s, int32_t faces, unsigned shares, unsigned threads) {
+    SharedFaces shared;
+    shared.keys.reset(new uint32_t[static_cast<std::size_t>(faces) + 1]);
+    shared.keys[0] = 0;
     const std::size_t chunks = static_cast<std::size_t>(faces / kFacesPerChunk) + 1;
-    ChunkWorkers::runEach(chunks, threads, [&](std::size_t chunk, unsigned) {
+    auto inChunk = [&](std::size_t chunk, const auto& each) {
         const int32_t first = std::max<int32_t>(1, static_cast<int32_t>(chunk) * kFacesPerChunk);
         const int32_t last = std::min<int32_t>(faces, static_cast<int32_t>(chunk + 1) * kFacesPerChunk - 1);
-        for (int32_t f = first; f <= last; ++f) {
+        for (int32_t f = first; f <= last; ++f) each(f);
+    };
+    std::vector<std::size_t> places(chunks * shares, 0);  // counts by chunk and share, then where they go
+    ChunkWorkers::runEach(chunks, threads, [&](std::size_t chunk, unsigned) {
+        std::vector<std::size_t> counts(shares, 0);
+        inChunk(chunk, [&](int32_t f) {
             const FaceRecord& face = s.Faces[f];
-            keys[static_cast<std::size_t>(f)] =
-                face.NumVertices < 3 ? 0 : static_cast<uint32_t>(vertexSetKey(s.corners(face), face.NumVertices) >> 32) | 1;
-        }
+            if (face.NumVertices < 3) {
+                shared.keys[static_cast<std::size_t>(f)] = 0;
+                return;
+            }
+            const uint32_t key = static_cast<uint32_t>(vertexSetKey(s.corners(face), face.NumVertices) >> 32) | 1;
+            shared.keys[static_cast<std::size_t>(f)] = key;
+            ++counts[shareOf(key, shares)];
+        });
+        std::copy(counts.begin(), counts.end(), places.begin() + static_cast<std::ptrdiff_t>(chunk * shares));
     });
-    return keys;
+    shared.start.assign(shares + 1, 0);
+    std::size_t total = 0;
+    for (unsigned share = 0; share < shares; ++share) {
+        shared.start[share] = total;
+        for (std::size_t chunk = 0; chunk < chunks; ++chunk) total += std::exchange(places[chunk * shares + share], total);
+    }
+    shared.start[shares] = total;
+    shared.faces.reset(new int32_t[total]);
+    ChunkWorkers::runEach(chunks, threads, [&](std::size_t chunk, unsigned) {
+        std::vector<std::size_t> next(places.begin() + static_cast<std::ptrdiff_t>(chunk * shares),
+                                      places.begin() + static_cast<std::ptrdiff_t>((chunk + 1) * shares));
+        inChunk(chunk, [&](int32_t f) {
+            if (const uint32_t key = shared.keys[static_cast<std::size_t>(f)]; key != 0) shared.faces[next[shareOf(key, shares)]++] = f;
+        });
+    });
+    return shared;
 }
 
-// The faces whose vertex sets fall in one share (by their keys' low bits), searched apart from
-// the other shares. Most faces have a vertex set that comes once: a bit for each key (its high
-// bits) seen once and one for those seen twice pick the faces whose set may come again, and only
-// they go through the table.
+// The faces of one share, searched apart from the other shares. Most faces have a vertex set that
+// comes once: a bit for each key (its high bits) seen once and one for those seen twice pick the
+// faces whose set may come again, and only they go through the table.
 class Share {
 public:
-    Share(const uint32_t* keys, int32_t faces, unsigned share, unsigned shares)
-        : keys_(keys), faces_(faces), share_(share), shareMask_(shares - 1) {
-        const std::size_t expected = static_cast<std::size_t>(faces) / shares + 1;
+    Share(const SharedFaces& shared, unsigned share, unsigned shares)
+        : keys_(shared.keys.get()), first_(shared.faces.get() + shared.start[share]), end_(shared.faces.get() + shared.start[share + 1]) {
         // 8 to 16 bits a face, above the share's bits and the low bit that is always set
-        const unsigned bits = std::min(31u - static_cast<unsigned>(std::countr_zero(shares)), static_cast<unsigned>(std::bit_width(expected)) + 3);
+        const std::size_t faces = static_cast<std::size_t>(end_ - first_) + 1;
+        const unsigned bits = std::min(31u - static_cast<unsigned>(std::countr_zero(shares)), static_cast<unsigned>(std::bit_width(faces)) + 3);
         shift_ = 32 - bits;
         once_.assign((std::size_t{1} << bits) / 64 + 1, 0);
         twice_.assign(once_.size(), 0);
@@ -166,13 +204,9 @@ public:
     }
 
 private:
-    bool mine(uint32_t key) const { return key != 0 && ((key >> 1) & shareMask_) == share_; }
-
     void markRepeatedKeys() {
-        for (int32_t f = 1; f <= faces_; ++f) {
-            const uint32_t key = keys_[f];
-            if (!mine(key)) continue;
-            const uint32_t at = key >> shift_;
+        for (const int32_t* f = first_; f != end_; ++f) {
+            const uint32_t at = keys_[*f] >> shift_;
             const uint64_t bit = uint64_t{1} << (at & 63);
             if (once_[at >> 6] & bit) twice_[at >> 6] |= bit;
             once_[at >> 6] |= bit;
@@ -181,18 +215,15 @@ private:
 
     std::vector<int32_t> mayComeTwice() const {
         std::vector<int32_t> candidates;
-        for (int32_t f = 1; f <= faces_; ++f) {
-            const uint32_t key = keys_[f];
-            if (!mine(key)) continue;
-            const uint32_t at = key >> shift_;
-            if (twice_[at >> 6] & (uint64_t{1} << (at & 63))) candidates.push_back(f);
+        for (const int32_t* f = first_; f != end_; ++f) {
+            const uint32_t at = keys_[*f] >> shift_;
+            if (twice_[at >> 6] & (uint64_t{1} << (at & 63))) candidates.push_back(*f);
         }
         return candidates;
     }
 
     const uint32_t* keys_;
-    int32_t faces_;
-    uint32_t share_, shareMask_;
+    const int32_t *first_, *end_;
     unsigned shift_ = 0;
     std::vector<uint64_t> once_, twice_;
 };
@@ -201,10 +232,10 @@ private:
 // by it into shares that are searched apart, each in face order.
 std::vector<int32_t> copyFacesOf(const MeshStore& s, int32_t faces, unsigned threads) {
     const unsigned shares = std::min(64u, std::bit_ceil(std::max(1u, threads)));
-    const std::unique_ptr<uint32_t[]> keys = setKeysOf(s, faces, threads);
+    const SharedFaces shared = shareFaces(s, faces, shares, threads);
     std::vector<std::vector<int32_t>> found(shares);
     ChunkWorkers::runEach(shares, threads, [&](std::size_t share, unsigned) {
-        found[share] = Share(keys.get(), faces, static_cast<unsigned>(share), shares).copies(s);
+        found[share] = Share(shared, static_cast<unsigned>(share), shares).copies(s);
     });
     std::vector<int32_t> copies;
     for (const std::vector<int32_t>& part : found) copies.insert(copies.end(), part.begin(), part.end());

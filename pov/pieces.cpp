@@ -123,7 +123,7 @@ CornerCoverage checkTriangleCorners(const MeshStore& store, unsigned threads) {
     std::vector<CornerCoverage> parts(static_cast<std::size_t>(triangles / kPerChunk) + 1);
     // The chunks' failures come back in chunk order: the error names the first bad triangle.
     ChunkWorkers::runEach(parts.size(), threadsFor(threads), [&](std::size_t chunk, unsigned) {
-        CornerCoverage& coverage = parts[chunk];
+        CornerCoverage coverage;  // here, not in parts: chunks side by side would share cache lines
         const int32_t first = std::max<int32_t>(1, static_cast<int32_t>(chunk) * kPerChunk);
         const int32_t last = std::min<int32_t>(triangles, static_cast<int32_t>(chunk + 1) * kPerChunk - 1);
         for (int32_t t = first; t <= last; ++t)
@@ -134,6 +134,7 @@ CornerCoverage checkTriangleCorners(const MeshStore& store, unsigned threads) {
                 coverage.allUVs &= corner.uv != 0;
                 coverage.anyNormals |= corner.normal != 0;
             }
+        parts[chunk] = coverage;
     });
     CornerCoverage coverage;
     for (const CornerCoverage& part : parts) {

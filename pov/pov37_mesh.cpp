@@ -109,24 +109,9 @@ const PointRecord& Pov37Mesh::normal(int32_t index) const {
     return flatNormals_[static_cast<std::size_t>(index - store_.NormalCount())];
 }
 
-int32_t Pov37Mesh::normalIndex(int32_t i, int k) const {
-    if (smoothed_) return smooth_.cornerNormals[3 * (static_cast<std::size_t>(i) - 1) + static_cast<std::size_t>(k)];
-    if (!flatNormalOf_.empty()) {
-        const int32_t flat = flatNormalOf_[static_cast<std::size_t>(i) - 1];
-        if (flat >= 0) return store_.NormalCount() + flat;
-    }
-    return store_.corner(store_.Triangles[triangle(i)], k).normal - 1;
-}
-
 const UVRecord& Pov37Mesh::uv(int32_t index) const {
     if (index < store_.UVCount()) return store_.UVs[static_cast<std::size_t>(index) + 1];
     return kStandInUV;
-}
-
-int32_t Pov37Mesh::uvIndex(int32_t i, int k) const {
-    const int32_t t = triangle(i);
-    if (needsStandInUV_ && !allUVs(t)) return store_.UVCount();
-    return store_.corner(store_.Triangles[t], k).uv - 1;
 }
 
 }  // namespace marlquin

@@ -26,12 +26,24 @@ public:
     bool hasNormals() const { return hasNormals_; }
     int32_t normalCount() const;
     const PointRecord& normal(int32_t index) const;  // from 0
-    int32_t normalIndex(int32_t i, int k) const;      // of corner k of the i-th triangle, from 0
+    // Of corner k of the i-th triangle, from 0. Inline, as the index lists ask for every corner.
+    int32_t normalIndex(int32_t i, int k) const {
+        if (smoothed_) return smooth_.cornerNormals[3 * (static_cast<std::size_t>(i) - 1) + static_cast<std::size_t>(k)];
+        if (!flatNormalOf_.empty()) {
+            const int32_t flat = flatNormalOf_[static_cast<std::size_t>(i) - 1];
+            if (flat >= 0) return store_.NormalCount() + flat;
+        }
+        return store_.corner(store_.Triangles[triangle(i)], k).normal - 1;
+    }
 
     bool hasUVs() const { return hasUVs_; }
     int32_t uvCount() const { return store_.UVCount() + (needsStandInUV_ ? 1 : 0); }
     const UVRecord& uv(int32_t index) const;  // from 0
-    int32_t uvIndex(int32_t i, int k) const;
+    int32_t uvIndex(int32_t i, int k) const {
+        const int32_t t = triangle(i);
+        if (needsStandInUV_ && !allUVs(t)) return store_.UVCount();
+        return store_.corner(store_.Triangles[t], k).uv - 1;
+    }
 
 private:
     bool allNormals(int32_t t) const;
