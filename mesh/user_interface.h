@@ -57,4 +57,18 @@ public:
     virtual void busyChanged(BusyStep /*step*/) {}
 };
 
+// A port for work done out of the user's sight: it shows nothing and answers every question with
+// OK or Yes.
+class SilentUserInterface : public UserInterface {
+public:
+    Answer message(std::string_view, Buttons buttons, Icon, std::string_view) override {
+        return buttons == Buttons::YesNo ? Answer::Yes : Answer::OK;
+    }
+    void beep() override {}
+    void setCaption(std::string_view) override {}
+    void clearDrawing() override {}
+    void progressFile(int32_t, int32_t) override {}
+    void serveEvents() override {}
+};
+
 }  // namespace marlquin

@@ -17,17 +17,9 @@ namespace {
 
 // The export runs without a window: it asks nothing (its scratch folder is new) and keeps the
 // error report for the message box.
-class QuietUI final : public UserInterface {
+class QuietUI final : public SilentUserInterface {
 public:
     std::string report;
-    Answer message(std::string_view, Buttons buttons, Icon, std::string_view) override {
-        return buttons == Buttons::YesNo ? Answer::Yes : Answer::OK;
-    }
-    void beep() override {}
-    void setCaption(std::string_view) override {}
-    void clearDrawing() override {}
-    void progressFile(int32_t, int32_t) override {}
-    void serveEvents() override {}
     void reportError(std::string_view text) override { report = text; }
 };
 

@@ -12,18 +12,13 @@
 
 namespace marlquin::fuzzing {
 
-class CountingUI final : public UserInterface {
+class CountingUI final : public SilentUserInterface {
 public:
     int messages = 0;
-    Answer message(std::string_view, Buttons buttons, Icon, std::string_view) override {
+    Answer message(std::string_view text, Buttons buttons, Icon icon, std::string_view title) override {
         ++messages;
-        return buttons == Buttons::YesNo ? Answer::Yes : Answer::OK;
+        return SilentUserInterface::message(text, buttons, icon, title);
     }
-    void beep() override {}
-    void setCaption(std::string_view) override {}
-    void clearDrawing() override {}
-    void progressFile(int32_t, int32_t) override {}
-    void serveEvents() override {}
 };
 
 // Accepts everything written and keeps only its size.
