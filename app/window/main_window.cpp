@@ -7,11 +7,13 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenuBar>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QShortcut>
+#include <optional>
 
 #include "about/splash.h"
 #include "app/options/options_dialog.h"
@@ -72,34 +74,65 @@ QScrollBar* makePriorityBar(QWidget* parent) {
 }  // namespace
 
 // The client area: the controls stand on it, and what ProgressFile draws stays on it until it
-// is cleared.
+// is cleared. A run draws the progress band far more often than the window is painted, and each
+// band covers the one before it, so only the latest band is kept and drawn onto the image when
+// the image is painted or read.
 class DrawingSurface : public QWidget {
 public:
     explicit DrawingSurface(frmMarlquinmain* owner) : QWidget(owner), owner_(owner) {}
-    QImage image;
-    bool drawn = false;  // something is on the image; clearing a clear one costs a fill for nothing
 
     void clear() {
-        if (!drawn) return;
-        image.fill(Qt::transparent);
-        drawn = false;
+        band_.reset();
+        if (!drawn_) return;
+        image_.fill(Qt::transparent);
+        drawn_ = false;
         update();
+    }
+    // Draws the source part of the picture stretched over the target, which reaches the bottom
+    // of the surface and so covers whatever band was drawn since the last clear.
+    void drawBand(const QImage& picture, const QRectF& target, const QRectF& source) {
+        if (picture.isNull() || image_.isNull()) return;
+        band_ = Band{&picture, target, source};
+        update(target.toAlignedRect());
+    }
+    const QImage& image() {
+        drawPendingBand();
+        return image_;
     }
 
 protected:
-    void paintEvent(QPaintEvent*) override {
+    void paintEvent(QPaintEvent* event) override {
+        drawPendingBand();
         QPainter painter(this);
-        painter.drawImage(0, 0, image);
+        painter.drawImage(event->rect(), image_, event->rect());
     }
     void resizeEvent(QResizeEvent*) override {
-        image = QImage(size(), QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        drawn = false;
+        band_.reset();
+        image_ = QImage(size(), QImage::Format_ARGB32_Premultiplied);
+        image_.fill(Qt::transparent);
+        drawn_ = false;
         owner_->Form_Resize();
     }
 
 private:
+    struct Band {
+        const QImage* picture;
+        QRectF target, source;
+    };
+
+    void drawPendingBand() {
+        if (!band_) return;
+        QPainter painter(&image_);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(band_->target, *band_->picture, band_->source);
+        band_.reset();
+        drawn_ = true;
+    }
+
     frmMarlquinmain* owner_;
+    QImage image_;
+    std::optional<Band> band_;  // drawn over the image before it is next painted or read
+    bool drawn_ = false;        // something is on the image; clearing a clear one costs a fill for nothing
 };
 
 frmMarlquinmain::frmMarlquinmain(MeshStore& store, RunState& run, QWidget* parent)
@@ -314,7 +347,7 @@ void frmMarlquinmain::changeEvent(QEvent* event) {
 
 double frmMarlquinmain::clientWidthTwips() const { return ui::pixelsToTwips(surface_->width(), logicalDpiX()); }
 double frmMarlquinmain::clientHeightTwips() const { return ui::pixelsToTwips(surface_->height(), logicalDpiY()); }
-const QImage& frmMarlquinmain::drawing() const { return surface_->image; }
+const QImage& frmMarlquinmain::drawing() const { return surface_->image(); }
 
 void frmMarlquinmain::Form_Resize() {
     if (isMinimized()) return;
@@ -431,14 +464,9 @@ void frmMarlquinmain::ProgressFile(int32_t lngDone, int32_t lngOf) {
         lblMissingNormals->setText(QString::fromStdString(missingNormalsWarning(run_.MissingNormalCount)));
     if (rows.row != LastRow) {
         if (rows.row > LastRow) clearDrawing();
-        if (static_cast<float>(rows.row) < FormHeightPx - 1 && !picProgress_.isNull() && !surface_->image.isNull()) {
-            QPainter painter(&surface_->image);
-            painter.setCompositionMode(QPainter::CompositionMode_Source);
-            painter.drawImage(QRectF(0, rows.row, FormWidthPx, FormHeightPx - static_cast<float>(rows.row)), picProgress_,
-                              QRectF(0, 0, PictureWidthPx, PictureHeightPx - static_cast<float>(rows.pictureRow)));
-            surface_->drawn = true;
-            surface_->update();
-        }
+        if (static_cast<float>(rows.row) < FormHeightPx - 1)
+            surface_->drawBand(picProgress_, QRectF(0, rows.row, FormWidthPx, FormHeightPx - static_cast<float>(rows.row)),
+                               QRectF(0, 0, PictureWidthPx, PictureHeightPx - static_cast<float>(rows.pictureRow)));
         LastRow = rows.row;
     }
     serveEvents();

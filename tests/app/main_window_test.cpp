@@ -411,6 +411,9 @@ void MainWindowTest::cancelDuringALargeFile_data() {
 void MainWindowTest::cancelDuringALargeFile() {
     QFETCH(bool, byEscape);
     Rig rig;
+    // Read in order, so that the progress calls come while the file is being read: chunks read
+    // at once replay theirs in a burst shorter than the time between two servings of events.
+    rig.run.ThreadsPerFile = 1;
     rig.folder.write("large.obj", largeStrip(kLargeQuads));
     rig.open();
     rig.click("large.obj");
@@ -578,19 +581,22 @@ void MainWindowTest::progressPictureGrowsFromTheBottom() {
     QCOMPARE(picture.size(), QSize(704, 576));
     QSignalSpy captions(&w, &QWidget::windowTitleChanged);
     rig.run.AppTitle = "Reading a.obj";
-    const QImage& drawn = w.drawing();
-    const int height = drawn.height();
+    const auto drawn = [&w]() -> const QImage& { return w.drawing(); };
+    const int height = drawn().height();
 
     w.ProgressFile(0, 0);  // nothing in all: 0 %, nothing drawn
     QCOMPARE(w.windowTitle(), QStringLiteral(" 0% Reading a.obj"));
-    QCOMPARE(drawn.pixelColor(0, height - 1).alpha(), 0);
+    QCOMPARE(drawn().pixelColor(0, height - 1).alpha(), 0);
 
     w.ProgressFile(1, 2);
+    // A paint shows the band before anything reads the drawing.
+    const QImage shown = w.centralWidget()->grab().toImage();
+    QCOMPARE(shown.pixel(shown.width() - 1, shown.height() - 1), drawn().pixel(shown.width() - 1, shown.height() - 1));
     QCOMPARE(w.windowTitle(), QStringLiteral(" 50% Reading a.obj"));
     const int row = static_cast<int>(std::nearbyint(height / 2.0));
-    QCOMPARE(drawn.pixelColor(0, row - 1).alpha(), 0);
-    QCOMPARE(drawn.pixel(0, row), picture.pixel(0, 0));  // the band starts with the picture's top
-    QVERIFY(drawn.pixelColor(drawn.width() - 1, height - 1).alpha() != 0);
+    QCOMPARE(drawn().pixelColor(0, row - 1).alpha(), 0);
+    QCOMPARE(drawn().pixel(0, row), picture.pixel(0, 0));  // the band starts with the picture's top
+    QVERIFY(drawn().pixelColor(drawn().width() - 1, height - 1).alpha() != 0);
 
     const int changes = static_cast<int>(captions.count());
     w.ProgressFile(1, 2);  // the same again: the caption is not set again
@@ -599,13 +605,13 @@ void MainWindowTest::progressPictureGrowsFromTheBottom() {
     rig.run.DegenerateCount = 3;
     rig.run.MissingNormalCount = 7;
     w.ProgressFile(2, 2);
-    QCOMPARE(drawn.pixel(0, 0), picture.pixel(0, 0));  // 100 %: the whole picture fills the window
+    QCOMPARE(drawn().pixel(0, 0), picture.pixel(0, 0));  // 100 %: the whole picture fills the window
     QCOMPARE(w.lblDegenerate->text(), QStringLiteral("WARNING:  3 Degenerate Triangles found."));
     QCOMPARE(w.lblMissingNormals->text(), QStringLiteral("WARNING:  7 Missing Normals."));
 
     w.ProgressFile(0, 10);  // the work went back: cleared, nothing drawn
-    QCOMPARE(drawn.pixelColor(0, height - 1).alpha(), 0);
-    QCOMPARE(drawn.pixelColor(0, 0).alpha(), 0);
+    QCOMPARE(drawn().pixelColor(0, height - 1).alpha(), 0);
+    QCOMPARE(drawn().pixelColor(0, 0).alpha(), 0);
 }
 
 // With no file, the close command writes only the drive and the folder (their comparison default
