@@ -58,7 +58,8 @@ public:
     // The size in twips of the client area, below the menu bar.
     double clientWidthTwips() const;
     double clientHeightTwips() const;
-    // What is drawn on the window's background (the progress picture), the client area's size.
+    // What is drawn on the window's background (the progress picture) as its next paint shows it, the
+    // client area's size.
     const QImage& drawing() const;
     // True once the window has been unloaded; the program ends with it.
     bool unloaded() const { return unloaded_; }
