@@ -78,7 +78,9 @@ void appendToLog(std::string& log, const char* data, std::size_t size) {
 }
 
 // Hands each progress line of the output to the watcher. POV-Ray ends a progress line with a
-// carriage return, so that a terminal shows the next one over it.
+// carriage return, so that a terminal shows the next one over it. Its render threads report their
+// counts out of order at times; a count below one already told is left out, so that the progress
+// a watcher sees never goes back.
 class ProgressLines {
 public:
     explicit ProgressLines(const std::function<void(const RenderProgress&)>& watcher) : watcher_(watcher) {}
@@ -91,15 +93,25 @@ public:
                 if (line_.size() < kLongestLine) line_.push_back(c);
                 continue;
             }
-            if (const std::optional<RenderProgress> progress = progressOf(line_)) watcher_(*progress);
+            if (const std::optional<RenderProgress> progress = progressOf(line_); progress && advances(*progress)) {
+                told_ = *progress;
+                watcher_(*progress);
+            }
             line_.clear();
         }
     }
 
 private:
+    bool advances(const RenderProgress& progress) const {
+        if (!told_) return true;
+        if (progress.stage != told_->stage) return progress.stage > told_->stage;
+        return progress.done >= told_->done;
+    }
+
     static constexpr std::size_t kLongestLine = 200;
     const std::function<void(const RenderProgress&)>& watcher_;
     std::string line_;
+    std::optional<RenderProgress> told_;
 };
 
 // Reads the child's output until it closes it or the deadline passes.
