@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "mesh/job.h"
+#include "tests/support/answer_script.h"
 
 namespace marlquin::testing {
 
@@ -40,13 +41,7 @@ public:
     Answer message(std::string_view text, Buttons buttons, Icon icon, std::string_view title) override {
         messages.push_back({std::string(text), buttons, icon, std::string(title), {}, 0});
         windowSteps.push_back("box " + std::string(text));
-        if (buttons == Buttons::OK) return Answer::OK;
-        if (!answers.empty()) {
-            Answer a = answers.front();
-            answers.pop_front();
-            return a;
-        }
-        return buttons == Buttons::YesNo ? Answer::Yes : Answer::OK;
+        return takeAnswer(answers, buttons);
     }
     void warning(std::string_view text, Place place) override {
         message(text, Buttons::OK, Icon::None, kProgramTitle);

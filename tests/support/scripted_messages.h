@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/ui/message_seam.h"
+#include "tests/support/answer_script.h"
 
 namespace marlquin::testing {
 
@@ -34,13 +35,7 @@ public:
                 std::string_view title) override {
         boxes.push_back({std::string(text), buttons, icon, std::string(title), parent != nullptr});
         if (onShow) onShow(boxes.back());
-        if (buttons == Buttons::OK) return Answer::OK;
-        if (!answers.empty()) {
-            Answer a = answers.front();
-            answers.pop_front();
-            return a;
-        }
-        return buttons == Buttons::YesNo ? Answer::Yes : Answer::OK;
+        return takeAnswer(answers, buttons);
     }
     void beep() override { ++beeps; }
 
