@@ -54,7 +54,7 @@ bench:
 # size controls' property pages (one and several controls selected) and their about box.
 screenshots: build
 	tools/x-session.sh $(BUILD)/tools/screenshots/marlquin-screenshots docs/screenshots .
-	tools/x-session.sh $(BUILD)/controls/marlquin-control-designer --screenshots docs/screenshots
+	tools/x-session.sh $(BUILD)/tools/control-designer/marlquin-control-designer --screenshots docs/screenshots
 
 clean:
 	rm -rf $(BUILD) build-sanitize build-fuzz

@@ -7,7 +7,7 @@
 
 #include "about/system_info.h"
 #include "about/version_info.h"
-#include "app/ui/place.h"
+#include "ui/place.h"
 #include "controls/control_framework.h"
 
 namespace marlquin::about {

@@ -10,7 +10,7 @@
 
 #include "about/system_info.h"
 #include "about/version_info.h"
-#include "app/ui/place.h"
+#include "ui/place.h"
 #include "platform/userinfo.h"
 
 namespace marlquin::about {

@@ -5,7 +5,7 @@
 #include <QStringList>
 
 #include "app/core/render.h"
-#include "app/ui/message_seam.h"
+#include "ui/message_seam.h"
 
 namespace marlquin::about {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "mesh/user_interface.h"
-#include "pov/numbers.h"
+#include "run/user_interface.h"
+#include "numbers/to_text.h"
 
 namespace marlquin::about {
 

@@ -22,7 +22,7 @@
 #include "mesh/statement_reader.h"
 #include "mesh/triangulate.h"
 #include "pov/framing.h"
-#include "pov/numbers.h"
+#include "numbers/to_text.h"
 #include "pov/pieces.h"
 #include "pov/threaded_writers.h"
 #include "tests/support/recording_ui.h"

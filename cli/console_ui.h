@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "mesh/run_state.h"
-#include "mesh/user_interface.h"
+#include "run/run_state.h"
+#include "run/user_interface.h"
 
 namespace marlquin::cli {
 

@@ -22,7 +22,7 @@
 #include "platform/paths.h"
 #include "platform/temporary_folder.h"
 #include "pov/conventions.h"
-#include "pov/numbers.h"
+#include "numbers/to_text.h"
 
 namespace marlquin::cli {
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "controls/control_framework.h"
-#include "mesh/scan.h"
+#include "numbers/from_text.h"
 
 namespace marlquin::controls {
 

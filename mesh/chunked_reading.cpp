@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "mesh/chunk_workers.h"
+#include "run/chunk_workers.h"
 
 namespace marlquin {
 

@@ -2,9 +2,9 @@
 // What one conversion works on: the store, the run state, the user and the file system.
 #include <functional>
 
-#include "mesh/run_state.h"
+#include "run/run_state.h"
 #include "mesh/store.h"
-#include "mesh/user_interface.h"
+#include "run/user_interface.h"
 #include "platform/files.h"
 
 namespace marlquin {

@@ -14,7 +14,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "mesh/error.h"
+#include "run/error.h"
 
 namespace marlquin {
 

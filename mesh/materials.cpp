@@ -8,10 +8,10 @@
 #include <optional>
 #include <set>
 
-#include "mesh/error.h"
+#include "run/error.h"
 #include "mesh/job.h"
 #include "mesh/line_reader.h"
-#include "mesh/scan.h"
+#include "numbers/from_text.h"
 #include "mesh/store.h"
 #include "platform/paths.h"
 

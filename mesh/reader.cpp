@@ -5,12 +5,12 @@
 #include <optional>
 #include <string_view>
 
-#include "mesh/checked.h"
+#include "run/checked.h"
 #include "mesh/chunked_reading.h"
 #include "mesh/job.h"
 #include "mesh/line_reader.h"
 #include "mesh/reading_state.h"
-#include "mesh/scan.h"
+#include "numbers/from_text.h"
 #include "mesh/statement_reader.h"
 #include "mesh/triangulate.h"
 #include "platform/files.h"

@@ -1,6 +1,6 @@
 #include "mesh/reading_state.h"
 
-#include "mesh/scan.h"
+#include "numbers/from_text.h"
 #include "mesh/store.h"
 
 namespace marlquin {

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "mesh/checked.h"
+#include "run/checked.h"
 #include "mesh/job.h"
 
 namespace marlquin {

@@ -5,7 +5,7 @@
 #include <memory>
 #include <utility>
 
-#include "mesh/chunk_workers.h"
+#include "run/chunk_workers.h"
 
 namespace marlquin {
 

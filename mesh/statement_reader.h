@@ -18,9 +18,9 @@
 #include <string>
 #include <string_view>
 
-#include "mesh/checked.h"
+#include "run/checked.h"
 #include "mesh/reading_state.h"
-#include "mesh/scan.h"
+#include "numbers/from_text.h"
 #include "mesh/store.h"
 
 namespace marlquin {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "mesh/checked.h"
+#include "run/checked.h"
 #include "mesh/job.h"
 
 namespace marlquin {

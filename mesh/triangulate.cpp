@@ -8,8 +8,8 @@
 #include <tuple>
 #include <vector>
 
-#include "mesh/checked.h"
-#include "mesh/chunk_workers.h"
+#include "run/checked.h"
+#include "run/chunk_workers.h"
 #include "mesh/job.h"
 
 namespace marlquin {

@@ -8,7 +8,7 @@
 #include <numbers>
 #include <vector>
 
-#include "mesh/chunk_workers.h"
+#include "run/chunk_workers.h"
 
 namespace marlquin {
 

@@ -4,7 +4,7 @@
 // width or height whatever the picture's proportions.
 #include <vector>
 
-#include "mesh/run_state.h"
+#include "run/run_state.h"
 #include "mesh/store.h"
 
 namespace marlquin {

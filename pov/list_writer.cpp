@@ -4,9 +4,9 @@
 #include <limits>
 #include <system_error>
 
-#include "mesh/chunk_workers.h"
+#include "run/chunk_workers.h"
 #include "mesh/job.h"
-#include "mesh/run_state.h"
+#include "run/run_state.h"
 
 namespace marlquin {
 

@@ -6,7 +6,7 @@
 
 #include <optional>
 
-#include "mesh/checked.h"
+#include "run/checked.h"
 #include "mesh/job.h"
 #include "pov/list_writer.h"
 #include "platform/paths.h"

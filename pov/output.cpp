@@ -1,6 +1,6 @@
 #include "pov/output.h"
 
-#include "mesh/error.h"
+#include "run/error.h"
 #include "mesh/job.h"
 
 namespace marlquin {

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <type_traits>
 
-#include "pov/numbers.h"
+#include "numbers/to_text.h"
 
 namespace marlquin {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "mesh/chunk_workers.h"
-#include "mesh/error.h"
+#include "run/chunk_workers.h"
+#include "run/error.h"
 
 namespace marlquin {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "mesh/error.h"
+#include "run/error.h"
 #include "mesh/job.h"
 #include "mesh/store.h"
 #include "pov/output.h"

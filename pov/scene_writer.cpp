@@ -8,7 +8,7 @@
 
 #include "mesh/job.h"
 #include "mesh/materials.h"
-#include "mesh/scan.h"
+#include "numbers/from_text.h"
 #include "platform/paths.h"
 #include "pov/conventions.h"
 #include "pov/framing.h"

@@ -4,7 +4,7 @@
 // without one.
 #include <vector>
 
-#include "mesh/chunk_workers.h"
+#include "run/chunk_workers.h"
 #include "mesh/job.h"
 #include "mesh/triangulate.h"
 #include "pov/conventions.h"

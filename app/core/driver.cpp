@@ -3,8 +3,8 @@
 #include <new>
 #include <vector>
 
-#include "mesh/chunk_workers.h"
-#include "mesh/error.h"
+#include "run/chunk_workers.h"
+#include "run/error.h"
 #include "mesh/reader.h"
 #include "platform/paths.h"
 #include "pov/conventions.h"

@@ -11,8 +11,8 @@
 #include <QScreen>
 #include <QTabBar>
 
-#include "app/ui/message_seam.h"
-#include "app/ui/place.h"
+#include "ui/message_seam.h"
+#include "ui/place.h"
 
 namespace marlquin {
 namespace {

@@ -5,7 +5,7 @@
 #include <QDialog>
 #include <array>
 
-#include "mesh/run_state.h"
+#include "run/run_state.h"
 
 class QAbstractButton;
 class QCheckBox;

@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "mesh/user_interface.h"
+#include "run/user_interface.h"
 
 namespace marlquin {
 

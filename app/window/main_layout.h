@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "app/ui/twips.h"
+#include "ui/twips.h"
 
 namespace marlquin::window {
 

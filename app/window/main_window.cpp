@@ -18,12 +18,12 @@
 #include "about/splash.h"
 #include "app/options/options_dialog.h"
 #include "app/settings/settings.h"
-#include "app/ui/message_seam.h"
-#include "app/ui/window_bridge.h"
+#include "ui/message_seam.h"
+#include "ui/window_bridge.h"
 #include "app/window/file_lists.h"
 #include "app/window/progress.h"
 #include "app/window/render_preview.h"
-#include "pov/numbers.h"
+#include "numbers/to_text.h"
 
 namespace marlquin::window {
 

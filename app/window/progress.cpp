@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "pov/numbers.h"
+#include "numbers/to_text.h"
 
 namespace marlquin::window {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <thread>
 
-#include "mesh/run_state.h"
+#include "run/run_state.h"
 #include "mesh/store.h"
 
 class QLabel;

@@ -8,7 +8,7 @@
 #include <functional>
 #include <vector>
 
-#include "app/ui/twips.h"
+#include "ui/twips.h"
 #include "controls/control_framework.h"
 
 class QGroupBox;

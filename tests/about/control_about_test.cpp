@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "about/control_about.h"
-#include "app/ui/twips.h"
+#include "ui/twips.h"
 #include "controls/hookmere.h"
 #include "controls/trelliq.h"
 #include "tests/support/scripted_messages.h"

@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "about/system_info.h"
-#include "app/ui/twips.h"
+#include "ui/twips.h"
 #include "platform/userinfo.h"
 #include "tests/support/scripted_messages.h"
 #include "tests/support/temp_folder.h"

@@ -1,7 +1,7 @@
 // Reads arbitrary bytes as an OBJ file, with and without the removal of repeated corners.
 #include <cstdlib>
 
-#include "mesh/error.h"
+#include "run/error.h"
 #include "mesh/reader.h"
 #include "tests/fuzz/fuzz_support.h"
 

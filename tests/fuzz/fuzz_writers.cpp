@@ -1,5 +1,5 @@
 // Reads arbitrary bytes as an OBJ file, then writes every dialect and the obese-face scene to memory.
-#include "mesh/error.h"
+#include "run/error.h"
 #include "mesh/reader.h"
 #include "mesh/store.h"
 #include "pov/writers.h"

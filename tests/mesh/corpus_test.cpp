@@ -8,7 +8,7 @@
 #include <set>
 #include <string>
 
-#include "mesh/error.h"
+#include "run/error.h"
 #include "mesh/reader.h"
 #include "tests/support/recording_ui.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "mesh/error.h"
+#include "run/error.h"
 #include "mesh/reader.h"
 #include "tests/support/recording_ui.h"
 

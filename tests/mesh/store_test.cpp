@@ -5,7 +5,7 @@
 #include <string>
 
 #include "mesh/job.h"
-#include "mesh/error.h"
+#include "run/error.h"
 #include "tests/support/recording_ui.h"
 
 namespace marlquin {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "mesh/error.h"
+#include "run/error.h"
 #include "tests/support/recording_ui.h"
 
 namespace marlquin {

@@ -11,7 +11,7 @@
 #include <string>
 #include <system_error>
 
-#include "mesh/error.h"
+#include "run/error.h"
 #include "mesh/job.h"
 #include "mesh/triangulate.h"
 #include "tests/support/recording_ui.h"

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "mesh/error.h"
+#include "run/error.h"
 #include "pov/writers.h"
 #include "tests/pov/test_meshes.h"
 #include "tests/support/temp_folder.h"

@@ -3,7 +3,7 @@
 // and takes none; once the script is used up, every question is answered OK or Yes.
 #include <deque>
 
-#include "mesh/user_interface.h"
+#include "run/user_interface.h"
 
 namespace marlquin::testing {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/ui/message_seam.h"
+#include "ui/message_seam.h"
 #include "tests/support/answer_script.h"
 
 namespace marlquin::testing {

@@ -4,7 +4,7 @@
 #include <QTimer>
 #include <QtTest>
 
-#include "app/ui/message_seam.h"
+#include "ui/message_seam.h"
 
 using namespace marlquin;
 

@@ -3,7 +3,7 @@
 // each box from a script and count the beeps; nothing in the windows calls QMessageBox directly.
 #include <string_view>
 
-#include "mesh/user_interface.h"
+#include "run/user_interface.h"
 
 class QWidget;
 

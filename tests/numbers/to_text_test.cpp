@@ -1,4 +1,4 @@
-#include "pov/numbers.h"
+#include "numbers/to_text.h"
 
 #include <gtest/gtest.h>
 

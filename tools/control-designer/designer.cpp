@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "about/control_about.h"
-#include "app/ui/twips.h"
-#include "app/ui/window_bridge.h"
+#include "ui/twips.h"
+#include "ui/window_bridge.h"
 #include "controls/hookmere.h"
 #include "controls/pages/hookmere_pp.h"
 #include "controls/pages/trelliq_pp.h"

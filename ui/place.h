@@ -2,7 +2,7 @@
 // Puts a widget at its design place in twips, converted through its screen's logical dpi.
 #include <QWidget>
 
-#include "app/ui/twips.h"
+#include "ui/twips.h"
 
 namespace marlquin::ui {
 

@@ -3,7 +3,7 @@
 #include <QtTest>
 #include <memory>
 
-#include "app/ui/window_bridge.h"
+#include "ui/window_bridge.h"
 #include "app/window/main_window.h"
 #include "controls/trelliq.h"
 #include "tests/support/scripted_messages.h"

@@ -1,4 +1,4 @@
-#include "mesh/run_state.h"
+#include "run/run_state.h"
 
 #include <cmath>
 

@@ -5,7 +5,7 @@
 #include <limits>
 #include <string>
 
-#include "mesh/error.h"
+#include "run/error.h"
 
 namespace marlquin {
 

@@ -4,7 +4,7 @@
 # a file and on Convert writes the files.
 #   x_session_test.sh BUILD_DIR    (it starts its own X session with tools/x-session.sh)
 set -eu
-[ -z "${MARLQUIN_IN_X_SESSION:-}" ] && MARLQUIN_IN_X_SESSION=1 exec "$(dirname "$0")/../../tools/x-session.sh" "$0" "$@"
+[ -z "${MARLQUIN_IN_X_SESSION:-}" ] && MARLQUIN_IN_X_SESSION=1 exec "$(dirname "$0")/../../../tools/x-session.sh" "$0" "$@"
 build=$1
 work=$(mktemp -d)
 pids=""

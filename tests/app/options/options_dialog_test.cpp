@@ -10,7 +10,7 @@
 #include <QtTest>
 #include <functional>
 
-#include "app/ui/place.h"
+#include "ui/place.h"
 #include "tests/support/scripted_messages.h"
 
 using namespace marlquin;

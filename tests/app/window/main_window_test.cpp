@@ -15,7 +15,7 @@
 #include <functional>
 
 #include "app/core/render.h"
-#include "app/ui/twips.h"
+#include "ui/twips.h"
 #include "app/window/file_lists.h"
 #include "app/window/main_window.h"
 #include "app/window/render_preview.h"

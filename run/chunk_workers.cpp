@@ -1,4 +1,4 @@
-#include "mesh/chunk_workers.h"
+#include "run/chunk_workers.h"
 
 #include <algorithm>
 #include <system_error>

@@ -1,4 +1,4 @@
-#include "app/ui/window_bridge.h"
+#include "ui/window_bridge.h"
 
 #include <QEvent>
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "app/ui/message_seam.h"
+#include "ui/message_seam.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/ui/twips.h"
+#include "ui/twips.h"
 #include "app/window/main_layout.h"
 #include "app/window/progress.h"
 
