@@ -4,121 +4,26 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <future>
 #include <map>
 #include <span>
-#include <atomic>
-#include <cstdio>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "app/core/driver.h"
 #include "app/core/render.h"
-#include "cli/console_ui.h"
+#include "cli/batch.h"
+#include "cli/session.h"
 #include "platform/interrupts.h"
 #include "platform/paths.h"
 #include "platform/temporary_folder.h"
-#include "pov/conventions.h"
 #include "numbers/to_text.h"
+#include "pov/conventions.h"
 
 namespace marlquin::cli {
 
 namespace {
-
-enum ExitStatus { kDone = 0, kErrorReport = 1, kBadUsage = 2, kCancelled = 3 };
-
-struct Settings {
-    int16_t meshType = 4;  // the window keeps the settings file's 1
-    bool keepDegenerates = false;
-    bool overwrite = false;
-    bool quiet = false;
-    unsigned jobs = 1;
-    unsigned threads = 0;  // per file; 0: all cores, shared among the files of -j
-    double smoothingCrease = -1;  // see RunState::SmoothingCrease
-    CameraView view = CameraView::Automatic;
-    std::string outDir;    // of convert; beside each source when empty
-};
-
-// What a console of one file's run is told besides the settings.
-struct FileConsole {
-    std::string label;               // named in its messages when the run has several files
-    std::string path;                // the source's path, as the reader names it
-    bool overwriteAccepted = false;  // an earlier file's overwrite question was answered yes
-    std::vector<std::pair<std::string, std::string>> shownAs = {};  // paths shown under other names
-};
-
-// A store, a run state and a console: one for the whole command, or one per file with -j.
-class Session {
-public:
-    explicit Session(const Settings& settings, const FileConsole& console = {})
-        : ui_(run_, {settings.quiet, settings.overwrite || console.overwriteAccepted, ::isatty(0) == 1, ::isatty(2) == 1,
-                     console.label, console.path, console.shownAs}) {
-        apply(settings);
-    }
-    // A console that writes into out and asks no questions, for one of several files converted at
-    // once: it gets its share of the processor's threads unless --threads gives their number.
-    Session(const Settings& settings, const FileConsole& console, std::FILE* out)
-        : ui_(run_, {settings.quiet, settings.overwrite, false, false, console.label, console.path, console.shownAs}, out) {
-        apply(settings);
-        if (settings.threads == 0)
-            run_.ThreadsPerFile = static_cast<uint16_t>(std::max(1u, std::thread::hardware_concurrency() / settings.jobs));
-    }
-
-    // The overwrite question for a file written outside a run; false when it was refused.
-    bool mayOverwrite(const std::string& path) {
-        run_.OverwriteAnswer = false;
-        run_.Cancelled = false;
-        CheckOverwrite(job_, path);
-        return !run_.Cancelled;
-    }
-
-    RunOutcome run(std::string_view action, const std::vector<std::string>& sources) {
-        run_.CurrentAction = action;
-        return Execute_Procedure(job_, sources);
-    }
-    RunOutcome run(std::string_view action, std::span<const Entry> entries) {
-        run_.CurrentAction = action;
-        return Execute_Procedure(job_, entries);
-    }
-
-    const MeshStore& store() const { return store_; }
-    const RunState& state() const { return run_; }
-    const ConsoleUI& console() const { return ui_; }
-
-private:
-    void apply(const Settings& settings) {
-        run_.MeshType = settings.meshType;
-        run_.RemoveDegenerates = !settings.keepDegenerates;
-        run_.ThreadsPerFile = static_cast<uint16_t>(settings.threads);
-        run_.SmoothingCrease = settings.smoothingCrease;
-        run_.View = settings.view;
-    }
-
-    MeshStore store_;
-    RunState run_;
-    ConsoleUI ui_;
-    Job job_{store_, run_, ui_};
-};
-
-int exitStatusOf(RunOutcome outcome) {
-    switch (outcome) {
-        case RunOutcome::Done: return kDone;
-        case RunOutcome::Cancelled: return kCancelled;
-        case RunOutcome::Failed: return kErrorReport;
-    }
-    return kErrorReport;
-}
-
-// A bare file name is taken from the current folder, so that its outputs land there too.
-std::vector<std::string> sourcePaths(const std::vector<std::string>& arguments) {
-    std::vector<std::string> paths;
-    for (const std::string& argument : arguments)
-        paths.push_back(argument.find('/') == std::string::npos ? sourcePathIn(".", argument) : argument);
-    return paths;
-}
 
 void printInfo(const std::string& path, const Session& session) {
     const MeshStore& s = session.store();
@@ -149,168 +54,6 @@ int runInfo(const Settings& settings, const std::vector<std::string>& files) {
         first = false;
     }
     return status;
-}
-
-void listWritten(const std::vector<Entry>& entries, bool meshInclude) {
-    for (const Entry& entry : entries) {
-        if (meshInclude) std::printf("wrote: %s.inc\n", entry.OutputBase.c_str());
-        std::printf("wrote: %s.pov\n", entry.OutputBase.c_str());
-    }
-}
-
-// The entries of sources whose files go into a folder of the user's choice, or beside them.
-std::vector<Entry> entriesFor(const std::vector<std::string>& sources, const std::string& outDir) {
-    std::vector<Entry> entries;
-    for (const std::string& source : sources)
-        entries.push_back({source, outDir.empty() ? outputBaseOf(source)
-                                                  : sourcePathIn(outDir, platform::FileNamePart(source, true))});
-    return entries;
-}
-
-// Two entries of one run that would write the same files (a.obj and a.low.obj, or one file
-// named twice) are refused before anything is written. A base without a name is left to the
-// driver, which refuses it.
-bool refuseClashes(const std::vector<Entry>& entries, const std::vector<std::string>& names) {
-    std::map<std::filesystem::path, std::size_t> firstOf;
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        if (platform::FileNamePart(entries[i].OutputBase).empty()) continue;
-        const std::filesystem::path base = std::filesystem::absolute(entries[i].OutputBase).lexically_normal();
-        std::error_code unresolved;
-        std::filesystem::path key = std::filesystem::weakly_canonical(base, unresolved);
-        if (unresolved) key = base;
-        auto [first, isNew] = firstOf.emplace(key, i);
-        if (isNew) continue;
-        std::fprintf(stderr,
-                     "error: %s and %s would both write %s.inc and %s.pov; convert them in separate runs or rename "
-                     "one\n",
-                     names[first->second].c_str(), names[i].c_str(), entries[i].OutputBase.c_str(),
-                     entries[i].OutputBase.c_str());
-        return true;
-    }
-    return false;
-}
-
-struct FileRun {
-    RunOutcome outcome = RunOutcome::Done;
-    bool refusedForWantOfTerminal = false;  // an existing file, no terminal to ask, no -y
-    bool overwriteAccepted = false;
-    std::string messages;
-};
-
-FileRun convertInSession(Session& session, const Entry& entry) {
-    FileRun result;
-    result.outcome = session.run(kConvertAction, std::span(&entry, 1));
-    result.refusedForWantOfTerminal = session.console().refusedOverwrite() && !session.console().askedOverwrite();
-    result.overwriteAccepted = session.state().OverwriteAnswer;
-    return result;
-}
-
-// Converts one file in a run of its own, keeping what it would print.
-FileRun convertAlone(const Settings& settings, const Entry& entry, const FileConsole& console) {
-    char* buffer = nullptr;
-    std::size_t size = 0;
-    std::FILE* out = ::open_memstream(&buffer, &size);
-    FileRun result;
-    {
-        Session session(settings, console, out);
-        result = convertInSession(session, entry);
-    }
-    std::fclose(out);
-    result.messages.assign(buffer, size);
-    std::free(buffer);
-    return result;
-}
-
-// Each file is converted in a run of its own: every file is tried, and a last line sums up.
-class ConvertReport {
-public:
-    ConvertReport(const std::vector<std::string>& names, bool meshInclude) : names_(names), meshInclude_(meshInclude) {}
-
-    void add(std::size_t i, const Entry& entry, const FileRun& run) {
-        if (run.outcome == RunOutcome::Done) {
-            listWritten({entry}, meshInclude_);
-            ++converted_;
-        } else if (run.outcome == RunOutcome::Failed) {
-            failed_.push_back(names_[i]);
-        } else {
-            notConverted_.push_back(names_[i]);
-        }
-    }
-    void skip(std::size_t i) { notConverted_.push_back(names_[i]); }
-
-    int finish() const {
-        if (names_.size() > 1) {
-            std::string line = std::to_string(converted_) + " of " + std::to_string(names_.size()) + " files converted";
-            appendNames(line, "; failed: ", failed_);
-            appendNames(line, "; not converted: ", notConverted_);
-            std::printf("%s\n", line.c_str());
-        }
-        if (!failed_.empty()) return kErrorReport;
-        return notConverted_.empty() ? kDone : kCancelled;
-    }
-
-private:
-    static void appendNames(std::string& line, const char* heading, const std::vector<std::string>& names) {
-        if (names.empty()) return;
-        line += heading;
-        for (std::size_t i = 0; i < names.size(); ++i) line.append(i ? ", " : "").append(names[i]);
-    }
-
-    const std::vector<std::string>& names_;
-    const bool meshInclude_;
-    std::size_t converted_ = 0;
-    std::vector<std::string> failed_;
-    std::vector<std::string> notConverted_;
-};
-
-// Each file gets its own store and run; their messages are printed in the order of the files, each
-// file's together, as soon as the file and those before it are done. An existing output file is
-// overwritten only with -y.
-void convertInParallel(const Settings& settings, const std::vector<Entry>& entries,
-                       const std::vector<std::string>& names, ConvertReport& report) {
-    std::vector<std::promise<FileRun>> promises(entries.size());
-    std::atomic<std::size_t> next{0};
-    auto work = [&] {
-        for (std::size_t i = next++; i < entries.size(); i = next++)
-            promises[i].set_value(convertAlone(settings, entries[i], {.label = names[i], .path = entries[i].SourcePath}));
-    };
-    std::vector<std::jthread> workers;
-    for (unsigned w = 0; w < std::min<std::size_t>(settings.jobs, entries.size()); ++w) workers.emplace_back(work);
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        const FileRun run = promises[i].get_future().get();
-        std::fputs(run.messages.c_str(), stderr);
-        report.add(i, entries[i], run);
-        std::fflush(stdout);
-    }
-}
-
-// One file after another. As in one run of the driver, a yes to the overwrite question covers
-// the later files, and a no on the terminal ends the batch; a file refused for want of a terminal
-// does not stop the others.
-void convertInTurn(const Settings& settings, const std::vector<Entry>& entries, const std::vector<std::string>& names,
-                   ConvertReport& report) {
-    FileConsole console;
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        console.label = entries.size() > 1 ? names[i] : std::string();
-        console.path = entries[i].SourcePath;
-        Session session(settings, console);
-        FileRun run = convertInSession(session, entries[i]);
-        report.add(i, entries[i], run);
-        console.overwriteAccepted = console.overwriteAccepted || run.overwriteAccepted;
-        if (run.outcome == RunOutcome::Cancelled && !run.refusedForWantOfTerminal) {
-            for (std::size_t rest = i + 1; rest < entries.size(); ++rest) report.skip(rest);
-            return;
-        }
-    }
-}
-
-int runConvert(const Settings& settings, const std::vector<std::string>& files) {
-    const std::vector<Entry> entries = entriesFor(sourcePaths(files), settings.outDir);
-    if (refuseClashes(entries, files)) return kBadUsage;
-    ConvertReport report(files, convertWriterFor(settings.meshType) != nullptr);
-    if (settings.jobs > 1 && entries.size() > 1) convertInParallel(settings, entries, files, report);
-    else convertInTurn(settings, entries, files, report);
-    return report.finish();
 }
 
 int runExport(const Settings& settings, const std::string& from, const std::vector<std::string>& targets) {
@@ -547,7 +290,7 @@ int run(int argc, char** argv) {
         return app.exit(error) == 0 ? kDone : kBadUsage;
     }
     if (info->parsed()) return runInfo(settings, files);
-    if (convert->parsed()) return runConvert(settings, files);
+    if (convert->parsed()) return convertEach(settings, files);
     if (exportCommand->parsed()) return runExport(settings, from, files);
     if (renderCommand->parsed()) {
         settings.smoothingCrease = flat ? -1 : crease;

@@ -1,0 +1,176 @@
+#include "cli/batch.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <future>
+#include <map>
+
+#include "platform/paths.h"
+#include "pov/conventions.h"
+
+namespace marlquin::cli {
+
+void listWritten(const std::vector<Entry>& entries, bool meshInclude) {
+    for (const Entry& entry : entries) {
+        if (meshInclude) std::printf("wrote: %s.inc\n", entry.OutputBase.c_str());
+        std::printf("wrote: %s.pov\n", entry.OutputBase.c_str());
+    }
+}
+
+std::vector<Entry> entriesFor(const std::vector<std::string>& sources, const std::string& outDir) {
+    std::vector<Entry> entries;
+    for (const std::string& source : sources)
+        entries.push_back({source, outDir.empty() ? outputBaseOf(source)
+                                                  : sourcePathIn(outDir, platform::FileNamePart(source, true))});
+    return entries;
+}
+
+bool refuseClashes(const std::vector<Entry>& entries, const std::vector<std::string>& names) {
+    std::map<std::filesystem::path, std::size_t> firstOf;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (platform::FileNamePart(entries[i].OutputBase).empty()) continue;
+        const std::filesystem::path base = std::filesystem::absolute(entries[i].OutputBase).lexically_normal();
+        std::error_code unresolved;
+        std::filesystem::path key = std::filesystem::weakly_canonical(base, unresolved);
+        if (unresolved) key = base;
+        auto [first, isNew] = firstOf.emplace(key, i);
+        if (isNew) continue;
+        std::fprintf(stderr,
+                     "error: %s and %s would both write %s.inc and %s.pov; convert them in separate runs or rename "
+                     "one\n",
+                     names[first->second].c_str(), names[i].c_str(), entries[i].OutputBase.c_str(),
+                     entries[i].OutputBase.c_str());
+        return true;
+    }
+    return false;
+}
+
+namespace {
+
+struct FileRun {
+    RunOutcome outcome = RunOutcome::Done;
+    bool refusedForWantOfTerminal = false;  // an existing file, no terminal to ask, no -y
+    bool overwriteAccepted = false;
+    std::string messages;
+};
+
+FileRun convertInSession(Session& session, const Entry& entry) {
+    FileRun result;
+    result.outcome = session.run(kConvertAction, std::span(&entry, 1));
+    result.refusedForWantOfTerminal = session.console().refusedOverwrite() && !session.console().askedOverwrite();
+    result.overwriteAccepted = session.state().OverwriteAnswer;
+    return result;
+}
+
+// Converts one file in a run of its own, keeping what it would print.
+FileRun convertAlone(const Settings& settings, const Entry& entry, const FileConsole& console) {
+    char* buffer = nullptr;
+    std::size_t size = 0;
+    std::FILE* out = ::open_memstream(&buffer, &size);
+    FileRun result;
+    {
+        Session session(settings, console, out);
+        result = convertInSession(session, entry);
+    }
+    std::fclose(out);
+    result.messages.assign(buffer, size);
+    std::free(buffer);
+    return result;
+}
+
+// Each file is converted in a run of its own: every file is tried, and a last line sums up.
+class ConvertReport {
+public:
+    ConvertReport(const std::vector<std::string>& names, bool meshInclude) : names_(names), meshInclude_(meshInclude) {}
+
+    void add(std::size_t i, const Entry& entry, const FileRun& run) {
+        if (run.outcome == RunOutcome::Done) {
+            listWritten({entry}, meshInclude_);
+            ++converted_;
+        } else if (run.outcome == RunOutcome::Failed) {
+            failed_.push_back(names_[i]);
+        } else {
+            notConverted_.push_back(names_[i]);
+        }
+    }
+    void skip(std::size_t i) { notConverted_.push_back(names_[i]); }
+
+    int finish() const {
+        if (names_.size() > 1) {
+            std::string line = std::to_string(converted_) + " of " + std::to_string(names_.size()) + " files converted";
+            appendNames(line, "; failed: ", failed_);
+            appendNames(line, "; not converted: ", notConverted_);
+            std::printf("%s\n", line.c_str());
+        }
+        if (!failed_.empty()) return kErrorReport;
+        return notConverted_.empty() ? kDone : kCancelled;
+    }
+
+private:
+    static void appendNames(std::string& line, const char* heading, const std::vector<std::string>& names) {
+        if (names.empty()) return;
+        line += heading;
+        for (std::size_t i = 0; i < names.size(); ++i) line.append(i ? ", " : "").append(names[i]);
+    }
+
+    const std::vector<std::string>& names_;
+    const bool meshInclude_;
+    std::size_t converted_ = 0;
+    std::vector<std::string> failed_;
+    std::vector<std::string> notConverted_;
+};
+
+// Each file gets its own store and run; their messages are printed in the order of the files, each
+// file's together, as soon as the file and those before it are done. An existing output file is
+// overwritten only with -y.
+void convertInParallel(const Settings& settings, const std::vector<Entry>& entries,
+                       const std::vector<std::string>& names, ConvertReport& report) {
+    std::vector<std::promise<FileRun>> promises(entries.size());
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        for (std::size_t i = next++; i < entries.size(); i = next++)
+            promises[i].set_value(convertAlone(settings, entries[i], {.label = names[i], .path = entries[i].SourcePath}));
+    };
+    std::vector<std::jthread> workers;
+    for (unsigned w = 0; w < std::min<std::size_t>(settings.jobs, entries.size()); ++w) workers.emplace_back(work);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const FileRun run = promises[i].get_future().get();
+        std::fputs(run.messages.c_str(), stderr);
+        report.add(i, entries[i], run);
+        std::fflush(stdout);
+    }
+}
+
+// One file after another. As in one run of the driver, a yes to the overwrite question covers
+// the later files, and a no on the terminal ends the batch; a file refused for want of a terminal
+// does not stop the others.
+void convertInTurn(const Settings& settings, const std::vector<Entry>& entries, const std::vector<std::string>& names,
+                   ConvertReport& report) {
+    FileConsole console;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        console.label = entries.size() > 1 ? names[i] : std::string();
+        console.path = entries[i].SourcePath;
+        Session session(settings, console);
+        FileRun run = convertInSession(session, entries[i]);
+        report.add(i, entries[i], run);
+        console.overwriteAccepted = console.overwriteAccepted || run.overwriteAccepted;
+        if (run.outcome == RunOutcome::Cancelled && !run.refusedForWantOfTerminal) {
+            for (std::size_t rest = i + 1; rest < entries.size(); ++rest) report.skip(rest);
+            return;
+        }
+    }
+}
+
+}  // namespace
+
+int convertEach(const Settings& settings, const std::vector<std::string>& files) {
+    const std::vector<Entry> entries = entriesFor(sourcePaths(files), settings.outDir);
+    if (refuseClashes(entries, files)) return kBadUsage;
+    ConvertReport report(files, convertWriterFor(settings.meshType) != nullptr);
+    if (settings.jobs > 1 && entries.size() > 1) convertInParallel(settings, entries, files, report);
+    else convertInTurn(settings, entries, files, report);
+    return report.finish();
+}
+
+}  // namespace marlquin::cli

@@ -1,0 +1,100 @@
+#pragma once
+// What every verb of marlquin-cli shares: its settings, the exit statuses, and a session of a
+// store, a run state and a console.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <span>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "app/core/driver.h"
+#include "cli/console_ui.h"
+#include "pov/conventions.h"
+
+namespace marlquin::cli {
+
+enum ExitStatus { kDone = 0, kErrorReport = 1, kBadUsage = 2, kCancelled = 3 };
+
+struct Settings {
+    int16_t meshType = 4;  // the window keeps the settings file's 1
+    bool keepDegenerates = false;
+    bool overwrite = false;
+    bool quiet = false;
+    unsigned jobs = 1;
+    unsigned threads = 0;  // per file; 0: all cores, shared among the files of -j
+    double smoothingCrease = -1;  // see RunState::SmoothingCrease
+    CameraView view = CameraView::Automatic;
+    std::string outDir;    // of convert; beside each source when empty
+};
+
+// What a console of one file's run is told besides the settings.
+struct FileConsole {
+    std::string label;               // named in its messages when the run has several files
+    std::string path;                // the source's path, as the reader names it
+    bool overwriteAccepted = false;  // an earlier file's overwrite question was answered yes
+    std::vector<std::pair<std::string, std::string>> shownAs = {};  // paths shown under other names
+};
+
+// A store, a run state and a console: one for the whole command, or one per file with -j.
+class Session {
+public:
+    explicit Session(const Settings& settings, const FileConsole& console = {})
+        : ui_(run_, {settings.quiet, settings.overwrite || console.overwriteAccepted, ::isatty(0) == 1, ::isatty(2) == 1,
+                     console.label, console.path, console.shownAs}) {
+        apply(settings);
+    }
+    // A console that writes into out and asks no questions, for one of several files converted at
+    // once: it gets its share of the processor's threads unless --threads gives their number.
+    Session(const Settings& settings, const FileConsole& console, std::FILE* out)
+        : ui_(run_, {settings.quiet, settings.overwrite, false, false, console.label, console.path, console.shownAs}, out) {
+        apply(settings);
+        if (settings.threads == 0)
+            run_.ThreadsPerFile = static_cast<uint16_t>(std::max(1u, std::thread::hardware_concurrency() / settings.jobs));
+    }
+
+    // The overwrite question for a file written outside a run; false when it was refused.
+    bool mayOverwrite(const std::string& path) {
+        run_.OverwriteAnswer = false;
+        run_.Cancelled = false;
+        CheckOverwrite(job_, path);
+        return !run_.Cancelled;
+    }
+
+    RunOutcome run(std::string_view action, const std::vector<std::string>& sources) {
+        run_.CurrentAction = action;
+        return Execute_Procedure(job_, sources);
+    }
+    RunOutcome run(std::string_view action, std::span<const Entry> entries) {
+        run_.CurrentAction = action;
+        return Execute_Procedure(job_, entries);
+    }
+
+    const MeshStore& store() const { return store_; }
+    const RunState& state() const { return run_; }
+    const ConsoleUI& console() const { return ui_; }
+
+private:
+    void apply(const Settings& settings) {
+        run_.MeshType = settings.meshType;
+        run_.RemoveDegenerates = !settings.keepDegenerates;
+        run_.ThreadsPerFile = static_cast<uint16_t>(settings.threads);
+        run_.SmoothingCrease = settings.smoothingCrease;
+        run_.View = settings.view;
+    }
+
+    MeshStore store_;
+    RunState run_;
+    ConsoleUI ui_;
+    Job job_{store_, run_, ui_};
+};
+
+int exitStatusOf(RunOutcome outcome);
+
+// A bare file name is taken from the current folder, so that its outputs land there too.
+std::vector<std::string> sourcePaths(const std::vector<std::string>& arguments);
+
+}  // namespace marlquin::cli
