@@ -11,6 +11,7 @@
 #include <limits>
 #include <vector>
 
+#include "numbers/to_text.h"
 #include "platform/profile.h"
 
 namespace marlquin {
@@ -67,7 +68,46 @@ std::string homeFolder() {
     return {};
 }
 
+// One row for every key: where it stands, and how its value is read from and written to its text.
+struct Setting {
+    SettingKey where;
+    void (*read)(WindowSettings& values, std::string_view text);
+    std::string (*text)(const WindowSettings& values);
+};
+
+//    section        key                   default
+constexpr Setting kSettings[] = {
+    {{"POVOptions", "MeshType", "1"},
+     [](WindowSettings& v, std::string_view t) { v.MeshType = MeshTypeFromSetting(t); },
+     [](const WindowSettings& v) { return bareNumber(v.MeshType); }},
+    {{"General", "SourceDrive", ""},
+     [](WindowSettings& v, std::string_view t) { v.SourceDrive = t; },
+     [](const WindowSettings& v) { return v.SourceDrive; }},
+    {{"General", "SourceFolder", ""},
+     [](WindowSettings& v, std::string_view t) { v.SourceFolder = t; },
+     [](const WindowSettings& v) { return v.SourceFolder; }},
+    {{"OBJ_Import", "RemoveDegenerates", "True"},
+     [](WindowSettings& v, std::string_view t) { v.RemoveDegenerates = RemoveDegeneratesFromSetting(t); },
+     [](const WindowSettings& v) { return std::string(v.RemoveDegenerates ? "True" : "False"); }},
+    {{"General", "Priority", "500"},
+     [](WindowSettings& v, std::string_view t) { v.Priority = PriorityFromSetting(t); },
+     [](const WindowSettings& v) { return bareNumber(v.Priority.value_or(500)); }},
+};
+
 }  // namespace
+
+WindowSettings ReadSettings(const std::string& file) {
+    WindowSettings values;
+    for (const Setting& s : kSettings)
+        s.read(values, ReadINISetting(file, std::string(s.where.section), std::string(s.where.key), std::string(s.where.def)));
+    return values;
+}
+
+void WriteSettings(UserInterface& ui, const std::string& file, const WindowSettings& values) {
+    for (const Setting& s : kSettings)
+        WriteINISetting(ui, file, std::string(s.where.section), std::string(s.where.key), s.text(values),
+                        std::string(s.where.def));
+}
 
 std::string ReadINISetting(const std::string& file, const std::string& section, const std::string& key,
                            const std::string& def) {

@@ -1,14 +1,7 @@
 #pragma once
 // The settings file "Marlquin.INI" and the small library that reads and writes its keys. The
-// program's callers use ReadINISetting and WriteINISetting; the parsers turn the stored texts into
-// the run state's values.
-//
-//   section      key                 default  holds
-//   POVOptions   MeshType            "1"      the mesh dialect
-//   OBJ_Import   RemoveDegenerates   "True"   "True" or "False"
-//   General      SourceDrive         ""       the drive list's root
-//   General      SourceFolder        ""       the folder list's path
-//   General      Priority            "500"    the priority scroll bar's value
+// window reads and writes its values through ReadSettings and WriteSettings, whose one table
+// holds every key; the parsers turn the stored texts into the run state's values.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -17,6 +10,31 @@
 #include "run/user_interface.h"
 
 namespace marlquin {
+
+// A key of the settings file: where it stands, and the text that reading gives when it is missing
+// and that writing compares with.
+struct SettingKey {
+    std::string_view section;
+    std::string_view key;
+    std::string_view def;
+};
+
+// What the window keeps in the settings file.
+struct WindowSettings {
+    int16_t MeshType = 1;
+    bool RemoveDegenerates = true;
+    std::string SourceDrive;   // the drive list's root; "" when none is stored
+    std::string SourceFolder;  // the folder list's path; "" when none is stored
+    // The priority scroll bar's value; when read, nothing for a stored text that is no number.
+    std::optional<int16_t> Priority = 500;
+};
+
+// Every key of the file, read into the values; a file that is missing or cannot be read gives the
+// defaults.
+WindowSettings ReadSettings(const std::string& file);
+// Every key of the file written from the values, in the order the window's unload writes them,
+// each only where its stored text differs (WriteINISetting).
+void WriteSettings(UserInterface& ui, const std::string& file, const WindowSettings& values);
 
 inline constexpr int32_t kSettingSize = 259;  // values are read through a buffer of this size
 

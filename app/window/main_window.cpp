@@ -7,19 +7,17 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenuBar>
-#include <QPaintEvent>
-#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QShortcut>
-#include <optional>
 
 #include "about/splash.h"
 #include "app/options/options_dialog.h"
 #include "app/settings/settings.h"
 #include "ui/message_seam.h"
 #include "ui/window_bridge.h"
+#include "app/window/drawing_surface.h"
 #include "app/window/file_lists.h"
 #include "app/window/progress.h"
 #include "app/window/render_preview.h"
@@ -73,68 +71,6 @@ QScrollBar* makePriorityBar(QWidget* parent) {
 
 }  // namespace
 
-// The client area: the controls stand on it, and what ProgressFile draws stays on it until it
-// is cleared. A run draws the progress band far more often than the window is painted, and each
-// band covers the one before it, so only the latest band is kept and drawn onto the image when
-// the image is painted or read.
-class DrawingSurface : public QWidget {
-public:
-    explicit DrawingSurface(frmMarlquinmain* owner) : QWidget(owner), owner_(owner) {}
-
-    void clear() {
-        band_.reset();
-        if (!drawn_) return;
-        image_.fill(Qt::transparent);
-        drawn_ = false;
-        update();
-    }
-    // Draws the source part of the picture stretched over the target, which reaches the bottom
-    // of the surface and so covers whatever band was drawn since the last clear.
-    void drawBand(const QImage& picture, const QRectF& target, const QRectF& source) {
-        if (picture.isNull() || image_.isNull()) return;
-        band_ = Band{&picture, target, source};
-        update(target.toAlignedRect());
-    }
-    const QImage& image() {
-        drawPendingBand();
-        return image_;
-    }
-
-protected:
-    void paintEvent(QPaintEvent* event) override {
-        drawPendingBand();
-        QPainter painter(this);
-        painter.drawImage(event->rect(), image_, event->rect());
-    }
-    void resizeEvent(QResizeEvent*) override {
-        band_.reset();
-        image_ = QImage(size(), QImage::Format_ARGB32_Premultiplied);
-        image_.fill(Qt::transparent);
-        drawn_ = false;
-        owner_->Form_Resize();
-    }
-
-private:
-    struct Band {
-        const QImage* picture;
-        QRectF target, source;
-    };
-
-    void drawPendingBand() {
-        if (!band_) return;
-        QPainter painter(&image_);
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.drawImage(band_->target, *band_->picture, band_->source);
-        band_.reset();
-        drawn_ = true;
-    }
-
-    frmMarlquinmain* owner_;
-    QImage image_;
-    std::optional<Band> band_;  // drawn over the image before it is next painted or read
-    bool drawn_ = false;        // something is on the image; clearing a clear one costs a fill for nothing
-};
-
 frmMarlquinmain::frmMarlquinmain(MeshStore& store, RunState& run, QWidget* parent)
     : QMainWindow(parent),
       Drive1(named(new DriveList, window::Drive1)),
@@ -151,7 +87,7 @@ frmMarlquinmain::frmMarlquinmain(MeshStore& store, RunState& run, QWidget* paren
       store_(store),
       run_(run),
       job_{store, run, *this},
-      surface_(new DrawingSurface(this)),
+      surface_(new DrawingSurface(this, [this] { Form_Resize(); })),
       splash_(new about::AbSplash(this)),
       picProgress_(QStringLiteral(":/marlquin/progress.png")) {
     setObjectName(QStringLiteral("frmMarlquinmain"));
@@ -370,12 +306,13 @@ void frmMarlquinmain::Form_Resize() {
 // Unload saves the settings, unless the program is being left through Exit or during a run.
 void frmMarlquinmain::Form_Unload() {
     if (run_.ExitRequested || settingsFile.empty()) return;
-    WriteINISetting(*this, settingsFile, "POVOptions", "MeshType", bareNumber(run_.MeshType), "1");
-    WriteINISetting(*this, settingsFile, "General", "SourceDrive", Drive1->drive().toStdString(), "");
-    WriteINISetting(*this, settingsFile, "General", "SourceFolder", Dir1->path().toStdString(), "");
-    WriteINISetting(*this, settingsFile, "OBJ_Import", "RemoveDegenerates", run_.RemoveDegenerates ? "True" : "False",
-                    "True");
-    WriteINISetting(*this, settingsFile, "General", "Priority", bareNumber(hscrlPriority->value()), "500");
+    WindowSettings values;
+    values.MeshType = run_.MeshType;
+    values.SourceDrive = Drive1->drive().toStdString();
+    values.SourceFolder = Dir1->path().toStdString();
+    values.RemoveDegenerates = run_.RemoveDegenerates;
+    values.Priority = static_cast<int16_t>(hscrlPriority->value());
+    WriteSettings(*this, settingsFile, values);
 }
 
 // ---- The run --------------------------------------------------------------------------------

@@ -117,7 +117,6 @@ protected:
     bool event(QEvent* event) override;
 
 private:
-    friend class DrawingSurface;
     QWidget* widgetOf(Control c) const;
     void buildMenus();
     void Form_Load();

@@ -9,18 +9,18 @@
 namespace marlquin::window {
 
 void LoadSettings(frmMarlquinmain& MainForm, RunState& run, const std::string& settingsFile) {
-    run.MeshType = MeshTypeFromSetting(ReadINISetting(settingsFile, "POVOptions", "MeshType", "1"));
-    run.RemoveDegenerates = RemoveDegeneratesFromSetting(ReadINISetting(settingsFile, "OBJ_Import", "RemoveDegenerates", "True"));
+    const WindowSettings stored = ReadSettings(settingsFile);
+    run.MeshType = stored.MeshType;
+    run.RemoveDegenerates = stored.RemoveDegenerates;
 
-    // A drive or folder that no longer exists is not taken: the lists keep what they show.
-    const std::string drive = ReadINISetting(settingsFile, "General", "SourceDrive", MainForm.Drive1->drive().toStdString());
-    MainForm.openDrive(QString::fromStdString(drive));
-    const std::string folder = ReadINISetting(settingsFile, "General", "SourceFolder", MainForm.Dir1->path().toStdString());
-    MainForm.Dir1->setPath(QString::fromStdString(folder));
+    // A drive or folder that is not stored, or no longer exists, is not taken: the lists keep
+    // what they show.
+    MainForm.openDrive(QString::fromStdString(stored.SourceDrive));
+    MainForm.Dir1->setPath(QString::fromStdString(stored.SourceFolder));
 
     run.Priority = 500;
-    if (const auto priority = PriorityFromSetting(ReadINISetting(settingsFile, "General", "Priority", "500"))) {
-        run.Priority = *priority;
+    if (stored.Priority) {
+        run.Priority = *stored.Priority;
         MainForm.hscrlPriority->setValue(run.Priority);
     }
 }

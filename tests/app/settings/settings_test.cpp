@@ -134,6 +134,43 @@ TEST(SettingsFile, JunkHugeOrUnreadableFilesGiveTheDefaults) {
     }
 }
 
+// The window's values: a file without them gives the defaults and takes nothing while they hold;
+// values that differ come back as they were written, each under its own section and key.
+TEST(WindowSettings, WrittenAndReadBack) {
+    TempFolder folder;
+    const std::string file = folder.file("Marlquin.INI");
+    RecordingUI ui;
+    const WindowSettings defaults = ReadSettings(file);
+    EXPECT_EQ(defaults.MeshType, 1);
+    EXPECT_TRUE(defaults.RemoveDegenerates);
+    EXPECT_EQ(defaults.SourceDrive, "");
+    EXPECT_EQ(defaults.SourceFolder, "");
+    EXPECT_EQ(defaults.Priority, 500);
+    WriteSettings(ui, file, defaults);
+    EXPECT_FALSE(folder.exists("Marlquin.INI"));
+
+    WindowSettings changed;
+    changed.MeshType = 2;
+    changed.RemoveDegenerates = false;
+    changed.SourceDrive = "/";
+    changed.SourceFolder = " /home/a b ";
+    changed.Priority = 1200;
+    WriteSettings(ui, file, changed);
+    EXPECT_EQ(folder.read("Marlquin.INI"),
+              "[POVOptions]\nMeshType=2\n\n[General]\nSourceDrive=/\nSourceFolder=\" /home/a b \"\nPriority=1200\n\n"
+              "[OBJ_Import]\nRemoveDegenerates=False\n");
+    const WindowSettings back = ReadSettings(file);
+    EXPECT_EQ(back.MeshType, 2);
+    EXPECT_FALSE(back.RemoveDegenerates);
+    EXPECT_EQ(back.SourceDrive, "/");
+    EXPECT_EQ(back.SourceFolder, " /home/a b ");
+    EXPECT_EQ(back.Priority, 1200);
+    EXPECT_TRUE(ui.messages.empty());
+
+    folder.write("Marlquin.INI", "[General]\nPriority=fast\n");
+    EXPECT_EQ(ReadSettings(file).Priority, std::nullopt) << "a priority that is no number is not taken";
+}
+
 TEST(SettingsValues, MeshType) {
     const std::pair<const char*, int16_t> cases[] = {
         {"0", 0},      {"2", 2},          {"2.5", 2},     {"3.5", 4},   {"-0.5", 0},    {" 3 ", 3},
