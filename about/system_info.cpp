@@ -4,7 +4,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "app/core/render.h"
+#include "platform/process.h"
 #include "ui/message_seam.h"
 
 namespace marlquin::about {
@@ -12,7 +12,7 @@ namespace marlquin::about {
 bool GetKeyValue(KeyRoot root, const std::string& keyName, const std::string& subKeyRef, std::string& keyVal) {
     keyVal.clear();
     if (root != KeyRoot::Programs || subKeyRef != "PATH" || keyName.find('/') != std::string::npos) return false;
-    std::string path = findProgram(keyName);
+    std::string path = platform::findProgram(keyName);
     if (path.empty()) return false;
     keyVal = std::move(path);
     return true;

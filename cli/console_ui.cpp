@@ -22,14 +22,6 @@ std::string_view pathAskedAbout(std::string_view question) {
     return question;
 }
 
-std::string withPathsRenamed(std::string_view text, const std::vector<std::pair<std::string, std::string>>& names) {
-    std::string shown(text);
-    for (const auto& [path, name] : names)
-        for (std::size_t at = shown.find(path); at != std::string::npos; at = shown.find(path, at + name.size()))
-            shown.replace(at, path.size(), name);
-    return shown;
-}
-
 }  // namespace
 
 ConsoleUI::ConsoleUI(const RunState& run, ConsoleOptions options, std::FILE* out)
@@ -132,9 +124,7 @@ void ConsoleUI::eraseBar() {
 // A message that does not name its file already is given the file's label, in the form of the
 // reader's placed warnings ("error: figure.obj: ..."), so that each message of a run over several
 // files can be traced to its file.
-void ConsoleUI::printMessage(std::string_view kind, std::string_view original) {
-    const std::string renamed = withPathsRenamed(original, options_.shownAs);
-    const std::string_view text = renamed;
+void ConsoleUI::printMessage(std::string_view kind, std::string_view text) {
     auto beginsWith = [text](const std::string& name) {
         return !name.empty() && text.starts_with(name) && text.substr(name.size()).starts_with(':');
     };

@@ -4,8 +4,6 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "run/run_state.h"
 #include "run/user_interface.h"
@@ -21,9 +19,6 @@ struct ConsoleOptions {
     // user named it; and its path as the reader names it, in messages that name it already.
     std::string fileLabel;
     std::string filePath;
-    // Paths that messages show under other names, such as files of a scratch folder that is gone
-    // when the user reads the message.
-    std::vector<std::pair<std::string, std::string>> shownAs;
 };
 
 class ConsoleUI final : public UserInterface {

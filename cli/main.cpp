@@ -6,18 +6,15 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <map>
-#include <span>
 #include <string>
 #include <vector>
 
-#include "app/core/render.h"
+#include "app/core/preview.h"
 #include "cli/batch.h"
 #include "cli/session.h"
 #include "platform/interrupts.h"
 #include "platform/paths.h"
-#include "platform/temporary_folder.h"
 #include "numbers/to_text.h"
 #include "pov/conventions.h"
 
@@ -122,8 +119,9 @@ public:
         std::fprintf(stderr, "\r%-60s", text);
         shown_ = true;
     }
-    ~RenderProgressBar() {
+    void clear() {
         if (shown_) std::fprintf(stderr, "\r%60s\r", "");
+        shown_ = false;
     }
 
 private:
@@ -132,13 +130,14 @@ private:
 
 // Converts the file (in a scratch folder unless asked to write beside it), then renders the scene.
 int runRender(const Settings& settings, const std::string& file, const RenderSettings& options) {
-    RenderRequest request;
+    PreviewRequest preview;
+    RenderRequest& request = preview.render;
     if (!parseSize(options.size, request.width, request.height)) {
         std::fprintf(stderr, "error: --size takes WIDTHxHEIGHT, such as 640x480\n");
         return kBadUsage;
     }
-    const std::string source = sourcePaths({file}).front();
-    request.output = pictureFor(source, options.output);
+    preview.source = sourcePaths({file}).front();
+    request.output = pictureFor(preview.source, options.output);
     if (pictureFormatOf(request.output).empty()) {
         std::fprintf(stderr, "error: %s: POV-Ray writes .png, .jpg, .jpeg, .tga, .ppm and .bmp pictures only\n",
                      request.output.c_str());
@@ -148,40 +147,27 @@ int runRender(const Settings& settings, const std::string& file, const RenderSet
         std::fprintf(stderr, "error: %s: cannot write: %s\n", request.output.c_str(), error.message().c_str());
         return kErrorReport;
     }
-    platform::TemporaryFolder scratch("marlquin-preview");
-    std::string base = outputBaseOf(source);
-    FileConsole console;
-    if (!options.beside) {
-        if (scratch.path().empty()) {
-            std::fprintf(stderr, "error: no scratch folder could be made: %s\n", std::strerror(scratch.error()));
-            return kErrorReport;
-        }
-        base = scratch.path() + "/" + platform::FileNamePart(source, true);
-        console.shownAs = {{base + ".pov", "the scene converted from " + file},
-                           {base + ".inc", "the mesh include converted from " + file}};
-    }
-    Session session(settings, console);
+    Session session(settings);
     if (!session.mayOverwrite(request.output)) return kCancelled;
-    const Entry entry{source, base};
-    RunOutcome outcome = session.run(kConvertAction, std::span(&entry, 1));
-    if (outcome != RunOutcome::Done) return exitStatusOf(outcome);
-    if (options.beside) listWritten({entry}, convertWriterFor(settings.meshType) != nullptr);
-
-    request.scene = base + ".pov";
-    request.sceneLabel = console.shownAs.empty() ? request.scene : console.shownAs.front().second;
+    preview.beside = options.beside;
+    preview.sourceLabel = file;
     request.timeLimit = std::chrono::seconds(options.timeLimit);
-    // POV-Ray runs in the scene's folder, so folders given relative to ours are made absolute.
-    for (const std::string& folder : options.libraries) request.libraryPaths.push_back(std::filesystem::absolute(folder));
-    request.libraryPaths.push_back(std::filesystem::absolute(platform::FolderPart(source)));
-    RenderResult result;
-    {
-        RenderProgressBar bar;
-        if (!settings.quiet && ::isatty(2) == 1) request.onProgress = [&bar](const RenderProgress& p) { bar.show(p); };
-        result = renderScene(request);
-    }
-    if (result.outcome != RenderOutcome::Rendered) {
-        std::fprintf(stderr, "error: %s%s\n", result.message.c_str(), renderHint(settings.meshType).c_str());
-        return kErrorReport;
+    request.libraryPaths = options.libraries;
+    RenderProgressBar bar;
+    if (!settings.quiet && ::isatty(2) == 1) request.onProgress = [&bar](const RenderProgress& p) { bar.show(p); };
+    const PreviewResult result = session.preview(preview);
+    bar.clear();
+    if (options.beside && result.outcome != PreviewOutcome::NotWritten)
+        listWritten({result.written}, convertWriterFor(settings.meshType) != nullptr);
+    switch (result.outcome) {
+        case PreviewOutcome::NoScratchFolder:
+            std::fprintf(stderr, "error: no scratch folder could be made: %s\n", std::strerror(result.scratchError));
+            return kErrorReport;
+        case PreviewOutcome::NotWritten: return exitStatusOf(result.writing);
+        case PreviewOutcome::NotRendered:
+            std::fprintf(stderr, "error: %s%s\n", result.render.message.c_str(), renderHint(settings.meshType).c_str());
+            return kErrorReport;
+        case PreviewOutcome::Rendered: break;
     }
     std::printf("wrote: %s\n", request.output.c_str());
     return kDone;

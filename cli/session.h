@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/core/driver.h"
+#include "app/core/preview.h"
 #include "cli/console_ui.h"
 #include "pov/conventions.h"
 
@@ -36,7 +37,6 @@ struct FileConsole {
     std::string label;               // named in its messages when the run has several files
     std::string path;                // the source's path, as the reader names it
     bool overwriteAccepted = false;  // an earlier file's overwrite question was answered yes
-    std::vector<std::pair<std::string, std::string>> shownAs = {};  // paths shown under other names
 };
 
 // A store, a run state and a console: one for the whole command, or one per file with -j.
@@ -44,13 +44,13 @@ class Session {
 public:
     explicit Session(const Settings& settings, const FileConsole& console = {})
         : ui_(run_, {settings.quiet, settings.overwrite || console.overwriteAccepted, ::isatty(0) == 1, ::isatty(2) == 1,
-                     console.label, console.path, console.shownAs}) {
+                     console.label, console.path}) {
         apply(settings);
     }
     // A console that writes into out and asks no questions, for one of several files converted at
     // once: it gets its share of the processor's threads unless --threads gives their number.
     Session(const Settings& settings, const FileConsole& console, std::FILE* out)
-        : ui_(run_, {settings.quiet, settings.overwrite, false, false, console.label, console.path, console.shownAs}, out) {
+        : ui_(run_, {settings.quiet, settings.overwrite, false, false, console.label, console.path}, out) {
         apply(settings);
         if (settings.threads == 0)
             run_.ThreadsPerFile = static_cast<uint16_t>(std::max(1u, std::thread::hardware_concurrency() / settings.jobs));
@@ -72,6 +72,8 @@ public:
         run_.CurrentAction = action;
         return Execute_Procedure(job_, entries);
     }
+    // Writes the scene with the session's settings and renders it.
+    PreviewResult preview(const PreviewRequest& request) { return renderPreview(job_, request); }
 
     const MeshStore& store() const { return store_; }
     const RunState& state() const { return run_; }

@@ -1,33 +1,21 @@
 #include "app/core/render.h"
 
 #include "platform/files.h"
-#include "platform/interrupts.h"
+#include "platform/process.h"
 #include "platform/temporary_folder.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <charconv>
-#include <cerrno>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string_view>
 #include <system_error>
-#include <thread>
-
-extern char** environ;
 
 namespace marlquin {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
 namespace {
 
@@ -37,11 +25,6 @@ constexpr std::size_t kLinesAfterFatal = 3;
 constexpr std::size_t kTailLines = 8;          // quoted when POV-Ray names no error
 
 std::string reasonOf(int error) { return std::generic_category().message(error); }
-
-bool isExecutableFile(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(path.c_str(), X_OK) == 0;
-}
 
 // POV-Ray splits an option at its blanks unless its value is in double quotes, and refuses an
 // option with a byte outside ASCII, so a value with a double quote, a control character or such a
@@ -65,17 +48,21 @@ std::string secondsText(std::chrono::milliseconds limit) {
     return std::to_string(count) + (wholeSeconds ? " second" : " millisecond") + (count == 1 ? "" : "s");
 }
 
-struct ChildRun {
-    int startError = 0;  // errno of a failed start
-    int status = 0;      // as waitpid reports it
-    bool timedOut = false;
-    std::string log;
-};
+// What POV-Ray printed, line by line: its last megabyte, for the report of a failure.
+class OutputLog {
+public:
+    void add(std::string_view line) {
+        text_.append(line).append(1, '\n');
+        if (text_.size() > 2 * kLogLimit) text_.erase(0, text_.find('\n', text_.size() - kLogLimit) + 1);
+    }
+    std::string take() {
+        if (text_.size() > kLogLimit) text_.erase(0, text_.find('\n', text_.size() - kLogLimit) + 1);
+        return std::move(text_);
+    }
 
-void appendToLog(std::string& log, const char* data, std::size_t size) {
-    log.append(data, size);
-    if (log.size() > 2 * kLogLimit) log.erase(0, log.size() - kLogLimit);
-}
+private:
+    std::string text_;
+};
 
 // Hands each progress line of the output to the watcher. POV-Ray ends a progress line with a
 // carriage return, so that a terminal shows the next one over it. Its render threads report their
@@ -85,19 +72,11 @@ class ProgressLines {
 public:
     explicit ProgressLines(const std::function<void(const RenderProgress&)>& watcher) : watcher_(watcher) {}
 
-    void take(const char* data, std::size_t size) {
+    void take(std::string_view line) {
         if (!watcher_) return;
-        for (std::size_t i = 0; i < size; ++i) {
-            const char c = data[i];
-            if (c != '\r' && c != '\n') {
-                if (line_.size() < kLongestLine) line_.push_back(c);
-                continue;
-            }
-            if (const std::optional<RenderProgress> progress = progressOf(line_); progress && advances(*progress)) {
-                told_ = *progress;
-                watcher_(*progress);
-            }
-            line_.clear();
+        if (const std::optional<RenderProgress> progress = progressOf(line); progress && advances(*progress)) {
+            told_ = *progress;
+            watcher_(*progress);
         }
     }
 
@@ -108,104 +87,9 @@ private:
         return progress.done >= told_->done;
     }
 
-    static constexpr std::size_t kLongestLine = 200;
     const std::function<void(const RenderProgress&)>& watcher_;
-    std::string line_;
     std::optional<RenderProgress> told_;
 };
-
-// Reads the child's output until it closes it or the deadline passes.
-void collectOutput(int fd, Clock::time_point deadline, ChildRun& run, ProgressLines& progress) {
-    char buffer[64 * 1024];
-    for (;;) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (left <= 0) {
-            run.timedOut = true;
-            return;
-        }
-        pollfd ready{fd, POLLIN, 0};
-        int polled = ::poll(&ready, 1, static_cast<int>(std::min<long long>(left, 1000)));
-        if (polled < 0 && errno != EINTR) return;
-        if (polled <= 0) continue;
-        ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-        if (got <= 0) return;
-        appendToLog(run.log, buffer, static_cast<std::size_t>(got));
-        progress.take(buffer, static_cast<std::size_t>(got));
-    }
-}
-
-// Waits for the child to end until the deadline; true when it was reaped.
-bool awaitExit(pid_t pid, Clock::time_point deadline, ChildRun& run) {
-    for (;;) {
-        pid_t done = ::waitpid(pid, &run.status, WNOHANG);
-        if (done == pid) return true;
-        if (done < 0 && errno != EINTR) return true;  // nothing left to wait for
-        if (Clock::now() >= deadline) {
-            run.timedOut = true;
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-}
-
-// Starts the program in its own process group with the argument vector as it is (no shell), in
-// the folder, with no input and its output and errors collected together. On expiry of the time
-// limit the whole group is killed.
-ChildRun runWithLimit(const std::string& program, const std::vector<std::string>& arguments, const std::string& folder,
-                      std::chrono::milliseconds limit, const std::function<void(const RenderProgress&)>& onProgress) {
-    ChildRun run;
-    int pipeEnds[2];
-    if (::pipe2(pipeEnds, O_CLOEXEC) != 0) {
-        run.startError = errno;
-        return run;
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDERR_FILENO);
-    if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    posix_spawnattr_setpgroup(&attributes, 0);
-    sigset_t signals;
-    sigemptyset(&signals);
-    posix_spawnattr_setsigmask(&attributes, &signals);
-    sigfillset(&signals);
-    posix_spawnattr_setsigdefault(&attributes, &signals);
-
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-
-    const Clock::time_point deadline = Clock::now() + limit;
-    pid_t pid = 0;
-    {
-        // An interrupt ends the group, so it must know of it from its start.
-        std::lock_guard lock(platform::cleanupLock());
-        run.startError = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
-        if (run.startError == 0) platform::registerChildGroup(pid);
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-    ::close(pipeEnds[1]);
-    if (run.startError == 0) {
-        ProgressLines progress(onProgress);
-        collectOutput(pipeEnds[0], deadline, run, progress);
-        if (run.timedOut || !awaitExit(pid, deadline, run)) {
-            ::kill(-pid, SIGKILL);
-            while (::waitpid(pid, &run.status, 0) < 0 && errno == EINTR) {}
-        }
-        platform::forgetChildGroup(pid);
-    }
-    ::close(pipeEnds[0]);
-    if (run.log.size() > kLogLimit) run.log.erase(0, run.log.size() - kLogLimit);
-    return run;
-}
 
 std::vector<std::string_view> linesOf(std::string_view text) {
     std::vector<std::string_view> lines;
@@ -255,7 +139,7 @@ std::string povrayErrorOf(std::string_view log) {
 }
 
 RenderResult failed(std::string message, std::string log = {}) {
-    return {RenderOutcome::Failed, std::move(message), std::move(log)};
+    return {RenderOutcome::Failed, std::move(message), std::move(log), {}};
 }
 
 std::string unpassableMessage(std::string_view value) {
@@ -263,12 +147,16 @@ std::string unpassableMessage(std::string_view value) {
            "\": it has a double quote, a control character or a letter outside ASCII.";
 }
 
+std::optional<std::string> pictureIn(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string picture{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (!in) return std::nullopt;
+    return picture;
+}
+
 // Puts the finished picture at its place the way every output file is written: beside its name
 // first, then renamed over it, so that a failure (a full disk) leaves the earlier file.
-std::error_code placePicture(const std::string& from, const std::string& to) {
-    std::ifstream in(from, std::ios::binary);
-    const std::string picture{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (!in) return std::make_error_code(std::errc::io_error);
+std::error_code placePicture(const std::string& picture, const std::string& to) {
     std::error_code error;
     auto target = platform::localFileSystem().create(to, error);
     if (!target) return error;
@@ -322,31 +210,17 @@ std::optional<RenderProgress> progressOf(std::string_view line) {
     return progress;
 }
 
-std::string findProgram(const std::string& program) {
-    if (program.empty()) return {};
-    if (program.find('/') != std::string::npos) return isExecutableFile(program) ? program : std::string();
-    const char* path = std::getenv("PATH");
-    std::string_view folders = path ? path : "/usr/local/bin:/usr/bin:/bin";
-    for (;;) {
-        std::size_t end = std::min(folders.find(':'), folders.size());
-        std::string folder(folders.substr(0, end));
-        std::string candidate = (folder.empty() ? std::string(".") : folder) + "/" + program;
-        if (isExecutableFile(candidate)) return candidate;
-        if (end == folders.size()) return {};
-        folders.remove_prefix(end + 1);
-    }
-}
-
 std::string pictureFormatOf(const std::string& output) {
     const PictureFormat* format = formatOf(output);
     return format ? format->option : std::string();
 }
 
 RenderResult renderScene(const RenderRequest& request) {
-    const std::string program = findProgram(request.program);
+    const std::string program = platform::findProgram(request.program);
     if (program.empty())
         return {RenderOutcome::NotInstalled,
                 "POV-Ray is not installed: there is no program \"" + request.program + "\" on PATH. Install POV-Ray 3.7 or later.",
+                {},
                 {}};
     if (request.width <= 0 || request.height <= 0)
         return failed("The picture size " + std::to_string(request.width) + "x" + std::to_string(request.height) + " is not valid.");
@@ -376,24 +250,35 @@ RenderResult renderScene(const RenderRequest& request) {
         arguments.push_back(quotedOption("+L", folder));
     }
 
-    ChildRun run = runWithLimit(program, arguments, scene.parent_path().string(), request.timeLimit, request.onProgress);
+    OutputLog output;
+    ProgressLines progress(request.onProgress);
+    const platform::ProcessRun run = platform::runProcess({program, std::move(arguments), scene.parent_path().string(),
+                                                           request.timeLimit, [&](std::string_view line) {
+                                                               output.add(line);
+                                                               progress.take(line);
+                                                           }});
     if (run.startError != 0) return failed("POV-Ray could not be started (" + program + "): " + reasonOf(run.startError) + ".");
+    std::string log = output.take();
     if (run.timedOut)
         return {RenderOutcome::TimedOut,
                 "POV-Ray did not finish " + shown + " within " + secondsText(request.timeLimit) + " and was stopped.",
-                std::move(run.log)};
-    const std::string povrayError = povrayErrorOf(run.log);
+                std::move(log),
+                {}};
+    const std::string povrayError = povrayErrorOf(log);
     if (WIFSIGNALED(run.status))
         return failed("POV-Ray ended on signal " + std::to_string(WTERMSIG(run.status)) + " while rendering " + shown +
                           ":\n" + povrayError,
-                      std::move(run.log));
+                      std::move(log));
     if (WEXITSTATUS(run.status) != 0)
-        return failed("POV-Ray could not render " + shown + ":\n" + povrayError, std::move(run.log));
+        return failed("POV-Ray could not render " + shown + ":\n" + povrayError, std::move(log));
     if (std::error_code error; !fs::is_regular_file(picture, error))
-        return failed("POV-Ray wrote no picture for " + shown + ":\n" + povrayError, std::move(run.log));
-    if (std::error_code error = placePicture(picture, request.output))
-        return failed("The picture could not be written to " + request.output + ": " + error.message() + ".", std::move(run.log));
-    return {RenderOutcome::Rendered, {}, std::move(run.log)};
+        return failed("POV-Ray wrote no picture for " + shown + ":\n" + povrayError, std::move(log));
+    std::optional<std::string> bytes = pictureIn(picture);
+    if (!bytes) return failed("The picture could not be written to " + request.output + ": " + std::make_error_code(std::errc::io_error).message() + ".", std::move(log));
+    if (request.output.empty()) return {RenderOutcome::Rendered, {}, std::move(log), std::move(*bytes)};
+    if (std::error_code error = placePicture(*bytes, request.output))
+        return failed("The picture could not be written to " + request.output + ": " + error.message() + ".", std::move(log));
+    return {RenderOutcome::Rendered, {}, std::move(log), {}};
 }
 
 }  // namespace marlquin

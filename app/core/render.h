@@ -25,7 +25,7 @@ std::optional<RenderProgress> progressOf(std::string_view line);
 
 struct RenderRequest {
     std::string scene;   // the .pov file
-    std::string output;  // the picture to write; replaced when it exists
+    std::string output;  // the picture to write, replaced when it exists; empty: none, it comes back
     // What messages call the scene; the scene's path when empty.
     std::string sceneLabel;
     int width = 640;
@@ -46,13 +46,10 @@ struct RenderResult {
     RenderOutcome outcome = RenderOutcome::Failed;
     // Unless rendered: what went wrong, for the user, with POV-Ray's own error lines.
     std::string message;
-    // What POV-Ray printed (its last megabyte).
+    // What POV-Ray printed (its last megabyte), one line to each line of the text.
     std::string log;
+    std::string picture;  // the picture's bytes, when the request names no output
 };
-
-// The program's full path: a name with a "/" as it is, a bare name from the folders of PATH.
-// Empty when no executable file is found.
-std::string findProgram(const std::string& program);
 
 // POV-Ray's output format for a picture name by its extension, case ignored: PNG (also without an
 // extension), JPEG (.jpg, .jpeg), Targa (.tga), PPM (.ppm) or BMP (.bmp). Empty for any other.

@@ -3,13 +3,9 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QVBoxLayout>
-#include <filesystem>
 #include <utility>
 
-#include "app/core/driver.h"
-#include "app/core/render.h"
-#include "platform/paths.h"
-#include "platform/temporary_folder.h"
+#include "app/core/preview.h"
 
 namespace marlquin::window {
 
@@ -23,53 +19,34 @@ public:
     void reportError(std::string_view text) override { report = text; }
 };
 
-std::string previewName(const std::string& sourceFile) {
-    std::string name = sourceFile.empty() ? std::string() : platform::FileNamePart(sourceFile, true);
-    return name.empty() ? "preview" : name;
-}
-
 }  // namespace
 
 PreviewResult makePreview(MeshStore& store, const PreviewRequest& request) {
     PreviewResult result;
-    platform::TemporaryFolder scratch("marlquin-preview");
-    if (scratch.path().empty()) {
-        result.problem = "No scratch folder could be made for the preview.";
-        return result;
-    }
     RunState run;
     run.MeshType = 4;
     run.SmoothingCrease = 60;  // as the command line's render does
     run.RemoveDegenerates = request.removeDegenerates;
-    run.SourceFile = request.sourceFile;
-    run.CurrentAction = kExportAction;
     QuietUI quiet;
     Job job{store, run, quiet};
-    const std::string base = scratch.path() + "/" + previewName(request.sourceFile);
-    const Entry entry{base + ".obj", base};
-    if (Execute_Procedure(job, std::span(&entry, 1)) != RunOutcome::Done) {
-        result.problem = "The preview could not be written. " + quiet.report;
-        return result;
+    marlquin::PreviewRequest preview;
+    preview.source = request.sourceFile;
+    preview.readSource = false;
+    preview.render.width = request.width;
+    preview.render.height = request.height;
+    preview.render.timeLimit = request.timeLimit;
+    preview.render.program = request.program;
+    const marlquin::PreviewResult made = renderPreview(job, preview);
+    switch (made.outcome) {
+        case PreviewOutcome::NoScratchFolder: result.problem = "No scratch folder could be made for the preview."; break;
+        case PreviewOutcome::NotWritten: result.problem = "The preview could not be written. " + quiet.report; break;
+        case PreviewOutcome::NotRendered: result.problem = made.render.message; break;
+        case PreviewOutcome::Rendered:
+            result.rendered = result.picture.loadFromData(reinterpret_cast<const uchar*>(made.render.picture.data()),
+                                                          static_cast<int>(made.render.picture.size()));
+            if (!result.rendered) result.problem = "POV-Ray's picture could not be read.";
+            break;
     }
-    RenderRequest render;
-    render.scene = base + ".pov";
-    render.output = base + ".png";
-    render.width = request.width;
-    render.height = request.height;
-    render.timeLimit = request.timeLimit;
-    render.program = request.program;
-    if (!request.sourceFile.empty())
-        render.libraryPaths.push_back(std::filesystem::absolute(platform::FolderPart(request.sourceFile)).string());
-    const RenderResult rendered = renderScene(render);
-    if (rendered.outcome != RenderOutcome::Rendered) {
-        result.problem = rendered.message;
-        return result;
-    }
-    if (!result.picture.load(QString::fromStdString(render.output))) {
-        result.problem = "POV-Ray's picture " + render.output + " could not be read.";
-        return result;
-    }
-    result.rendered = true;
     return result;
 }
 

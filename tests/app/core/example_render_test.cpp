@@ -10,6 +10,7 @@
 
 #include "app/core/driver.h"
 #include "app/core/render.h"
+#include "platform/process.h"
 #include "tests/support/picture.h"
 #include "tests/support/recording_ui.h"
 #include "tests/support/temp_folder.h"
@@ -41,7 +42,7 @@ const std::string kMarlquinTga("\0\0\2\0\0\0\0\0\0\0\0\0\1\0\1\0\x18\0\x90\x30\x
 class Example : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (findProgram("povray").empty()) GTEST_SKIP() << "povray is not on PATH: install POV-Ray 3.7 to run the render tests";
+        if (platform::findProgram("povray").empty()) GTEST_SKIP() << "povray is not on PATH: install POV-Ray 3.7 to run the render tests";
         for (const char* name : {"figure.obj", "figure.mtl", "uvtest.png"})
             std::filesystem::copy_file(std::string(MARLQUIN_SOURCE_DIR "/examples/") + name, folder.file(name));
     }

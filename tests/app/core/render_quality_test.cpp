@@ -9,6 +9,7 @@
 
 #include "app/core/driver.h"
 #include "app/core/render.h"
+#include "platform/process.h"
 #include "tests/support/picture.h"
 #include "tests/support/recording_ui.h"
 #include "tests/support/temp_folder.h"
@@ -75,7 +76,7 @@ int brightest(const Picture& p) {
 class RenderQuality : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (findProgram("povray").empty()) GTEST_SKIP() << "povray is not on PATH: install POV-Ray 3.7 to run the render tests";
+        if (platform::findProgram("povray").empty()) GTEST_SKIP() << "povray is not on PATH: install POV-Ray 3.7 to run the render tests";
         for (const auto& entry : std::filesystem::directory_iterator(MARLQUIN_TEST_DATA "/render"))
             std::filesystem::copy_file(entry.path(), folder.file(entry.path().filename().string()));
         std::filesystem::copy_file(MARLQUIN_SOURCE_DIR "/examples/uvtest.png", folder.file("uvtest.png"));

@@ -12,6 +12,7 @@
 #include <iterator>
 #include <map>
 
+#include "platform/process.h"
 #include "tests/support/temp_folder.h"
 
 namespace marlquin {
@@ -42,7 +43,7 @@ std::pair<int, int> pngSize(const std::string& bytes) {
 class RenderTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (findProgram("povray").empty()) GTEST_SKIP() << "POV-Ray is not installed: the render tests are skipped.";
+        if (platform::findProgram("povray").empty()) GTEST_SKIP() << "POV-Ray is not installed: the render tests are skipped.";
     }
 
     RenderRequest requestFor(const std::string& sceneName) {
@@ -370,8 +371,6 @@ TEST(RenderWithoutPovRay, ANameNotOnPathIsNotInstalled) {
     EXPECT_EQ(result.outcome, RenderOutcome::NotInstalled);
     EXPECT_EQ(result.message,
               "POV-Ray is not installed: there is no program \"marlquin-no-such-povray\" on PATH. Install POV-Ray 3.7 or later.");
-    EXPECT_EQ(findProgram("/nonexistent/povray"), "");
-    EXPECT_EQ(findProgram("/bin/sh"), "/bin/sh");
 }
 
 }  // namespace

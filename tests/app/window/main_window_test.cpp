@@ -14,7 +14,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "app/core/render.h"
+#include "platform/process.h"
 #include "ui/twips.h"
 #include "app/window/file_lists.h"
 #include "app/window/main_window.h"
@@ -715,7 +715,7 @@ void MainWindowTest::badSettingsFilesGiveTheDefaults() {
 }
 
 void MainWindowTest::renderPreviewShowsThePicture() {
-    if (findProgram("povray").empty()) QSKIP("POV-Ray is not installed");
+    if (platform::findProgram("povray").empty()) QSKIP("POV-Ray is not installed");
     Rig rig;
     const std::string examples = MARLQUIN_SOURCE_DIR "/examples/";
     for (const char* name : {"figure.obj", "figure.mtl", "uvtest.png"})

@@ -1,0 +1,112 @@
+#include "platform/process.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "tests/support/temp_folder.h"
+
+namespace marlquin::platform {
+namespace {
+
+using namespace std::chrono_literals;
+using ::testing::ElementsAre;
+using marlquin::testing::TempFolder;
+
+ProcessRequest started(const std::string& program, std::vector<std::string> arguments = {}, const std::string& folder = {}) {
+    ProcessRequest request;
+    request.program = program;
+    request.arguments = std::move(arguments);
+    request.folder = folder;
+    return request;
+}
+
+ProcessRequest shell(const std::string& script, std::vector<std::string>* lines = nullptr) {
+    ProcessRequest request = started("/bin/sh", {"-c", script});
+    request.timeLimit = 20s;
+    if (lines) request.onLine = [lines](std::string_view line) { lines->emplace_back(line); };
+    return request;
+}
+
+TEST(FindProgram, LooksOnPathForABareNameOnly) {
+    TempFolder folder;
+    folder.write("tool", "#!/bin/sh\n");
+    folder.write("plain", "not a program");
+    std::filesystem::permissions(folder.file("tool"), std::filesystem::perms::owner_all);
+    const std::string oldPath = std::getenv("PATH");
+    ::setenv("PATH", ("/nonexistent:" + folder.path()).c_str(), 1);
+    EXPECT_EQ(findProgram("tool"), folder.file("tool"));
+    EXPECT_EQ(findProgram("plain"), "");  // not executable
+    EXPECT_EQ(findProgram("sh"), "");      // /bin is not on this PATH
+    ::setenv("PATH", oldPath.c_str(), 1);
+    EXPECT_EQ(findProgram("/nonexistent/povray"), "");
+    EXPECT_EQ(findProgram("/bin/sh"), "/bin/sh");
+    EXPECT_EQ(findProgram(""), "");
+}
+
+TEST(RunProcess, HandsOverEachLineOfOutputAndErrors) {
+    std::vector<std::string> lines;
+    const ProcessRun run = runProcess(shell("printf 'one\\ntwo\\r\\n\\nthree\\rfour'; echo five >&2; exit 3", &lines));
+    EXPECT_EQ(run.startError, 0);
+    EXPECT_FALSE(run.timedOut);
+    ASSERT_TRUE(WIFEXITED(run.status));
+    EXPECT_EQ(WEXITSTATUS(run.status), 3);
+    EXPECT_THAT(lines, ElementsAre("one", "two", "three", "fourfive"));
+}
+
+TEST(RunProcess, CutsAnEndlessLineIntoPieces) {
+    std::vector<std::string> lines;
+    runProcess(shell("head -c " + std::to_string(kLongestLine + 5) + " /dev/zero | tr '\\0' x", &lines));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].size(), kLongestLine);
+    EXPECT_EQ(lines[1], "xxxxx");
+}
+
+TEST(RunProcess, RunsInTheFolderWithNoInputAndTheArgumentsAsTheyAre) {
+    TempFolder folder;
+    std::vector<std::string> lines;
+    ProcessRequest request = shell("pwd; cat; printf '%s\\n' \"$0\"", &lines);
+    request.arguments.push_back("a \"b\" $HOME;");
+    request.folder = folder.path();
+    runProcess(request);
+    EXPECT_THAT(lines, ElementsAre(std::filesystem::canonical(folder.path()).string(), "a \"b\" $HOME;"));
+}
+
+TEST(RunProcess, SaysWhyItCouldNotStart) {
+    TempFolder folder;
+    const std::pair<ProcessRequest, int> cases[] = {
+        {started("/nonexistent/program"), ENOENT},
+        {started(folder.write("not-executable", "#!/bin/sh\n")), EACCES},
+        {started("/bin/sh", {"-c", "true"}, folder.file("gone")), ENOENT},
+    };
+    for (const auto& [request, error] : cases) {
+        SCOPED_TRACE(request.program);
+        EXPECT_EQ(runProcess(request).startError, error);
+    }
+}
+
+// The program's own children are ended with it: the marker is never written.
+TEST(RunProcess, KillsTheWholeGroupAtTheTimeLimit) {
+    TempFolder folder;
+    ProcessRequest request = shell("(sleep 1; echo late > marker) & sleep 30");
+    request.folder = folder.path();
+    request.timeLimit = 300ms;
+    const auto start = std::chrono::steady_clock::now();
+    const ProcessRun run = runProcess(request);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+    EXPECT_TRUE(run.timedOut);
+    ASSERT_TRUE(WIFSIGNALED(run.status));
+    EXPECT_EQ(WTERMSIG(run.status), SIGKILL);
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_FALSE(folder.exists("marker"));
+}
+
+}  // namespace
+}  // namespace marlquin::platform
