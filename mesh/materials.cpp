@@ -91,7 +91,8 @@ bool findInAnyCase(const fs::path& objFolder, FoundFile& file) {
     fs::path onDisk = file.written.is_absolute() ? written : objFolder;
     for (const fs::path& part : file.written.relative_path()) {
         fs::path actual = part;
-        if (part != "." && part != ".." && !fs::exists(onDisk / part)) actual = entryInAnyCase(onDisk, part);
+        std::error_code error;
+        if (part != "." && part != ".." && !fs::exists(onDisk / part, error)) actual = entryInAnyCase(onDisk, part);
         if (actual.empty()) return false;
         written /= actual;
         onDisk /= actual;
@@ -133,37 +134,38 @@ std::string notFoundBecause(const fs::path& objFolder, std::string_view name) {
     }
 }
 
-// The warnings of one ReadMaterialLibraries call, the first few shown, the rest counted.
+// The warnings of one ReadMaterialLibraries call, held in the library: the first few as they are,
+// the rest counted.
 class Warnings {
 public:
-    Warnings(Job& job, const std::string& objPath)
-        : job_(job), objPath_(objPath), objName_(platform::FileNamePart(objPath)) {}
+    Warnings(MaterialLibrary& library, const std::string& objPath)
+        : library_(library), objPath_(objPath), objName_(platform::FileNamePart(objPath)) {}
     Warnings(const Warnings&) = delete;
     Warnings& operator=(const Warnings&) = delete;
 
     // A warning about the OBJ file itself, or about a library file and a line of it.
-    void operator()(const std::string& text) { (*this)(text, {objPath_}); }
-    void operator()(const std::string& text, Place place) {
+    void operator()(const std::string& text) { (*this)(text, objPath_, 0); }
+    void operator()(const std::string& text, const std::string& file, int32_t line) {
         if (shown_ < kWarningsShown) {
             ++shown_;
-            job_.ui.warning(text, place);
+            library_.hold({text, file, line});
         } else {
             ++unshown_;
         }
     }
 
-    void showCount() {
+    void holdCount() {
         if (unshown_ > 0)
-            job_.ui.warning(std::to_string(unshown_) + " more warnings about the material libraries of " + objName_ +
-                                " were not shown.",
-                            {objPath_});
+            library_.hold({std::to_string(unshown_) + " more warnings about the material libraries of " + objName_ +
+                               " were not shown.",
+                           objPath_});
         unshown_ = 0;
     }
 
     const std::string& objName() const { return objName_; }
 
 private:
-    Job& job_;
+    MaterialLibrary& library_;
     const std::string& objPath_;
     std::string objName_;
     int shown_ = 0;
@@ -220,9 +222,11 @@ std::optional<double> optionValue(std::string_view arguments, std::string_view o
 // One library file read into the library.
 class LibraryReading {
 public:
-    LibraryReading(MaterialLibrary& library, Warnings& warn, const fs::path& objFolder, const FoundFile& file)
+    LibraryReading(MaterialLibrary& library, Warnings& warn, const fs::path& objFolder, const FoundFile& file,
+                   ImagePathProblem problemOf)
         : library_(library),
           warn_(warn),
+          problemOf_(problemOf),
           objFolder_(objFolder),
           folder_(file.written.parent_path()),
           onDisk_(file.onDisk.string()),
@@ -397,16 +401,8 @@ private:
             return {};
         }
         std::string written = image->written.generic_string();
-        if (!isPlainPovString(written)) {
-            warn(what + inQuotes(written) + ofMaterial() +
-                  " has a double quote, a control character or a letter outside ASCII in its path, which a POV-Ray 3.7"
-                  " scene cannot name" + otherwise);
-            return {};
-        }
-        if (written.size() > kMostPovStringChars) {
-            warn(what + inQuotes(written) + ofMaterial() + " has a path of " + std::to_string(written.size()) +
-                 " characters, more than the " + std::to_string(kMostPovStringChars) +
-                 " a POV-Ray 3.7 string can hold" + otherwise);
+        if (const std::string problem = problemOf_(written); !problem.empty()) {
+            warn(what + inQuotes(written) + ofMaterial() + " " + problem + otherwise);
             return {};
         }
         if (image->caseDiffers)
@@ -416,10 +412,11 @@ private:
     }
 
     // A warning about the library, at the line being read (0 before the first).
-    void warn(const std::string& text) { warn_(text, {onDisk_, line_}); }
+    void warn(const std::string& text) { warn_(text, onDisk_, line_); }
 
     MaterialLibrary& library_;
     Warnings& warn_;
+    ImagePathProblem problemOf_;
     int32_t line_ = 0;
     const fs::path& objFolder_;
     fs::path folder_;  // of the library, relative to the OBJ file's folder, or absolute
@@ -431,6 +428,19 @@ private:
     std::optional<Colour> ambient_;
     int illum_ = -1;
 };
+
+// When a library was read, one warning names the store's materials that no library defines.
+void holdUndefinedMaterials(const NameList& names, MaterialLibrary& library, const std::string& objPath) {
+    if (library.filesRead() == 0) return;
+    std::string undefined;
+    for (int m = 1; m <= names.count(); ++m)
+        if (!library.find(names[static_cast<int16_t>(m)]))
+            undefined += (undefined.empty() ? "" : ", ") + inQuotes(names[static_cast<int16_t>(m)]);
+    if (!undefined.empty())
+        library.hold({"No material library defines " + excerpt(undefined, kQuotedTextLimit) +
+                          "; these materials keep the base texture.",
+                      objPath});
+}
 
 }  // namespace
 
@@ -452,50 +462,17 @@ ImageKind imageKindOf(std::string_view fileName) {
     return ImageKind::None;
 }
 
-std::string_view povImageKeyword(ImageKind kind) {
-    switch (kind) {
-        case ImageKind::None: return {};
-        case ImageKind::Png: return "png";
-        case ImageKind::Jpeg: return "jpeg";
-        case ImageKind::Tga: return "tga";
-        case ImageKind::Tiff: return "tiff";
-        case ImageKind::Ppm: return "ppm";
-        case ImageKind::Gif: return "gif";
-        case ImageKind::Bmp: return "bmp";
-        case ImageKind::Exr: return "exr";
-        case ImageKind::Hdr: return "hdr";
-    }
-    return {};
-}
-
-bool isPlainPovString(std::string_view text) {
-    return std::all_of(text.begin(), text.end(), [](char c) {
-        auto byte = static_cast<unsigned char>(c);
-        return byte >= 0x20 && byte < 0x7F && c != '"' && c != '\\';
-    });
-}
-
-const LibraryMaterial* MaterialLibrary::find(std::string_view name) const {
-    auto where = positions_.find(asciiFolded(name));
-    return where == positions_.end() ? nullptr : &materials_[where->second];
-}
-
-bool MaterialLibrary::add(LibraryMaterial material) {
-    auto [where, added] = positions_.try_emplace(asciiFolded(material.name), materials_.size());
-    if (added) materials_.push_back(std::move(material));
-    return added;
-}
-
-MaterialLibrary ReadMaterialLibraries(Job& job, const std::string& objPath, const std::vector<std::string>& mtllibTexts) {
+MaterialLibrary ReadMaterialLibraries(Job& job, const std::string& objPath, const std::vector<std::string>& mtllibTexts,
+                                      ImagePathProblem problemOf) {
     job.run.CurrentProcedure = "in ReadMaterialLibraries";
     MaterialLibrary library;
-    Warnings warn(job, objPath);
+    Warnings warn(library, objPath);
     const fs::path objFolder = fs::path(objPath).parent_path();
     std::set<fs::path> read;
 
     auto readLibrary = [&](const FoundFile& file) {
         if (!read.insert(file.onDisk).second) return;
-        LibraryReading(library, warn, objFolder, file).read();
+        LibraryReading(library, warn, objFolder, file, problemOf).read();
     };
     for (const std::string& text : mtllibTexts) {
         if (std::optional<FoundFile> whole = locate(objFolder, {}, text)) {
@@ -511,23 +488,14 @@ MaterialLibrary ReadMaterialLibraries(Job& job, const std::string& objPath, cons
                      notFoundBecause(objFolder, name) + "; its materials keep the base texture.");
         }
     }
-    warn.showCount();
+    warn.holdCount();
+    holdUndefinedMaterials(job.store.Materials, library, objPath);
     return library;
 }
 
-std::vector<const LibraryMaterial*> libraryMaterialsOf(Job& job, const MaterialLibrary& library) {
-    const NameList& names = job.store.Materials;
-    std::vector<const LibraryMaterial*> found(static_cast<std::size_t>(names.count()) + 1, nullptr);
-    std::string undefined;
-    for (int m = 1; m <= names.count(); ++m) {
-        found[m] = library.find(names[static_cast<int16_t>(m)]);
-        if (!found[m]) undefined += (undefined.empty() ? "" : ", ") + inQuotes(names[static_cast<int16_t>(m)]);
-    }
-    if (library.filesRead() > 0 && !undefined.empty())
-        job.ui.warning("No material library defines " + excerpt(undefined, kQuotedTextLimit) +
-                           "; these materials keep the base texture.",
-                       {job.run.SourceFile});
-    return found;
+void ReadMaterialLibraries(Job& job, ImagePathProblem problemOf) {
+    job.store.Library = ReadMaterialLibraries(job, job.run.SourceFile, job.store.MaterialLibraries, problemOf);
+    job.run.LibraryWarningsHeld = true;
 }
 
 }  // namespace marlquin

@@ -110,6 +110,7 @@ void InitialiseDataStore(Job& job) {
     s.Materials.clear();
     s.Groups.clear();
     s.MaterialLibraries.clear();
+    s.Library = {};
     s.trianglesMadeUpToFace = 0;
     s.BoundsMaxX = s.BoundsMaxY = s.BoundsMaxZ = 0;
     s.BoundsMinX = s.BoundsMinY = s.BoundsMinZ = 0;

@@ -7,6 +7,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "mesh/material_library.h"
+
 namespace marlquin {
 
 struct Job;
@@ -69,6 +71,8 @@ public:
     NameList Groups;
     // The text after "mtllib" on each such line of the file read, in file order.
     std::vector<std::string> MaterialLibraries;
+    // What those libraries define, read after the file (mesh/materials.h).
+    MaterialLibrary Library;
     double BoundsMaxX = 0, BoundsMaxY = 0, BoundsMaxZ = 0;
     double BoundsMinX = 0, BoundsMinY = 0, BoundsMinZ = 0;
     // Faces 1 to this count have triangles made from their corners.

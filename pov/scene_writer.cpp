@@ -7,12 +7,13 @@
 #include <vector>
 
 #include "mesh/job.h"
-#include "mesh/materials.h"
+#include "mesh/material_library.h"
 #include "numbers/from_text.h"
 #include "platform/paths.h"
 #include "pov/conventions.h"
 #include "pov/framing.h"
 #include "pov/pieces.h"
+#include "pov/pov_strings.h"
 #include "pov/writers.h"
 
 namespace marlquin {
@@ -112,15 +113,6 @@ void writeBaseTextureOrGrey(OutputFile& out) {
     out.line("    pigment { rgb <0.8, 0.8, 0.8> }");
     out.line("#end");
     out.line("}");
-}
-
-// For each material of the store, its definition in the material libraries of the OBJ file read
-// last (the one whose mesh the store holds), or nullptr. The definitions stay in library.
-LibraryMaterials readLibraryMaterials(Job& job, MaterialLibrary& library) {
-    library = ReadMaterialLibraries(job, job.run.SourceFile, job.store.MaterialLibraries);
-    LibraryMaterials found = libraryMaterialsOf(job, library);
-    job.run.CurrentProcedure = "in WriteuvPOVHeader";
-    return found;
 }
 
 bool isBlack(const Colour& c) { return c.red == 0 && c.green == 0 && c.blue == 0; }
@@ -244,8 +236,7 @@ void writeMaterialTexture(OutputFile& out, const ImagePaths& paths, const std::s
     out.line("}");
 }
 
-// found is empty, or holds an entry for every material of the store.
-void writeMaterialTextures(Job& job, OutputFile& out, const LibraryMaterials& found, const std::string& scenePath) {
+void writeMaterialTextures(Job& job, OutputFile& out, const std::string& scenePath) {
     const int16_t count = job.store.MaterialCount();
     if (job.run.MeshType != kPovRay37) {
         for (int m = 1; m <= count; ++m)
@@ -253,9 +244,9 @@ void writeMaterialTextures(Job& job, OutputFile& out, const LibraryMaterials& fo
         return;
     }
     const std::vector<std::string> identifiers = UniqueTextureIdentifiers(job);
+    const LibraryMaterials found = job.store.Library.materialsOf(job.store.Materials);
     const ImagePaths paths(job.run.SourceFile, scenePath);
-    for (int m = 1; m <= count; ++m)
-        writeMaterialTexture(out, paths, identifiers[static_cast<std::size_t>(m)], found.empty() ? nullptr : found[m]);
+    for (int m = 1; m <= count; ++m) writeMaterialTexture(out, paths, identifiers[static_cast<std::size_t>(m)], found[m]);
 }
 
 // POV-Ray 3.7 reads no identifier over its limit, so such a material's texture has a shorter one.
@@ -290,9 +281,10 @@ void WriteuvPOVHeader(Job& job, const std::string& outputBase) {
     CheckOverwrite(job, path);
     if (job.run.Cancelled) return;
     const bool forPovRay37 = job.run.MeshType == kPovRay37;
-    MaterialLibrary library;
-    const LibraryMaterials found = forPovRay37 ? readLibraryMaterials(job, library) : LibraryMaterials{};
-    if (forPovRay37) warnOfShortenedIdentifiers(job);
+    if (forPovRay37) {
+        showHeldLibraryWarnings(job);
+        warnOfShortenedIdentifiers(job);
+    }
 
     OutputFile out(job, path);
     writeDialectLines(out, job.run.MeshType);
@@ -305,7 +297,7 @@ void WriteuvPOVHeader(Job& job, const std::string& outputBase) {
         out.line("background {rgb<0.5,0.5,0.5>}");
         writeBaseTexture(out);
     }
-    writeMaterialTextures(job, out, found, path);
+    writeMaterialTextures(job, out, path);
     writeUnion(out, includeName);
     out.close();
 }

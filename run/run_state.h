@@ -21,6 +21,10 @@ struct RunState {
     std::string_view CurrentProcedure = "in unspecified";
     std::string AppTitle = "Marlquin";
     std::string SourceFile;  // the OBJ file being read, or read last (set by the reader)
+    // The material libraries of that file were read and what they had to say is not shown yet:
+    // the next POV-Ray 3.7 scene shows it, and the scenes of the other dialects, which do not use
+    // the libraries, stay silent.
+    bool LibraryWarningsHeld = false;
     int32_t LineTotal = 0;   // lines counted by the reader's sizing pass
     int32_t DegenerateCount = 0;
     int32_t MissingNormalCount = 0;

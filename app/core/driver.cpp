@@ -5,9 +5,11 @@
 
 #include "run/chunk_workers.h"
 #include "run/error.h"
+#include "mesh/materials.h"
 #include "mesh/reader.h"
 #include "platform/paths.h"
 #include "pov/conventions.h"
+#include "pov/pov_strings.h"
 #include "pov/writers.h"
 
 namespace marlquin {
@@ -71,15 +73,22 @@ void writeMeshAndScene(Job& job, MeshWriter meshWriter, const std::string& outpu
         fail(outputBase + ".*: the written files could not be put in place: " + error.message());
 }
 
+// The OBJ file, then the material libraries it names, which are read once for every scene
+// written from the store.
+void readSource(Job& job, const std::string& source) {
+    ReadOBJ(job, source);
+    if (!job.run.Cancelled) ReadMaterialLibraries(job, povImagePathProblem);
+}
+
 void ConvertFile(Job& job, const std::string& source, const std::string& base) {
-    if (!job.run.Cancelled) ReadOBJ(job, source);
+    if (!job.run.Cancelled) readSource(job, source);
     if (!job.run.Cancelled) writeMeshAndScene(job, convertWriterFor(job.run.MeshType), base);
 }
 
 void importEntry(Job& job, const Entry& entry) {
     job.run.DegenerateCount = 0;
     InitialiseDataStore(job);
-    if (!job.run.Cancelled) ReadOBJ(job, entry.SourcePath);
+    if (!job.run.Cancelled) readSource(job, entry.SourcePath);
 }
 
 void exportEntry(Job& job, const Entry& entry) {

@@ -1,7 +1,9 @@
 // Reads arbitrary bytes as an OBJ file, then writes every dialect and the obese-face scene to memory.
 #include "run/error.h"
+#include "mesh/materials.h"
 #include "mesh/reader.h"
 #include "mesh/store.h"
+#include "pov/pov_strings.h"
 #include "pov/writers.h"
 #include "tests/fuzz/fuzz_support.h"
 
@@ -41,6 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     run.OverwriteAnswer = true;
     try {
         ReadOBJ(job, file.path());
+        ReadMaterialLibraries(job, povImagePathProblem);
     } catch (const ConversionError&) {
         return 0;
     }

@@ -18,6 +18,19 @@ using testing::TempFolder;
 
 constexpr const char* kDefault = "";  // the expected image: none
 
+// A scene's rule for image paths, as the writers give one: this one cannot name a path that holds
+// "unnameable".
+std::string unnameable(std::string_view path) {
+    return path.find("unnameable") == std::string_view::npos ? std::string() : "cannot be named here";
+}
+
+// Reads the libraries as the driver does after an OBJ file, then shows what they had to say.
+MaterialLibrary readShowing(JobFixture& fixture, const std::string& objPath, const std::vector<std::string>& texts) {
+    MaterialLibrary library = ReadMaterialLibraries(fixture.job, objPath, texts, unnameable);
+    for (const HeldWarning& warning : library.warnings()) fixture.ui.warning(warning.text, {warning.file, warning.line});
+    return library;
+}
+
 struct Expected {
     const char* name;  // looked up as written here
     Colour diffuse;
@@ -52,7 +65,7 @@ protected:
 TEST_P(LibraryReadTest, ReadsWhatTheLibraryGives) {
     const LibraryCase& c = GetParam();
     SCOPED_TRACE(c.title);
-    MaterialLibrary library = ReadMaterialLibraries(fixture.job, folder.file("model.obj"), {"lib.mtl"});
+    MaterialLibrary library = readShowing(fixture, folder.file("model.obj"), {"lib.mtl"});
     EXPECT_EQ(library.filesRead(), 1);
     for (const Expected& e : c.expected) {
         SCOPED_TRACE(e.name);
@@ -146,7 +159,7 @@ TEST(LibraryLookTest, ReadsHighlightsGlowOpacityAndBumpMaps) {
                  "newmtl dull\nKs 1 1 1\nNs 10\nillum 1\n"
                  "newmtl mapped\nmap_d -imfchan m mask.png\nd 0\nbump -bm 0.3 bumps.tga\n"
                  "newmtl bumped\nmap_Bump bumps.tga\n");
-    MaterialLibrary library = ReadMaterialLibraries(fixture.job, folder.file("model.obj"), {"lib.mtl"});
+    MaterialLibrary library = readShowing(fixture, folder.file("model.obj"), {"lib.mtl"});
     const LibraryMaterial* shiny = library.find("shiny");
     const LibraryMaterial* dull = library.find("dull");
     const LibraryMaterial* mapped = library.find("mapped");
@@ -178,12 +191,14 @@ INSTANTIATE_TEST_SUITE_P(BadInput, LibraryReadTest, ::testing::Values(
                 {{"a", kGrey, 1, kDefault}, {"b", kGrey, 1, kDefault}},
                 {"\"skin.psd\" of the material \"a\" in lib.mtl is not of a kind POV-Ray reads",
                  "map_Kd of the material \"b\" in lib.mtl names no file"}},
-    LibraryCase{"image paths that a POV-Ray string cannot hold keep the colour",
-                "newmtl a\nKd 0 0 1\nmap_Kd say \"hi\".png\nnewmtl b\nmap_Kd \xC3\xBC.png\nnewmtl c\nmap_Kd tab\t.png\n",
-                {"say \"hi\".png", "\xC3\xBC.png", "tab\t.png"},
+    LibraryCase{"an image path that the scene's rule refuses keeps the colour, named as found, without the case note",
+                "newmtl a\nKd 0 0 1\nmap_Kd unnameable.png\nnewmtl b\nmap_Kd Maps\\UNNAMEABLE.png\nnewmtl c\nmap_d unnameable.png\nd 0\n",
+                {"unnameable.png", "maps/unnameable.png"},
                 {{"a", {0, 0, 1}, 1, kDefault}, {"b", kGrey, 1, kDefault}, {"c", kGrey, 1, kDefault}},
-                {"\"say \"hi\".png\" of the material \"a\" in lib.mtl has a double quote",
-                 "\"\xC3\xBC.png\" of the material \"b\"", "\"tab\t.png\" of the material \"c\""}},
+                {"The map_Kd image \"unnameable.png\" of the material \"a\" in lib.mtl cannot be named here; the material keeps its Kd colour.",
+                 "The map_Kd image \"maps/unnameable.png\" of the material \"b\" in lib.mtl cannot be named here",
+                 "The map_d image \"unnameable.png\" of the material \"c\" in lib.mtl cannot be named here; the material keeps its opacity.",
+                 "The material \"c\" in lib.mtl would be fully transparent (d 0)"}},
     LibraryCase{"names that hold a double quote or a control character are left out",
                 "newmtl say \"hi\"\nKd 1 1 1\nnewmtl bell\a\nnewmtl\nKd 1 0 0\nnewmtl ok\n", {},
                 {{"ok", kGrey, 1, kDefault}},
@@ -208,7 +223,7 @@ INSTANTIATE_TEST_SUITE_P(BadInput, LibraryReadTest, ::testing::Values(
 class LibraryFilesTest : public ::testing::Test {
 protected:
     MaterialLibrary read(const std::vector<std::string>& texts) {
-        return ReadMaterialLibraries(fixture.job, folder.file("model.obj"), texts);
+        return readShowing(fixture, folder.file("model.obj"), texts);
     }
     TempFolder folder;
     JobFixture fixture;
@@ -273,9 +288,9 @@ TEST(LibraryMaterialsOf, FindsEachStoreMaterialAndNamesTheUndefinedOnes) {
     folder.write("lib.mtl", "newmtl Skin\nnewmtl Hair\n");
     JobFixture fixture;
     for (const char* name : {"skin", "Cloth", "HAIR", "Shoe"}) fixture.store.Materials.add(name);
-    MaterialLibrary library = ReadMaterialLibraries(fixture.job, folder.file("model.obj"), {"lib.mtl"});
+    MaterialLibrary library = readShowing(fixture, folder.file("model.obj"), {"lib.mtl"});
 
-    std::vector<const LibraryMaterial*> found = libraryMaterialsOf(fixture.job, library);
+    std::vector<const LibraryMaterial*> found = library.materialsOf(fixture.store.Materials);
     ASSERT_EQ(found.size(), 5u);
     EXPECT_EQ(found[0], nullptr);
     EXPECT_EQ(found[1], library.find("Skin"));
@@ -284,10 +299,32 @@ TEST(LibraryMaterialsOf, FindsEachStoreMaterialAndNamesTheUndefinedOnes) {
     EXPECT_EQ(found[4], nullptr);
     EXPECT_THAT(fixture.ui.texts(), ::testing::ElementsAre("No material library defines \"Cloth\", \"Shoe\"; these "
                                                            "materials keep the base texture."));
+    EXPECT_EQ(fixture.ui.messages[0].file, folder.file("model.obj"));
 
     fixture.ui.messages.clear();  // without a library read, the missing library was the warning
-    libraryMaterialsOf(fixture.job, MaterialLibrary{});
+    readShowing(fixture, folder.file("model.obj"), {"gone.mtl"});
+    EXPECT_THAT(fixture.ui.texts(), ::testing::ElementsAre(HasSubstr("\"gone.mtl\" named by model.obj was not found")));
+}
+
+// Reading the libraries after the OBJ file shows nothing: the first POV-Ray 3.7 scene written
+// from the store shows what they had to say, once.
+TEST(LibraryWarningsHeld, AreShownOnceWhenAScenePicksThemUp) {
+    TempFolder folder;
+    folder.write("lib.mtl", "newmtl a\nKd 2 0 0\n");
+    JobFixture fixture;
+    fixture.store.MaterialLibraries = {"lib.mtl", "gone.mtl"};
+    fixture.run.SourceFile = folder.file("model.obj");
+    ReadMaterialLibraries(fixture.job, unnameable);
     EXPECT_TRUE(fixture.ui.messages.empty());
+    ASSERT_NE(fixture.store.Library.find("A"), nullptr);
+    EXPECT_DOUBLE_EQ(fixture.store.Library.find("A")->diffuse.red, 1);
+
+    showHeldLibraryWarnings(fixture.job);
+    showHeldLibraryWarnings(fixture.job);
+    EXPECT_THAT(fixture.ui.texts(), ::testing::ElementsAre(HasSubstr("Kd \"2\" of the material \"a\""),
+                                                           HasSubstr("\"gone.mtl\" named by model.obj")));
+    EXPECT_EQ(fixture.ui.messages[0].file, folder.file("lib.mtl"));
+    EXPECT_EQ(fixture.ui.messages[0].line, 2);
 }
 
 TEST(ImageKindOf, KnowsTheKindsPovRayReadsByExtension) {
@@ -298,15 +335,6 @@ TEST(ImageKindOf, KnowsTheKindsPovRayReadsByExtension) {
         {"png", ImageKind::None},    {"a.", ImageKind::None},    {"a.pngx", ImageKind::None}, {"dir.png/a", ImageKind::None},
     };
     for (auto [name, kind] : cases) EXPECT_EQ(imageKindOf(name), kind) << name;
-    EXPECT_EQ(povImageKeyword(ImageKind::Jpeg), "jpeg");
-    EXPECT_EQ(povImageKeyword(ImageKind::Tiff), "tiff");
-    EXPECT_EQ(povImageKeyword(ImageKind::None), "");
-}
-
-TEST(IsPlainPovString, RefusesWhatAPovRayStringWouldChange) {
-    for (const char* text : {"", "a b/c#1.png", "../x~y!.tga", "/abs/path/(1).png"}) EXPECT_TRUE(isPlainPovString(text)) << text;
-    for (const char* text : {"a\"b", "a\\b", "a\tb", "a\x7f", "caf\xC3\xA9.png", "\x1b[0m"})
-        EXPECT_FALSE(isPlainPovString(text)) << text;
 }
 
 }  // namespace

@@ -9,7 +9,9 @@
 #include <fstream>
 #include <iterator>
 
+#include "mesh/materials.h"
 #include "run/error.h"
+#include "pov/pov_strings.h"
 #include "pov/writers.h"
 #include "tests/pov/test_meshes.h"
 #include "tests/support/temp_folder.h"
@@ -60,7 +62,8 @@ class SceneFor37 : public ::testing::Test {
 protected:
     // Writes the scene of the store's mesh as read from model.obj, here given by its mtllib lines
     // (nullptr for none; the file itself is not read again), with the library model.mtl (none when
-    // nullptr) and the image files (made empty, folders included).
+    // nullptr) and the image files (made empty, folders included), read as the driver reads them
+    // after the OBJ file.
     std::string write(const char* obj, const char* mtl, const std::vector<const char*>& files,
                       int16_t meshType = kPovRay37, const std::string& base = {}) {
         for (const char* file : files) {
@@ -70,6 +73,7 @@ protected:
         if (mtl) folder.write("model.mtl", mtl);
         if (obj) m.store.MaterialLibraries = mtllibTexts(obj);
         m.run.SourceFile = folder.file("model.obj");
+        ReadMaterialLibraries(m.job, povImagePathProblem);
         m.run.MeshType = meshType;
         const std::string written = base.empty() ? folder.file("figure") : base;
         WriteuvPOVHeader(m.job, written);

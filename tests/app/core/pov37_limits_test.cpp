@@ -8,6 +8,8 @@
 #include <filesystem>
 
 #include "app/core/driver.h"
+#include "mesh/materials.h"
+#include "pov/pov_strings.h"
 #include "pov/writers.h"
 #include "tests/pov/pov_test_support.h"
 #include "tests/support/temp_folder.h"
@@ -72,6 +74,7 @@ TEST_F(Pov37Limits, LongTextureNamesAndImagePathsReachPovRay37AsItCanReadThem) {
     mesh.triangulate();
     store.MaterialLibraries = {"model.mtl"};
     run.SourceFile = folder.file("model.obj");
+    ReadMaterialLibraries(job, povImagePathProblem);
     run.MeshType = kPovRay37;
     WritePOV37Mesh2(job, folder.file("model"));
     WriteuvPOVHeader(job, folder.file("model"));
