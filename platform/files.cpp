@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 
@@ -21,6 +22,37 @@ PathKind pathKind(const std::string& path) {
 namespace {
 
 std::error_code lastError() { return {errno, std::generic_category()}; }
+
+// Reads until the buffer is full or the file ends; -1 on an error.
+ssize_t readFully(int fd, char* buffer, std::size_t size) {
+    std::size_t got = 0;
+    while (got < size) {
+        const ssize_t part = ::read(fd, buffer + got, size - got);
+        if (part < 0 && errno == EINTR) continue;
+        if (part < 0) return -1;
+        if (part == 0) break;
+        got += static_cast<std::size_t>(part);
+    }
+    return static_cast<ssize_t>(got);
+}
+
+// Whether two regular files hold the same bytes; false when either cannot be read.
+bool sameContent(const std::string& a, const std::string& b) {
+    struct stat infoA {}, infoB {};
+    if (::stat(a.c_str(), &infoA) != 0 || ::lstat(b.c_str(), &infoB) != 0) return false;
+    if (!S_ISREG(infoA.st_mode) || !S_ISREG(infoB.st_mode) || infoA.st_size != infoB.st_size) return false;
+    const int fdA = ::open(a.c_str(), O_RDONLY | O_CLOEXEC), fdB = ::open(b.c_str(), O_RDONLY | O_CLOEXEC);
+    bool same = fdA >= 0 && fdB >= 0;
+    std::vector<char> bufferA(1 << 16), bufferB(1 << 16);
+    while (same) {
+        const ssize_t gotA = readFully(fdA, bufferA.data(), bufferA.size()), gotB = readFully(fdB, bufferB.data(), bufferB.size());
+        same = gotA == gotB && gotA >= 0 && std::equal(bufferA.begin(), bufferA.begin() + std::max<ssize_t>(gotA, 0), bufferB.begin());
+        if (gotA <= 0) break;
+    }
+    if (fdA >= 0) ::close(fdA);
+    if (fdB >= 0) ::close(fdB);
+    return same;
+}
 
 class OutputErrors final : public std::error_category {
 public:
@@ -58,6 +90,8 @@ public:
         return ::close(fd) == 0 ? std::error_code{} : lastError();
     }
     std::error_code checkName() const override { return checkOutputName(path_); }
+    std::string name() const override { return path_; }
+    bool matchesPlaced() const override { return sameContent(partPath_, path_); }
     std::error_code close() override {
         std::error_code error = finish();
         std::lock_guard lock(cleanupLock());
@@ -132,6 +166,16 @@ std::error_code FileUnit::commit() {
         if (std::error_code error = target->close()) return error;
     kept_.clear();
     return {};
+}
+
+void FileUnit::dropUnchanged() {
+    std::erase_if(kept_, [](const std::unique_ptr<OutputTarget>& target) { return target->matchesPlaced(); });
+}
+
+std::vector<std::string> FileUnit::names() const {
+    std::vector<std::string> names;
+    for (const auto& target : kept_) names.push_back(target->name());
+    return names;
 }
 
 FileSystem& localFileSystem() {

@@ -29,6 +29,11 @@ public:
     // or a pipe), or no error.
     virtual std::error_code checkName() const { return {}; }
     virtual std::error_code close() = 0;
+    // The name the file takes at its close, when the target knows it.
+    virtual std::string name() const { return {}; }
+    // After finish(): whether the file holds byte for byte what the file at its name holds now;
+    // false when that cannot be told.
+    virtual bool matchesPlaced() const { return false; }
 };
 
 class FileSystem {
@@ -47,6 +52,11 @@ class FileUnit {
 public:
     void keep(std::unique_ptr<OutputTarget> finished) { kept_.push_back(std::move(finished)); }
     std::error_code commit();
+    // Drops the kept files that hold just what the files at their names hold, so that those stay
+    // untouched, their times included.
+    void dropUnchanged();
+    // The names of the files kept.
+    std::vector<std::string> names() const;
 
 private:
     std::vector<std::unique_ptr<OutputTarget>> kept_;

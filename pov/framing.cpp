@@ -189,7 +189,82 @@ Fits fitsOf(const MeshStore& s, const std::vector<uint8_t>& used, const Framing&
     return fits;
 }
 
+// Directions spread evenly over the sphere (a Fibonacci lattice), and the axes and diagonals,
+// along which a model's outline is taken.
+std::vector<Vector3> outlineDirections() {
+    std::vector<Vector3> directions;
+    for (int x = -1; x <= 1; ++x)
+        for (int y = -1; y <= 1; ++y)
+            for (int z = -1; z <= 1; ++z)
+                if (x != 0 || y != 0 || z != 0) directions.push_back({double(x), double(y), double(z)});
+    constexpr int kSpread = 72;
+    const double golden = std::numbers::pi * (3 - std::sqrt(5.0));
+    for (int i = 0; i < kSpread; ++i) {
+        const double y = 1 - (i + 0.5) * 2 / kSpread, r = std::sqrt(1 - y * y);
+        directions.push_back({r * std::cos(golden * i), y, r * std::sin(golden * i)});
+    }
+    return directions;
+}
+
+// The farthest used vertex along each direction.
+struct Farthest {
+    std::vector<double> reach;
+    std::vector<std::size_t> vertex;  // 0: none
+    explicit Farthest(std::size_t directions)
+        : reach(directions, -std::numeric_limits<double>::max()), vertex(directions, 0) {}
+};
+
+MeshStore storeOfPoints(const std::vector<PointRecord>& points) {
+    MeshStore s;
+    for (const PointRecord& p : points) s.addVertex(p);
+    // Faces of up to kCorners of the points each, all of them triangulated and so used.
+    constexpr int32_t kCorners = 30000;
+    for (int32_t first = 1; first <= s.VertexCount(); first += kCorners) {
+        const int32_t count = std::min(kCorners, s.VertexCount() - first + 1);
+        s.Faces.push_back({static_cast<int32_t>(s.Corners.size()), static_cast<int16_t>(std::max(count, 3)), 0, 0});
+        for (int32_t k = 0; k < std::max(count, 3); ++k) s.Corners.push_back({first + std::min(k, count - 1), 0, 0});
+    }
+    s.trianglesMadeUpToFace = s.FaceCount();
+    return s;
+}
+
 }  // namespace
+
+std::vector<PointRecord> outlineOf(const MeshStore& s, unsigned threads) {
+    threads = threadsFor(threads);
+    static const std::vector<Vector3> directions = outlineDirections();
+    const std::vector<uint8_t> used = usedVertices(s, threads);
+    std::vector<Farthest> parts(used.size() / kPerChunk + 1, Farthest(directions.size()));
+    inChunks(used.size(), threads, [&](std::size_t chunk, std::size_t first, std::size_t end) {
+        Farthest& part = parts[chunk];
+        for (std::size_t v = first; v < end; ++v) {
+            if (!used[v]) continue;
+            const Vector3 p = povPoint(s.Vertices[v]);
+            for (std::size_t d = 0; d < directions.size(); ++d)
+                if (const double reach = dot(p, directions[d]); reach > part.reach[d]) {
+                    part.reach[d] = reach;
+                    part.vertex[d] = v;
+                }
+        }
+    });
+    Farthest all(directions.size());
+    for (const Farthest& part : parts)
+        for (std::size_t d = 0; d < directions.size(); ++d)
+            if (part.vertex[d] != 0 && part.reach[d] > all.reach[d]) {
+                all.reach[d] = part.reach[d];
+                all.vertex[d] = part.vertex[d];
+            }
+    std::sort(all.vertex.begin(), all.vertex.end());
+    all.vertex.erase(std::unique(all.vertex.begin(), all.vertex.end()), all.vertex.end());
+    std::vector<PointRecord> outline;
+    for (std::size_t v : all.vertex)
+        if (v != 0) outline.push_back(s.Vertices[v]);
+    return outline;
+}
+
+Framing framePoints(const std::vector<PointRecord>& points, CameraView view, unsigned threads) {
+    return frameModel(storeOfPoints(points), view, threads);
+}
 
 Framing frameModel(const MeshStore& s, CameraView view, unsigned threads) {
     threads = threadsFor(threads);

@@ -38,4 +38,11 @@ inline constexpr double kFill = 0.85;
 // threads: as for threadsFor.
 Framing frameModel(const MeshStore& store, CameraView view, unsigned threads = 0);
 
+// The used vertices that stand out farthest in one of many directions spread around the model, in
+// the store's axes: framed together, the outlines of several models frame all of them to within
+// a fraction of a percent of their size, as their vertices would.
+std::vector<PointRecord> outlineOf(const MeshStore& store, unsigned threads = 0);
+// Frames the points as frameModel frames a model whose vertices they are.
+Framing framePoints(const std::vector<PointRecord>& points, CameraView view, unsigned threads = 0);
+
 }  // namespace marlquin

@@ -14,6 +14,7 @@
 #include "pov/framing.h"
 #include "pov/pieces.h"
 #include "pov/pov_strings.h"
+#include "pov/scene_parts.h"
 #include "pov/writers.h"
 
 namespace marlquin {
@@ -21,6 +22,8 @@ namespace marlquin {
 namespace {
 
 using LibraryMaterials = std::vector<const LibraryMaterial*>;
+
+}  // namespace
 
 void writeDialectLines(OutputFile& out, int16_t meshType) {
     if (meshType == 0) {
@@ -32,6 +35,8 @@ void writeDialectLines(OutputFile& out, int16_t meshType) {
         out.line("#version unofficial MegaPOV 0.5;");
     }
 }
+
+namespace {
 
 // The camera looks at the middle of the box from twice its largest extent in front of it.
 void writeCameraAndLights(OutputFile& out, const MeshStore& s) {
@@ -61,11 +66,17 @@ void putPlaceFromTarget(OutputFile& out, const Framing& f, const Vector3& direct
     putVector(out, direction);
 }
 
+}  // namespace
+
+void writeBoxView(OutputFile& out, const MeshStore& box) {
+    writeCameraAndLights(out, box);
+    out.line("background {rgb<0.5,0.5,0.5>}");
+}
+
 // The camera frames the model (see Framing) at any picture size; a key light stands near the
 // camera, above it and to its left, a fainter fill light on the other side, so that a face toward
 // the camera shows about its own colour and no side is black.
-void writeFramedCameraAndLights(OutputFile& out, const MeshStore& s, CameraView view, unsigned threads) {
-    const Framing f = frameModel(s, view, threads);
+void writeFramedView(OutputFile& out, const Framing& f) {
     out.line("#declare MarlquinViewAspect = image_width / image_height;");
     out.append("#declare MarlquinViewDistance = max(", Signed{f.heightFit});
     for (const WidthFit& fit : f.widthFits) out.append(", ", Signed{fit.at}, " + ", Bare{fit.perAspect}, " / MarlquinViewAspect");
@@ -89,6 +100,8 @@ void writeFramedCameraAndLights(OutputFile& out, const MeshStore& s, CameraView 
     out.line("#default { finish { ambient 0.12 diffuse 0.75 } }");
     out.line("background {rgb<0.03,0.04,0.06>}");
 }
+
+namespace {
 
 void writeBaseTexture(OutputFile& out) {
     out.line("#declare ", kBaseTexture, " = texture");
@@ -115,6 +128,17 @@ void writeBaseTextureOrGrey(OutputFile& out) {
     out.line("}");
 }
 
+}  // namespace
+
+void writeBaseTextureFor(OutputFile& out, int16_t meshType) {
+    if (meshType == kPovRay37)
+        writeBaseTextureOrGrey(out);
+    else
+        writeBaseTexture(out);
+}
+
+namespace {
+
 bool isBlack(const Colour& c) { return c.red == 0 && c.green == 0 && c.blue == 0; }
 
 void putColour(OutputFile& out, const Colour& c) {
@@ -128,34 +152,29 @@ void putColourPigment(OutputFile& out, const LibraryMaterial& m) {
     out.append(", ", Bare{m.transmit()}, "> }");
 }
 
-// The images a scene names, relative to the scene's folder (or absolute), so that the scene finds
-// them wherever it is written; the libraries give them relative to the OBJ file's folder.
-class ImagePaths {
-public:
-    ImagePaths(const std::string& objPath, const std::string& scenePath)
-        : objFolder_(absoluteFolder(objPath)), sceneFolder_(absoluteFolder(scenePath)) {}
+}  // namespace
 
-    // Empty when the path cannot stand in a POV-Ray string.
-    std::string fromScene(const std::string& image) const {
-        const std::filesystem::path path(image);
-        if (path.is_absolute() || objFolder_ == sceneFolder_) return image;
-        const std::filesystem::path onDisk = (objFolder_ / path).lexically_normal();
-        std::string relative = onDisk.lexically_relative(sceneFolder_).generic_string();
-        if (!relative.empty() && isPlainPovString(relative)) return relative;
-        std::string absolute = onDisk.generic_string();
-        return isPlainPovString(absolute) ? absolute : std::string();
-    }
+ImagePaths::ImagePaths(const std::string& objPath, const std::string& scenePath)
+    : objFolder_(absoluteFolder(objPath)), sceneFolder_(absoluteFolder(scenePath)) {}
 
-private:
-    static std::filesystem::path absoluteFolder(const std::string& file) {
-        std::error_code error;
-        std::filesystem::path folder = std::filesystem::path(file).parent_path();
-        std::filesystem::path absolute = std::filesystem::absolute(folder.empty() ? "." : folder, error);
-        return (error ? folder : absolute).lexically_normal();
-    }
+std::string ImagePaths::fromScene(const std::string& image) const {
+    const std::filesystem::path path(image);
+    if (path.is_absolute() || objFolder_ == sceneFolder_) return image;
+    const std::filesystem::path onDisk = (objFolder_ / path).lexically_normal();
+    std::string relative = onDisk.lexically_relative(sceneFolder_).generic_string();
+    if (!relative.empty() && isPlainPovString(relative)) return relative;
+    std::string absolute = onDisk.generic_string();
+    return isPlainPovString(absolute) ? absolute : std::string();
+}
 
-    std::filesystem::path objFolder_, sceneFolder_;
-};
+std::filesystem::path ImagePaths::absoluteFolder(const std::string& file) {
+    std::error_code error;
+    std::filesystem::path folder = std::filesystem::path(file).parent_path();
+    std::filesystem::path absolute = std::filesystem::absolute(folder.empty() ? "." : folder, error);
+    return (error ? folder : absolute).lexically_normal();
+}
+
+namespace {
 
 // The finish of highlights (Ks, with Ns as their sharpness) and of a glow (Ke), if any.
 void writeFinish(OutputFile& out, const LibraryMaterial& m) {
@@ -215,6 +234,8 @@ void writePigment(OutputFile& out, const ImagePaths& paths, const LibraryMateria
     if (!mask.empty()) out.line("#end");
 }
 
+}  // namespace
+
 void writeMaterialTexture(OutputFile& out, const ImagePaths& paths, const std::string& identifier, const LibraryMaterial* m) {
     if (m == nullptr) {
         out.line("#declare ", identifier, " = texture {", kBaseTexture, "}");
@@ -235,6 +256,8 @@ void writeMaterialTexture(OutputFile& out, const ImagePaths& paths, const std::s
     writeFinish(out, *m);
     out.line("}");
 }
+
+namespace {
 
 void writeMaterialTextures(Job& job, OutputFile& out, const std::string& scenePath) {
     const int16_t count = job.store.MaterialCount();
@@ -262,16 +285,16 @@ void warnOfShortenedIdentifiers(Job& job) {
     job.run.CurrentProcedure = "in WriteuvPOVHeader";
 }
 
-void writeUnion(OutputFile& out, const std::string& includeName) {
+}  // namespace
+
+void writeUnion(OutputFile& out, std::string_view includeArgument) {
     out.line("#declare ConvObject =");
     out.line("union");
     out.line("{");
-    out.line("    #include \"", includeName, "\"");
+    out.line("    #include ", includeArgument);
     out.line("}");
     out.line("object {ConvObject}");
 }
-
-}  // namespace
 
 void WriteuvPOVHeader(Job& job, const std::string& outputBase) {
     job.run.CurrentProcedure = "in WriteuvPOVHeader";
@@ -289,16 +312,13 @@ void WriteuvPOVHeader(Job& job, const std::string& outputBase) {
     OutputFile out(job, path);
     writeDialectLines(out, job.run.MeshType);
     writeBoundsDeclarations(out, job.store);
-    if (forPovRay37) {
-        writeFramedCameraAndLights(out, job.store, job.run.View, job.run.ThreadsPerFile);
-        writeBaseTextureOrGrey(out);
-    } else {
-        writeCameraAndLights(out, job.store);
-        out.line("background {rgb<0.5,0.5,0.5>}");
-        writeBaseTexture(out);
-    }
+    if (forPovRay37)
+        writeFramedView(out, frameModel(job.store, job.run.View, job.run.ThreadsPerFile));
+    else
+        writeBoxView(out, job.store);
+    writeBaseTextureFor(out, job.run.MeshType);
     writeMaterialTextures(job, out, path);
-    writeUnion(out, includeName);
+    writeUnion(out, "\"" + includeName + "\"");
     out.close();
 }
 

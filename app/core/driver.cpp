@@ -132,10 +132,7 @@ void runAction(Job& job, std::span<const Entry> entries) {
 
 void reportError(Job& job, std::string_view description) {
     job.ui.beep();
-    std::string report = "An unexpected error was encountered while ";
-    report.append(job.run.CurrentAction).append(" ").append(job.run.CurrentProcedure).append(" procedure : ");
-    report.append(description);
-    job.ui.reportError(report);
+    job.ui.reportError(errorReportOf(job.run, description));
 }
 
 }  // namespace
@@ -199,13 +196,23 @@ RunOutcome Execute_Procedure(Job& job, std::span<const std::string> selectedSour
 }
 
 RunOutcome Execute_Procedure(Job& job, std::span<const Entry> selected) {
+    return runAsAction(job, [&] { runAction(job, selected); });
+}
+
+std::string errorReportOf(const RunState& run, std::string_view description) {
+    std::string report = "An unexpected error was encountered while ";
+    report.append(run.CurrentAction).append(" ").append(run.CurrentProcedure).append(" procedure : ");
+    return report.append(description);
+}
+
+RunOutcome runAsAction(Job& job, const std::function<void()>& work) {
     RunState& run = job.run;
     run.OverwriteAnswer = false;
     SetBusy(job, true);
     run.CurrentProcedure = "in unspecified";
     RunOutcome outcome = RunOutcome::Done;
     try {
-        runAction(job, selected);
+        work();
     } catch (const ConversionError& error) {
         reportError(job, error.description());
         outcome = RunOutcome::Failed;

@@ -1,6 +1,7 @@
 #pragma once
 // The run driver: the four actions over a list of source files, the writer table, the run's
 // busy and idle states, cancel, and the single error report.
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -36,6 +37,13 @@ struct Entry {
     std::string SourcePath;
     std::string OutputBase;
 };
+
+// The text of the single error report, naming what the run was doing when the error came.
+std::string errorReportOf(const RunState& run, std::string_view description);
+
+// Runs the work as a run of an action: OverwriteAnswer cleared, busy, any error it throws ending
+// it in the single error report, then idle (with the beep and "Cancelled by User").
+RunOutcome runAsAction(Job& job, const std::function<void()>& work);
 
 // Runs the action named by job.run.CurrentAction over the selected entries, in order.
 RunOutcome Execute_Procedure(Job& job, std::span<const Entry> selected);

@@ -89,6 +89,36 @@ TEST(FileUnits, TakeTheirPlacesOnlyTogether) {
     EXPECT_EQ(entriesIn(folder.path()), 2u);
 }
 
+// Files that would be written with what they hold already are left alone, times and all, so that
+// nothing made from them looks out of date; a link to a file of the same content is replaced.
+TEST(FileUnits, LeaveFilesOfTheSameContentUntouched) {
+    TempFolder folder;
+    const std::string same = folder.write("same.inc", "mesh");
+    const std::string longer = folder.write("longer.inc", "mesh");
+    const std::string changed = folder.write("changed.inc", "mesh");
+    const std::string target = folder.write("target.inc", "mesh");
+    fs::create_symlink(target, folder.file("link.inc"));
+    const auto before = fs::last_write_time(same);
+    FileUnit unit;
+    for (const auto& [name, content] : {std::pair{"same.inc", "mesh"}, {"longer.inc", "mesh2"}, {"changed.inc", "mash"},
+                                         {"link.inc", "mesh"}, {"new.inc", "mesh"}}) {
+        std::error_code error;
+        auto written = localFileSystem().create(folder.file(name), error);
+        ASSERT_TRUE(written) << error.message();
+        EXPECT_FALSE(written->write(content, 4 + (std::string_view(content) == "mesh2")));
+        EXPECT_FALSE(written->finish());
+        unit.keep(std::move(written));
+    }
+    unit.dropUnchanged();
+    EXPECT_EQ(unit.names(), (std::vector<std::string>{longer, changed, folder.file("link.inc"), folder.file("new.inc")}));
+    ASSERT_FALSE(unit.commit());
+    EXPECT_EQ(fs::last_write_time(same), before);
+    EXPECT_EQ(folder.read("longer.inc"), "mesh2");
+    EXPECT_EQ(folder.read("changed.inc"), "mash");
+    EXPECT_FALSE(fs::is_symlink(folder.file("link.inc")));
+    EXPECT_EQ(entriesIn(folder.path()), 6u) << "nothing is left beside them";
+}
+
 // A name taken by a folder after its file was kept aside stops the whole unit before any rename.
 TEST(FileUnits, ANameTakenMeanwhileLeavesEveryFileAsItWas) {
     TempFolder folder;

@@ -69,6 +69,29 @@ TEST_P(SpreadFraming, IsTheFramingOfTheSamePointsInOneChunk) {
     }
 }
 
+// Several models framed together through their outlines: about as all their vertices frame them,
+// and never tighter than the vertices need.
+TEST_P(SpreadFraming, OfOutlinesIsThatOfAllTheirVertices) {
+    const std::vector<PointRecord> points = scatteredPoints(3000);
+    JobFixture first, second, both;
+    const std::vector<PointRecord> firstHalf(points.begin(), points.begin() + 1500), secondHalf(points.begin() + 1500, points.end());
+    buildModel(first, firstHalf, 2);
+    buildModel(second, secondHalf, 0);
+    buildModel(both, points, 0);
+    std::vector<PointRecord> outlines = outlineOf(first.store, 4);
+    const std::vector<PointRecord> outline2 = outlineOf(second.store, 1);
+    EXPECT_LT(outlines.size(), 200u);
+    outlines.insert(outlines.end(), outline2.begin(), outline2.end());
+    const Framing expected = frameModel(both.store, GetParam(), 1);
+    const Framing f = framePoints(outlines, GetParam(), 1);
+    EXPECT_EQ(f.view, expected.view);
+    EXPECT_NEAR(f.target.x, expected.target.x, 0.02);
+    EXPECT_NEAR(f.target.y, expected.target.y, 0.02);
+    EXPECT_NEAR(f.target.z, expected.target.z, 0.02);
+    EXPECT_LE(f.heightFit, expected.heightFit);
+    EXPECT_GT(f.heightFit, 0.99 * expected.heightFit);
+}
+
 INSTANTIATE_TEST_SUITE_P(Views, SpreadFraming, ::testing::Values(CameraView::Automatic, CameraView::ThreeQuarter, CameraView::Top));
 
 }  // namespace

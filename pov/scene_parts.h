@@ -1,0 +1,50 @@
+#pragma once
+// The parts of a scene file in their order, which the scene of one model and the scene of an
+// animation share: the dialect's first lines, the bounds (pov/pieces.h), the camera, lights and
+// background, the base texture, the materials' textures, and the union that includes the mesh.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "mesh/material_library.h"
+#include "mesh/store.h"
+#include "pov/framing.h"
+#include "pov/output.h"
+
+namespace marlquin {
+
+void writeDialectLines(OutputFile& out, int16_t meshType);
+
+// The camera and two lights placed from the store's bounding box, and a grey background: the
+// view of the dialects other than POV-Ray 3.7.
+void writeBoxView(OutputFile& out, const MeshStore& box);
+// POV-Ray 3.7's camera at the framing, its key and fill lights, and a dark background.
+void writeFramedView(OutputFile& out, const Framing& framing);
+
+// Marlquin_Texture: the image Marlquin.tga (for POV-Ray 3.7 only when it is there).
+void writeBaseTextureFor(OutputFile& out, int16_t meshType);
+
+// The images a scene names, relative to the scene's folder (or absolute), so that the scene finds
+// them wherever it is written; the libraries give them relative to the OBJ file's folder.
+class ImagePaths {
+public:
+    ImagePaths(const std::string& objPath, const std::string& scenePath);
+    // Empty when the path cannot stand in a POV-Ray string.
+    std::string fromScene(const std::string& image) const;
+
+private:
+    static std::filesystem::path absoluteFolder(const std::string& file);
+
+    std::filesystem::path objFolder_, sceneFolder_;
+};
+
+// The texture of a material: from its definition in a library (POV-Ray 3.7), or the base texture
+// when it has none (m is nullptr).
+void writeMaterialTexture(OutputFile& out, const ImagePaths& paths, const std::string& identifier, const LibraryMaterial* m);
+
+// The mesh wrapped in the union ConvObject, and the object; includeArgument is what follows
+// "#include": a name in double quotes, or an expression that gives one.
+void writeUnion(OutputFile& out, std::string_view includeArgument);
+
+}  // namespace marlquin
