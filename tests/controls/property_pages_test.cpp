@@ -133,6 +133,98 @@ private slots:
         QVERIFY(page->optActivateMethod[0]->isChecked());
     }
 
+    // Each page checks the option of the first control's method, its default included, on a
+    // fresh page and on one that showed a control of the other method before.
+    void pageChecksTheFirstControlsMethod_data() {
+        QTest::addColumn<bool>("trelliq");
+        QTest::addColumn<int>("method");
+        QTest::addColumn<bool>("reselected");
+        for (bool reselected : {false, true}) {
+            const char* when = reselected ? " after the other" : "";
+            QTest::addRow("Hookmere Use Event (default)%s", when) << false << int{kUseEvent} << reselected;
+            QTest::addRow("Hookmere Direct Call%s", when) << false << int{kDirectCall} << reselected;
+            QTest::addRow("Trelliq Hook Method (default)%s", when) << true << kHookMethod << reselected;
+            QTest::addRow("Trelliq Parent Window%s", when) << true << kParentWindow << reselected;
+        }
+    }
+    void pageChecksTheFirstControlsMethod() {
+        QFETCH(bool, trelliq);
+        QFETCH(int, method);
+        QFETCH(bool, reselected);
+        StandInForm f;
+        const int other = 1 - method;
+        std::unique_ptr<PropertyPageSite> site;
+        std::array<QRadioButton*, 2> options{};
+        std::vector<UserControl*> shown, before;
+        if (trelliq) {
+            if (method != kHookMethod) f.trelliqs[0]->setActivateMethod(method);
+            f.trelliqs[1]->setActivateMethod(other);
+            auto* page = new TrelliqPP;
+            options = page->optActivateMethod;
+            shown = StandInForm::first(f.trelliqs, 1);
+            before = {f.trelliqs[1].get()};
+            site = std::make_unique<PropertyPageSite>(page, reselected ? before : shown);
+        } else {
+            if (method != kUseEvent) f.hookmeres[0]->setMessageMethod(method);
+            f.hookmeres[1]->setMessageMethod(other);
+            auto* page = new HookmerePP;
+            options = page->optMsgMethod;
+            shown = StandInForm::first(f.hookmeres, 1);
+            before = {f.hookmeres[1].get()};
+            site = std::make_unique<PropertyPageSite>(page, reselected ? before : shown);
+        }
+        if (reselected) {
+            QVERIFY(options[other]->isChecked());
+            site->page()->setSelectedControls(shown);
+        }
+        QVERIFY(options[method]->isChecked());
+        QVERIFY(!options[other]->isChecked());
+        QVERIFY(!site->page()->Changed());
+    }
+
+    // Typing into one of the four limit boxes and applying sets that limit, and only that one, on
+    // every selected control; 4500 twips are 300 pixels by each limit's conversion.
+    void trelliqEditedLimitIsTheOnlyOneApplied_data() {
+        QTest::addColumn<int>("box");
+        QTest::addColumn<int>("selected");
+        const char* const names[] = {"minimum width", "maximum width", "minimum height", "maximum height"};
+        for (int selected : {1, 3})
+            for (int box = 0; box < 4; ++box) QTest::addRow("%s, %d selected", names[box], selected) << box << selected;
+    }
+    void trelliqEditedLimitIsTheOnlyOneApplied() {
+        QFETCH(int, box);
+        QFETCH(int, selected);
+        using Limits = std::array<std::int32_t, 4>;
+        auto limitsOf = [](const Trelliq& t) {
+            return Limits{t.widthMinPixels(), t.widthMaxPixels(), t.heightMinPixels(), t.heightMaxPixels()};
+        };
+        StandInForm f;
+        std::vector<Limits> expected;
+        for (int i = 0; i < 3; ++i) {
+            Trelliq& t = *f.trelliqs[i];
+            t.setWidthMin(1500 + 150 * i);
+            t.setWidthMax(9000 + 150 * i);
+            t.setHeightMin(3000 + 150 * i);
+            t.setHeightMax(7500 + 150 * i);
+            expected.push_back(limitsOf(t));
+            if (i < selected) expected.back()[box] = 300;
+        }
+        auto* page = new TrelliqPP;
+        PropertyPageSite site(page, StandInForm::first(f.trelliqs, selected));
+        showPainted(site);
+        QLineEdit* boxes[] = {page->txtWidthMin, page->txtWidthMax, page->txtHeightMin, page->txtHeightMax};
+        boxes[box]->selectAll();
+        QTest::keyClicks(boxes[box], "4500");
+        QTest::mouseClick(site.applyButton(), Qt::LeftButton);
+        const char* const names[] = {"WidthMin", "WidthMax", "HeightMin", "HeightMax"};
+        for (int i = 0; i < 3; ++i) {
+            const Limits now = limitsOf(*f.trelliqs[i]);
+            for (int k = 0; k < 4; ++k)
+                QVERIFY2(now[k] == expected[i][k], qPrintable(QString("Trelliq%1 %2 is %3 pixels, not %4")
+                                                                  .arg(i + 1).arg(names[k]).arg(now[k]).arg(expected[i][k])));
+        }
+    }
+
     void trelliqApplyWithoutAnEditWritesNothing() {
         StandInForm f;
         auto* page = new TrelliqPP;
