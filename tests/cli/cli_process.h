@@ -67,9 +67,11 @@ inline CliResult runCliOnATerminal(const TempFolder& folder, const std::string& 
 }
 
 // The program started in the folder with the arguments, its output discarded, the interrupt
-// signals at their default actions; environment entries ("NAME=value") are added to ours.
+// signals at their default actions but those it is to start with ignored (as nohup starts a
+// command with SIGHUP ignored, and a shell its background jobs with SIGINT); environment entries
+// ("NAME=value") are added to ours.
 inline pid_t startCli(const TempFolder& folder, const std::vector<std::string>& arguments,
-                      const std::vector<std::string>& environment = {}) {
+                      const std::vector<std::string>& environment = {}, const std::vector<int>& ignored = {}) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addchdir_np(&actions, folder.path().c_str());
@@ -86,7 +88,11 @@ inline pid_t startCli(const TempFolder& folder, const std::vector<std::string>& 
     posix_spawnattr_setsigmask(&attributes, &signals);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 
-    std::vector<std::string> words{MARLQUIN_CLI};
+    // env ignores them and then becomes the program, in the same process.
+    std::vector<std::string> words;
+    if (!ignored.empty()) words.push_back("/usr/bin/env");
+    for (int signal : ignored) words.push_back("--ignore-signal=" + std::to_string(signal));
+    words.push_back(MARLQUIN_CLI);
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (std::string& word : words) argv.push_back(word.data());
@@ -98,7 +104,7 @@ inline pid_t startCli(const TempFolder& folder, const std::vector<std::string>& 
     envp.push_back(nullptr);
 
     pid_t pid = -1;
-    if (posix_spawn(&pid, MARLQUIN_CLI, &actions, &attributes, argv.data(), envp.data()) != 0) pid = -1;
+    if (posix_spawn(&pid, argv.front(), &actions, &attributes, argv.data(), envp.data()) != 0) pid = -1;
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     return pid;

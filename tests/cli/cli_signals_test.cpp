@@ -58,28 +58,76 @@ bool awaitCreation(const std::string& folder, const std::string& suffix, std::ch
     return seen;
 }
 
-class InterruptedConvert : public ::testing::TestWithParam<int> {};
+// A signal sent to a conversion of the large source once it writes, which started with some
+// signals ignored.
+struct SignalWhileWriting {
+    const char* name;
+    int signal;
+    std::vector<int> startedIgnored;
+};
 
+std::string nameOf(const ::testing::TestParamInfo<SignalWhileWriting>& param) { return param.param.name; }
+void PrintTo(const SignalWhileWriting& run, std::ostream* out) { *out << run.name; }
+
+// Starts the conversion, sends the signal once it writes, and gives its end as waitpid does.
+int convertSignalledWhileWriting(const TempFolder& folder, const SignalWhileWriting& run) {
+    pid_t cli = startCli(folder, {"convert", "-y", "-q", "--threads", "1", "big.obj"}, {}, run.startedIgnored);
+    if (cli <= 0) {
+        ADD_FAILURE() << "not started";
+        return -1;
+    }
+    const bool writing = awaitCreation(folder.path(), ".part", 30s);
+    ::kill(cli, run.signal);
+    const int status = awaitCli(cli);
+    EXPECT_TRUE(writing) << "the conversion never started to write";
+    return status;
+}
+
+class InterruptedConvert : public ::testing::TestWithParam<SignalWhileWriting> {};
+
+// A signal that was ignored from the start leaves the others to do their work.
 TEST_P(InterruptedConvert, RemovesItsPartialFilesAndKeepsTheEarlierOnes) {
     TempFolder folder;
     writeLargeSource(folder.file("big.obj"));
     folder.write("big.inc", "earlier include");
     folder.write("big.pov", "earlier scene");
-    pid_t cli = startCli(folder, {"convert", "-y", "-q", "--threads", "1", "big.obj"});
-    ASSERT_GT(cli, 0);
-    const bool writing = awaitCreation(folder.path(), ".part", 30s);
-    ::kill(cli, GetParam());
-    const int status = awaitCli(cli);
-    ASSERT_TRUE(writing) << "the conversion never started to write";
+    const int status = convertSignalledWhileWriting(folder, GetParam());
     ASSERT_TRUE(WIFSIGNALED(status)) << "it ended by itself before the signal, status " << status;
-    EXPECT_EQ(WTERMSIG(status), GetParam());
+    EXPECT_EQ(WTERMSIG(status), GetParam().signal);
     EXPECT_EQ(namesIn(folder.path()), (std::vector<std::string>{"big.inc", "big.obj", "big.pov"}));
     EXPECT_EQ(folder.read("big.inc"), "earlier include");
     EXPECT_EQ(folder.read("big.pov"), "earlier scene");
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, InterruptedConvert, ::testing::Values(SIGINT, SIGTERM),
-                         [](const ::testing::TestParamInfo<int>& param) { return std::string(sigabbrev_np(param.param)); });
+INSTANTIATE_TEST_SUITE_P(Signals, InterruptedConvert,
+                         ::testing::Values(SignalWhileWriting{"INT", SIGINT, {}}, SignalWhileWriting{"TERM", SIGTERM, {}},
+                                           SignalWhileWriting{"TERM_underNohupInTheBackground", SIGTERM,
+                                                              {SIGHUP, SIGINT}}),
+                         nameOf);
+
+// Under nohup a hang-up, and in a shell's background job an interrupt, must not stop the
+// command: it writes the files an undisturbed run writes.
+class SignalStartedIgnored : public ::testing::TestWithParam<SignalWhileWriting> {};
+
+TEST_P(SignalStartedIgnored, StaysIgnoredAndTheFilesAreWritten) {
+    TempFolder folder;
+    writeLargeSource(folder.file("big.obj"));
+    folder.write("big.inc", "earlier include");
+    folder.write("big.pov", "earlier scene");
+    const int status = convertSignalledWhileWriting(folder, GetParam());
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(namesIn(folder.path()), (std::vector<std::string>{"big.inc", "big.obj", "big.pov"}));
+    const std::string include = folder.read("big.inc"), scene = folder.read("big.pov");
+    ASSERT_EQ(runCli(folder, "convert -y -q --threads 1 big.obj").status, 0);
+    EXPECT_TRUE(include == folder.read("big.inc")) << "the include differs from an undisturbed run's";
+    EXPECT_EQ(scene, folder.read("big.pov"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SignalStartedIgnored,
+                         ::testing::Values(SignalWhileWriting{"HUP_underNohup", SIGHUP, {SIGHUP}},
+                                           SignalWhileWriting{"INT_inTheBackground", SIGINT, {SIGINT}}),
+                         nameOf);
 
 bool processEnded(pid_t pid) {
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
