@@ -22,19 +22,30 @@ std::vector<Entry> entriesFor(const std::vector<std::string>& sources, const std
     std::vector<Entry> entries;
     for (const std::string& source : sources)
         entries.push_back({source, outDir.empty() ? outputBaseOf(source)
-                                                  : sourcePathIn(outDir, platform::FileNamePart(source, true))});
+                                                  : sourcePathIn(outDir, platform::fileNamePartOfText(source, true))});
     return entries;
 }
+
+namespace {
+
+// Where the files of the base go: its folder as the file system finds it, links and ".." resolved
+// in that order (a/link/.. is the folder above the one the link names, not a), then its name.
+std::filesystem::path placeOf(const std::string& base) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path absolute = fs::absolute(base, error);
+    if (error) return fs::path(base).lexically_normal();
+    const fs::path folder = fs::canonical(absolute.parent_path(), error);
+    return error ? absolute.lexically_normal() : folder / absolute.filename();
+}
+
+}  // namespace
 
 bool refuseClashes(const std::vector<Entry>& entries, const std::vector<std::string>& names) {
     std::map<std::filesystem::path, std::size_t> firstOf;
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        if (platform::FileNamePart(entries[i].OutputBase).empty()) continue;
-        const std::filesystem::path base = std::filesystem::absolute(entries[i].OutputBase).lexically_normal();
-        std::error_code unresolved;
-        std::filesystem::path key = std::filesystem::weakly_canonical(base, unresolved);
-        if (unresolved) key = base;
-        auto [first, isNew] = firstOf.emplace(key, i);
+        if (platform::fileNamePartOfText(entries[i].OutputBase).empty()) continue;
+        auto [first, isNew] = firstOf.emplace(placeOf(entries[i].OutputBase), i);
         if (isNew) continue;
         std::fprintf(stderr,
                      "error: %s and %s would both write %s.inc and %s.pov; convert them in separate runs or rename "

@@ -173,6 +173,19 @@ int runRender(const Settings& settings, const std::string& file, const RenderSet
     return kDone;
 }
 
+// An angle from 0 to 180 degrees: not a number, an infinite one or one beyond a double is none.
+CLI::Validator degrees() {
+    return CLI::Validator(
+        [](const std::string& text) {
+            double value = 0;
+            auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+            if (error != std::errc{} || end != text.data() + text.size() || !(value >= 0 && value <= 180))
+                return "takes degrees from 0 to 180, not \"" + text + "\"";
+            return std::string();
+        },
+        "DEG");
+}
+
 enum class Command { Reads, Writes, Renders, ConvertsSeveral };
 
 void addCommonOptions(CLI::App& command, Settings& settings, Command kind) {
@@ -193,7 +206,7 @@ void addCommonOptions(CLI::App& command, Settings& settings, Command kind) {
                            "-t 4: give a mesh without normals smooth ones, edges sharper than DEG degrees kept (default 60)")
             ->expected(0, 1)
             ->default_str("60")
-            ->check(CLI::Range(0.0, 180.0));
+            ->check(degrees());
     command.add_option("--threads", settings.threads,
                        kind == Command::ConvertsSeveral
                            ? "Threads for each file (default: all cores, shared among the files of -j)"
@@ -261,7 +274,7 @@ int run(int argc, char** argv) {
     double crease = 60;
     bool flat = false;
     renderCommand->add_option("--crease", crease, "Smooth a mesh without normals up to DEG degrees (default 60)")
-        ->check(CLI::Range(0.0, 180.0));
+        ->check(degrees());
     renderCommand->add_flag("--flat", flat, "Keep the facets of a mesh without normals");
     const std::map<std::string, CameraView> views{{"front", CameraView::Front},
                                                   {"three-quarter", CameraView::ThreeQuarter},

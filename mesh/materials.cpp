@@ -209,13 +209,14 @@ std::string_view mapFileName(std::string_view arguments) {
     return arguments;
 }
 
-// The value of the option (such as "-bm 0.5") among a map statement's options, if it is there.
-std::optional<double> optionValue(std::string_view arguments, std::string_view option) {
+// The value of the option (such as "0.5" of "-bm 0.5") among a map statement's options, if it is
+// there.
+std::optional<std::string_view> optionValue(std::string_view arguments, std::string_view option) {
     const std::string_view name = mapFileName(arguments);
     if (name.empty()) return std::nullopt;
     std::string_view options = trimBlanks(arguments.substr(0, static_cast<std::size_t>(name.data() - arguments.data())));
     while (!options.empty())
-        if (asciiEqualFolded(takeWord(options), option)) return numberOf(takeWord(options));
+        if (asciiEqualFolded(takeWord(options), option)) return takeWord(options);
     return std::nullopt;
 }
 
@@ -293,7 +294,7 @@ private:
             current_->opacityImage = readImage(arguments, "map_d", "; the material keeps its opacity.");
         } else if (asciiEqualFolded(keyword, "map_Bump") || asciiEqualFolded(keyword, "bump")) {
             current_->bumpImage = readImage(arguments, keyword, "; the material stays smooth.");
-            if (auto size = optionValue(arguments, "-bm")) current_->bumpSize = *size;
+            if (auto size = optionValue(arguments, "-bm")) readBumpSize(*size, keyword);
         }
     }
 
@@ -380,6 +381,18 @@ private:
             return std::nullopt;
         }
         return std::clamp(*value, lowest, highest);
+    }
+
+    // The -bm option's value; one that is no finite number is not taken, and the bumps keep
+    // their usual size.
+    void readBumpSize(std::string_view word, std::string_view statement) {
+        const std::optional<double> value = numberOf(word);
+        if (!value || !std::isfinite(*value)) {
+            warn(std::string(statement) + " -bm " + inQuotes(word) + ofMaterial() +
+                 " is not a number that can be read; it is not used.");
+            return;
+        }
+        current_->bumpSize = *value;
     }
 
     MapImage readImage(std::string_view arguments, std::string_view statement, const std::string& otherwise) {

@@ -19,6 +19,12 @@ PathKind pathKind(const std::string& path) {
     return S_ISREG(info.st_mode) ? PathKind::File : PathKind::Device;
 }
 
+bool namesFile(const std::string& name, const std::string& path) {
+    struct stat entry {}, file {};
+    return ::lstat(name.c_str(), &entry) == 0 && ::stat(path.c_str(), &file) == 0 && entry.st_dev == file.st_dev &&
+           entry.st_ino == file.st_ino;
+}
+
 namespace {
 
 std::error_code lastError() { return {errno, std::generic_category()}; }
@@ -60,6 +66,15 @@ public:
     std::string message(int) const override { return "it is a pipe, a device or a socket, not a regular file"; }
 };
 
+// A hidden name in the folder of the path that no other writer of this or another process uses,
+// short enough for any folder: the target's own name may already be as long as a name can be.
+std::string sidePathFor(const std::string& path, const char* extension) {
+    static std::atomic<unsigned> counter{0};
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    return folder + ".marlquin-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + extension;
+}
+
 // Writes to a file of its own beside the target and renames it over the target when closed, so
 // that a file is never seen half-written. The file beside is removed if the program is
 // interrupted meanwhile.
@@ -97,9 +112,34 @@ public:
         std::lock_guard lock(cleanupLock());
         if (!error && ::rename(partPath_.c_str(), path_.c_str()) != 0) error = lastError();
         if (error) drop();
+        else renamed_ = true;
         forgetPartialFile(partPath_);
         partPath_.clear();
         return error;
+    }
+    // A second name of the old file keeps it, and the name stays taken all along. Where the file
+    // system has no second names, the old file itself moves aside. Either is refused for a file
+    // whose name cannot be replaced (an immutable file, another user's in a shared folder).
+    std::error_code keepOld() override {
+        struct stat info {};
+        if (::lstat(path_.c_str(), &info) != 0) return errno == ENOENT ? std::error_code{} : lastError();
+        std::string aside = sidePathFor(path_, ".old");
+        if (::link(path_.c_str(), aside.c_str()) == 0) {
+            old_ = {std::move(aside), false};
+            return {};
+        }
+        if (::rename(path_.c_str(), aside.c_str()) != 0) return lastError();
+        old_ = {std::move(aside), true};
+        return {};
+    }
+    void restoreOld() override {
+        if (!old_.aside.empty() && (renamed_ || old_.moved)) ::rename(old_.aside.c_str(), path_.c_str());
+        else if (renamed_) ::unlink(path_.c_str());
+        dropOld();
+    }
+    void dropOld() override {
+        if (!old_.aside.empty()) ::unlink(old_.aside.c_str());
+        old_ = {};
     }
 
 private:
@@ -109,23 +149,24 @@ private:
         forgetPartialFile(partPath_);
     }
 
+    struct OldFile {
+        std::string aside;   // empty: none kept
+        bool moved = false;  // the old file itself, not a second name of it
+    };
+
     int fd_;
     std::string partPath_;  // empty once renamed or dropped
     std::string path_;
+    bool renamed_ = false;
+    OldFile old_;
 };
-
-// A name beside the target that no other writer of this or another process uses.
-std::string partPathFor(const std::string& path) {
-    static std::atomic<unsigned> counter{0};
-    return path + "." + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".part";
-}
 
 class LocalFileSystem final : public FileSystem {
 public:
     std::unique_ptr<OutputTarget> create(const std::string& path, std::error_code& error) override {
         unsigned mode = 0;  // a replaced file's permissions are kept
         if ((error = checkOutputName(path, mode))) return nullptr;
-        std::string partPath = partPathFor(path);
+        std::string partPath = sidePathFor(path, ".part");
         std::lock_guard lock(cleanupLock());
         int fd = ::open(partPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0) {
@@ -162,8 +203,22 @@ std::error_code FileUnit::commit() {
     std::lock_guard lock(cleanupLock());
     for (const auto& target : kept_)
         if (std::error_code error = target->checkName()) return error;
-    for (auto& target : kept_)
-        if (std::error_code error = target->close()) return error;
+    auto restoreUpTo = [&](std::size_t end) {
+        for (std::size_t i = 0; i < end; ++i) kept_[i]->restoreOld();
+    };
+    for (std::size_t i = 0; i < kept_.size(); ++i) {
+        if (std::error_code error = kept_[i]->keepOld()) {
+            restoreUpTo(i);
+            return error;
+        }
+    }
+    for (std::size_t i = 0; i < kept_.size(); ++i) {
+        if (std::error_code error = kept_[i]->close()) {
+            restoreUpTo(kept_.size());
+            return error;
+        }
+    }
+    for (auto& target : kept_) target->dropOld();
     kept_.clear();
     return {};
 }

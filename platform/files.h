@@ -16,6 +16,10 @@ enum class PathKind { Missing, File, Folder, Device };
 // Never fails: anything that cannot be examined is Missing.
 PathKind pathKind(const std::string& path);
 
+// True when the entry under name (a symbolic link there is itself, not what it names) is the file
+// that path names; false when either cannot be examined.
+bool namesFile(const std::string& name, const std::string& path);
+
 // A file being written. Only close() makes it the file of its name: a target dropped before its
 // close (a write failed, the writer stopped) leaves whatever was there before unchanged.
 class OutputTarget {
@@ -34,6 +38,14 @@ public:
     // After finish(): whether the file holds byte for byte what the file at its name holds now;
     // false when that cannot be told.
     virtual bool matchesPlaced() const { return false; }
+    // For a file that takes its place with others (FileUnit): keeps what stands under the name
+    // aside before close(), so that restoreOld() can put it back should a later file fail; the
+    // error of a name that cannot be replaced. keepOld() is followed by restoreOld() or dropOld().
+    virtual std::error_code keepOld() { return {}; }
+    // Puts back under the name what stood there before keepOld() (nothing, when nothing did),
+    // whether close() was called or not.
+    virtual void restoreOld() {}
+    virtual void dropOld() {}
 };
 
 class FileSystem {
@@ -45,9 +57,10 @@ public:
 };
 
 // Files that take their places together: each finished file is kept aside until commit() puts
-// them all in place, in the order they were kept, once every name has been checked again. A unit
-// dropped before its commit, or whose names no longer take a file, leaves every file of those
-// names as it was.
+// them all in place, in the order they were kept, once every name has been checked again and what
+// stands under it has been kept aside (which also tells that the name can be replaced). A unit
+// dropped before its commit, whose names no longer take a file, or whose later file cannot be put
+// in place after all, leaves every file of those names as it was.
 class FileUnit {
 public:
     void keep(std::unique_ptr<OutputTarget> finished) { kept_.push_back(std::move(finished)); }

@@ -86,6 +86,11 @@ void registerChildGroup(pid_t group) { remember(leftovers().childGroups, group);
 void forgetChildGroup(pid_t group) { forget(leftovers().childGroups, group); }
 
 void cleanUpOnInterrupt() {
+    // A write into a pipe that nobody reads, or past the size limit of files (ulimit -f), fails
+    // with EPIPE or EFBIG like any other failed write, which cleans up after itself, instead of
+    // ending the program with its partial files left behind.
+    ::signal(SIGPIPE, SIG_IGN);
+    ::signal(SIGXFSZ, SIG_IGN);
     sigset_t signals;
     sigemptyset(&signals);
     for (int signal : kHandled)

@@ -22,7 +22,8 @@ void forgetChildGroup(pid_t group);
 
 // Call first in main, before any thread starts: blocks the signals in every thread to come and
 // starts the one that waits for them. A signal the program was started with ignored (nohup, a
-// background job) stays ignored.
+// background job) stays ignored. SIGPIPE and SIGXFSZ are ignored: the writes they would end the
+// program at fail instead.
 void cleanUpOnInterrupt();
 
 }  // namespace marlquin::platform

@@ -28,22 +28,25 @@ bool IsFolderPath(std::string_view path, const PathFlavour& flavour) {
 
 std::string FolderPart(std::string_view path, const PathFlavour& flavour) {
     if (IsFolderPath(path, flavour)) return std::string(path);
+    return folderPartOfText(path, flavour);
+}
+
+std::string FileNamePart(std::string_view path, bool cut, const PathFlavour& flavour) {
+    return IsFolderPath(path, flavour) ? std::string() : fileNamePartOfText(path, cut, flavour);
+}
+
+std::string folderPartOfText(std::string_view path, const PathFlavour& flavour) {
     if (auto last = path.rfind(flavour.separator); last != std::string_view::npos) return std::string(path.substr(0, last));
     if (hasDriveColon(path, flavour)) return currentFolderOfDrive(path[0]);
     return {};
 }
 
-std::string FileNamePart(std::string_view path, bool cut, const PathFlavour& flavour) {
-    std::string_view name;
-    if (IsFolderPath(path, flavour)) {
-        name = {};
-    } else if (auto last = path.rfind(flavour.separator); last != std::string_view::npos) {
+std::string fileNamePartOfText(std::string_view path, bool cut, const PathFlavour& flavour) {
+    std::string_view name = path;
+    if (auto last = path.rfind(flavour.separator); last != std::string_view::npos)
         name = path.substr(last + 1);
-    } else if (hasDriveColon(path, flavour)) {
+    else if (hasDriveColon(path, flavour))
         name = path.substr(2);
-    } else {
-        name = path;
-    }
     if (cut) name = name.substr(0, name.find('.'));
     return std::string(name);
 }

@@ -22,4 +22,9 @@ std::string FolderPart(std::string_view path, const PathFlavour& flavour = kNati
 // With cut, the name ends before its first ".".
 std::string FileNamePart(std::string_view path, bool cut = false, const PathFlavour& flavour = kNativePaths);
 
+// The same two parts read from the text alone, whatever stands on disk under the path: for the
+// names of files to be written, which a folder of the same name does not make into folders.
+std::string folderPartOfText(std::string_view path, const PathFlavour& flavour = kNativePaths);
+std::string fileNamePartOfText(std::string_view path, bool cut = false, const PathFlavour& flavour = kNativePaths);
+
 }  // namespace marlquin::platform

@@ -99,7 +99,7 @@ void CheckOverwrite(Job& job, const std::string& path) {
 }
 
 void ShowWritingTitle(Job& job, const std::string& includePath) {
-    job.run.AppTitle = "Writing " + platform::FileNamePart(includePath) + " - Marlquin";
+    job.run.AppTitle = "Writing " + platform::fileNamePartOfText(includePath) + " - Marlquin";
 }
 
 ProgressPacer::ProgressPacer(Job& job, int32_t total) : job_(job), total_(total) {

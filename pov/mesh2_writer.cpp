@@ -211,7 +211,7 @@ void WriteMesh2With(Job& job, const std::string& outputBase, Mesh2Dialect dialec
         return megaPovLists(s);
     });
 
-    OutputFile out(job, path);
+    OutputFile out(job, path, texts.procedure);
     if (megaPov) out.line("#version unofficial MegaPOV 0.5;");
     out.line("mesh2{");
     ShowWritingTitle(job, path);

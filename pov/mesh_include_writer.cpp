@@ -135,7 +135,7 @@ void ExportPOVMeshWith(Job& job, const std::string& outputBase, const ListThread
         checkTriangleCorners(job.store, job.run.ThreadsPerFile);
     });
 
-    OutputFile out(job, path);
+    OutputFile out(job, path, "in ExportPOVMesh");
     MeshIncludeWriter(job, out).write(threads);
     out.close();
 }

@@ -98,7 +98,7 @@ void WritePOV_ObeseFaces(Job& job, const std::string& base) {
     if (job.run.Cancelled) return;
 
     const MeshStore& s = job.store;
-    OutputFile out(job, path);
+    OutputFile out(job, path, "in WritePOV_ObeseFaces");
     writeBoundsDeclarations(out, s);
     writeCamera(out, s);
     ObeseFaceWriter faces(job, out);

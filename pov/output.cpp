@@ -13,16 +13,13 @@ constexpr std::size_t kBlockWrittenDirectly = 16 << 10;
 // A chunk of text starts with this much room and doubles it whenever it needs more.
 constexpr std::size_t kSmallestChunk = 64 << 10;
 
-[[noreturn]] void failToWrite(const std::string& path, std::error_code error) {
-    fail(path + ": cannot write: " + error.message() + " (the file was left as it was)");
-}
-
 }  // namespace
 
-OutputFile::OutputFile(Job& job, std::string path) : LineBuffer(ownPath_), ownPath_(std::move(path)), unit_(job.unit) {
+OutputFile::OutputFile(Job& job, std::string path, std::string_view procedure)
+    : LineBuffer(ownPath_), ownPath_(std::move(path)), run_(job.run), procedure_(procedure), unit_(job.unit) {
     std::error_code error;
     target_ = job.files.create(ownPath_, error);
-    if (!target_) failToWrite(ownPath_, error ? error : std::make_error_code(std::errc::io_error));
+    if (!target_) failToWrite(error ? error : std::make_error_code(std::errc::io_error));
     buffer_ = std::make_unique_for_overwrite<char[]>(kRoomLimit);
     end_ = buffer_.get();
     limit_ = end_ + kRoomLimit;
@@ -41,7 +38,12 @@ void OutputFile::close() {
     }
     if (!error) error = target_->close();
     target_.reset();
-    if (error) failToWrite(path(), error);
+    if (error) failToWrite(error);
+}
+
+void OutputFile::failToWrite(std::error_code error) {
+    run_.CurrentProcedure = procedure_;
+    fail(path() + ": cannot write: " + error.message() + " (the file was left as it was)");
 }
 
 void OutputFile::putBlock(std::string_view text) {
@@ -69,7 +71,7 @@ void OutputFile::flush() {
 }
 
 void OutputFile::writeOut(const char* data, std::size_t size) {
-    if (std::error_code error = target_->write(data, size)) failToWrite(path(), error);
+    if (std::error_code error = target_->write(data, size)) failToWrite(error);
 }
 
 void TextChunk::makeMoreRoom(std::size_t size) {

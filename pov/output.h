@@ -19,6 +19,7 @@
 namespace marlquin {
 
 struct Job;
+struct RunState;
 
 namespace platform {
 class FileUnit;
@@ -170,7 +171,9 @@ private:
 
 class OutputFile final : public LineBuffer {
 public:
-    OutputFile(Job& job, std::string path);  // creates the file, or empties it
+    // Creates the file, or empties it. A failure to create, write or close it is reported under
+    // the writer's procedure (such as "in WriteuvPOVHeader"), whatever routine it called last.
+    OutputFile(Job& job, std::string path, std::string_view procedure);
     ~OutputFile();                           // drops the file if close() was not reached
 
     // Writes the text after what is buffered, straight from where it is when it is large.
@@ -184,8 +187,11 @@ private:
     void putLong(std::string_view text) override;
     void flush();
     void writeOut(const char* data, std::size_t size);
+    [[noreturn]] void failToWrite(std::error_code error);
 
     std::string ownPath_;
+    RunState& run_;
+    std::string_view procedure_;
     std::unique_ptr<platform::OutputTarget> target_;
     platform::FileUnit* unit_;
     std::unique_ptr<char[]> buffer_;

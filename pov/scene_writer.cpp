@@ -299,7 +299,7 @@ void writeUnion(OutputFile& out, std::string_view includeArgument) {
 void WriteuvPOVHeader(Job& job, const std::string& outputBase) {
     job.run.CurrentProcedure = "in WriteuvPOVHeader";
     job.run.CurrentAction = "Writing to POV scene file";
-    const std::string includeName = platform::FileNamePart(outputBase) + ".inc";
+    const std::string includeName = platform::fileNamePartOfText(outputBase) + ".inc";
     const std::string path = ScenePath(outputBase);
     CheckOverwrite(job, path);
     if (job.run.Cancelled) return;
@@ -309,7 +309,7 @@ void WriteuvPOVHeader(Job& job, const std::string& outputBase) {
         warnOfShortenedIdentifiers(job);
     }
 
-    OutputFile out(job, path);
+    OutputFile out(job, path, "in WriteuvPOVHeader");
     writeDialectLines(out, job.run.MeshType);
     writeBoundsDeclarations(out, job.store);
     if (forPovRay37)

@@ -183,7 +183,7 @@ void WriteuvPOVMeshWith(Job& job, const std::string& outputBase, const ListThrea
     if (job.run.Cancelled) return;
     std::vector<FacePlan> plans = planFacesAside(job);
 
-    OutputFile out(job, path);
+    OutputFile out(job, path, "in WriteuvPOVMesh");
     UvPovMeshWriter(job, out, std::move(plans)).write(threads);
     out.close();
 }

@@ -7,6 +7,7 @@
 #include "run/error.h"
 #include "mesh/materials.h"
 #include "mesh/reader.h"
+#include "platform/files.h"
 #include "platform/paths.h"
 #include "pov/conventions.h"
 #include "pov/pov_strings.h"
@@ -16,8 +17,9 @@ namespace marlquin {
 
 namespace {
 
-using platform::FileNamePart;
 using platform::FolderPart;
+using platform::fileNamePartOfText;
+using platform::folderPartOfText;
 using platform::kNativePaths;
 
 // Characters that would end or escape the string of the scene file's include line.
@@ -37,7 +39,7 @@ bool hasNonAscii(std::string_view name) {
 // line cannot hold as it is, or that POV-Ray 3.7 could not open: it reads every letter outside
 // ASCII as a blank.
 void refuseUnsafeName(Job& job, const Entry& entry) {
-    std::string name = FileNamePart(entry.OutputBase);
+    std::string name = fileNamePartOfText(entry.OutputBase);
     if (name.empty()) {
         job.run.CurrentProcedure = "in Execute_Procedure";
         fail("the name of " + entry.SourcePath +
@@ -55,6 +57,24 @@ void refuseUnsafeName(Job& job, const Entry& entry) {
     fail("the file name \"" + name + "\" " + std::string(problem) + "; rename the file and try again");
 }
 
+// A source must be a file; a folder is named for what it is before its name is looked at.
+void refuseFolderSource(Job& job, const Entry& entry) {
+    if (platform::pathKind(entry.SourcePath) != platform::PathKind::Folder) return;
+    job.run.CurrentProcedure = "in Execute_Procedure";
+    fail(entry.SourcePath + " is a folder, not an OBJ file");
+}
+
+// Refuses to write over the file the mesh comes from (an OBJ text named figure.inc, converted
+// beside itself), which would be lost.
+void refuseReplacingTheSource(Job& job, const Entry& entry, MeshWriter meshWriter, const std::string& source) {
+    for (const std::string& output : {MeshIncludePath(entry.OutputBase), ScenePath(entry.OutputBase)}) {
+        if (meshWriter == nullptr && output != ScenePath(entry.OutputBase)) continue;
+        if (!platform::namesFile(output, source)) continue;
+        job.run.CurrentProcedure = "in Execute_Procedure";
+        fail("the output " + fileNamePartOfText(output) + " is the source");
+    }
+}
+
 // The mesh include and the scene of an entry take their places together, once both are written:
 // a failure or a cancel leaves both files of that name as they were.
 void writeMeshAndScene(Job& job, MeshWriter meshWriter, const std::string& outputBase) {
@@ -69,8 +89,9 @@ void writeMeshAndScene(Job& job, MeshWriter meshWriter, const std::string& outpu
     if (job.run.Cancelled) return;
     std::error_code error;
     ChunkWorkers::runAside([&] { error = unit.commit(); }, servingEventsOf(job));  // replacing a large file takes a while
-    if (error)
-        fail(outputBase + ".*: the written files could not be put in place: " + error.message());
+    if (!error) return;
+    job.run.CurrentProcedure = "in Execute_Procedure";
+    fail(outputBase + ".*: the written files could not be put in place: " + error.message());
 }
 
 // The OBJ file, then the material libraries it names, which are read once for every scene
@@ -86,6 +107,7 @@ void ConvertFile(Job& job, const std::string& source, const std::string& base) {
 }
 
 void importEntry(Job& job, const Entry& entry) {
+    refuseFolderSource(job, entry);
     job.run.DegenerateCount = 0;
     InitialiseDataStore(job);
     if (!job.run.Cancelled) readSource(job, entry.SourcePath);
@@ -93,12 +115,16 @@ void importEntry(Job& job, const Entry& entry) {
 
 void exportEntry(Job& job, const Entry& entry) {
     refuseUnsafeName(job, entry);
+    const MeshWriter meshWriter = exportWriterFor(job.run.MeshType);
+    refuseReplacingTheSource(job, entry, meshWriter, job.run.SourceFile);
     job.run.DegenerateCount = 0;
-    if (!job.run.Cancelled) writeMeshAndScene(job, exportWriterFor(job.run.MeshType), entry.OutputBase);
+    if (!job.run.Cancelled) writeMeshAndScene(job, meshWriter, entry.OutputBase);
 }
 
 void convertEntry(Job& job, const Entry& entry) {
+    refuseFolderSource(job, entry);
     refuseUnsafeName(job, entry);
+    refuseReplacingTheSource(job, entry, convertWriterFor(job.run.MeshType), entry.SourcePath);
     job.run.DegenerateCount = 0;
     InitialiseDataStore(job);
     ConvertFile(job, entry.SourcePath, entry.OutputBase);
@@ -163,7 +189,7 @@ std::string sourcePathIn(std::string_view folder, std::string_view name) {
 }
 
 std::string outputBaseOf(std::string_view sourcePath) {
-    return FolderPart(sourcePath) + kNativePaths.separator + FileNamePart(sourcePath, true);
+    return folderPartOfText(sourcePath) + kNativePaths.separator + fileNamePartOfText(sourcePath, true);
 }
 
 void SetBusy(Job& job, bool busy) {

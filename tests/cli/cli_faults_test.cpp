@@ -28,7 +28,8 @@ protected:
         std::vector<std::string> names;
         for (const auto& entry : fs::directory_iterator(folder.file(sub))) {
             std::string name = entry.path().filename().string();
-            if (name.ends_with(".inc") || name.ends_with(".pov") || name.ends_with(".part")) names.push_back(name);
+            if (name.ends_with(".inc") || name.ends_with(".pov") || name.ends_with(".part") || name.starts_with(".marlquin-"))
+                names.push_back(name);
         }
         std::sort(names.begin(), names.end());
         return names;
@@ -46,7 +47,10 @@ struct Clash {
 TEST_F(CliFaults, SourcesThatShareTheirOutputNamesAreRefusedBeforeAnythingIsWritten) {
     fs::create_directories(folder.file("sub"));
     fs::create_directories(folder.file("out"));
-    for (const char* name : {"a.obj", "a.low.obj", "sub/a.obj"}) folder.write(name, kTriangle);
+    fs::create_directories(folder.file("deep/er"));
+    fs::create_directories(folder.file("elsewhere"));
+    fs::create_directory_symlink("../deep/er", folder.file("elsewhere/link"));  // link/.. is deep, not elsewhere
+    for (const char* name : {"a.obj", "a.low.obj", "sub/a.obj", "deep/a.obj"}) folder.write(name, kTriangle);
     const Clash clashes[] = {
         {"convert -y a.obj a.low.obj", "a.obj", "a.low.obj"},
         {"convert -y a.obj a.obj", "a.obj", "a.obj"},
@@ -54,6 +58,8 @@ TEST_F(CliFaults, SourcesThatShareTheirOutputNamesAreRefusedBeforeAnythingIsWrit
         {"convert -y -j 2 a.low.obj a.obj", "a.low.obj", "a.obj"},
         {"convert -y -o out a.obj sub/a.obj", "a.obj", "sub/a.obj"},
         {"export -y --from a.obj t.obj t.2.obj", "t.obj", "t.2.obj"},
+        {"convert -y deep/a.obj elsewhere/link/../a.low.obj", "deep/a.obj", "elsewhere/link/../a.low.obj"},
+        {"convert -y -o elsewhere/link/.. a.obj deep/a.obj", "a.obj", "deep/a.obj"},
     };
     for (const Clash& clash : clashes) {
         CliResult r = cli(clash.arguments);
@@ -61,7 +67,7 @@ TEST_F(CliFaults, SourcesThatShareTheirOutputNamesAreRefusedBeforeAnythingIsWrit
         EXPECT_THAT(r.err, HasSubstr(std::string("error: ") + clash.first + " and " + clash.second + " would both write "))
             << clash.arguments;
         EXPECT_EQ(r.out, "") << clash.arguments;
-        EXPECT_TRUE(outputsIn().empty() && outputsIn("out").empty()) << clash.arguments;
+        EXPECT_TRUE(outputsIn().empty() && outputsIn("out").empty() && outputsIn("deep").empty()) << clash.arguments;
     }
 }
 
@@ -155,6 +161,114 @@ TEST_F(CliFaults, SourcesWithoutAnOutputNameAndPipesAtOutputNamesAreRefused) {
     EXPECT_FALSE(folder.exists("a.pov"));
 }
 
+// Output names are text: a folder named like the model (a common way to ship its textures) is
+// no reason to stop, nor does it change the scene's include line; a folder given as a source is
+// named for what it is, and an OBJ text under an output's name is not replaced by it.
+TEST_F(CliFaults, SourcesAndOutputNamesAreWhatTheySay) {
+    folder.write("car.obj", kTriangle);
+    fs::create_directories(folder.file("car"));
+    fs::create_directories(folder.file("dir.obj"));
+    CliResult car = cli("convert -q car.obj");
+    EXPECT_EQ(car.status, 0) << car.err;
+    EXPECT_THAT(folder.read("car.pov"), HasSubstr("#include \"car.inc\"\r\n"));
+    EXPECT_EQ(cli("export -q -y --from car.obj car.obj").status, 0);
+
+    for (const char* source : {"dir.obj", "dir.obj/"}) {
+        CliResult r = cli(std::string("convert -y ") + source);
+        EXPECT_EQ(r.status, 1) << source;
+        EXPECT_THAT(r.err, HasSubstr(std::string(source) + " is a folder, not an OBJ file")) << source;
+    }
+
+    folder.write("mesh.inc", kTriangle);
+    CliResult self = cli("convert -y mesh.inc");
+    EXPECT_EQ(self.status, 1);
+    EXPECT_THAT(self.err, HasSubstr("the output mesh.inc is the source"));
+    EXPECT_EQ(folder.read("mesh.inc"), kTriangle);
+    EXPECT_FALSE(folder.exists("mesh.pov"));
+}
+
+// A scene that cannot be replaced (immutable here; another user's in a shared folder is the
+// everyday case) is found before the include is: both stay as they were.
+TEST_F(CliFaults, APairIsReplacedWholeOrNotAtAll) {
+    folder.write("m.obj", kTriangle);
+    folder.write("m.inc", "OLD");
+    folder.write("m.pov", "OLD");
+    if (std::system(("chattr +i '" + folder.file("m.pov") + "' 2>/dev/null").c_str()) != 0)
+        GTEST_SKIP() << "chattr +i needs root and a file system with the flag";
+    CliResult r = cli("convert -q -y m.obj");
+    std::system(("chattr -i '" + folder.file("m.pov") + "'").c_str());
+    EXPECT_EQ(r.status, 1);
+    EXPECT_THAT(r.err, HasSubstr("could not be put in place: Operation not permitted"));
+    EXPECT_EQ(folder.read("m.inc"), "OLD");
+    EXPECT_EQ(folder.read("m.pov"), "OLD");
+    EXPECT_EQ(outputsIn(), (std::vector<std::string>{"m.inc", "m.pov"}));
+}
+
+// Names of 240 to 255 characters are legal, and so are their files beside.
+TEST_F(CliFaults, TheLongestLegalNamesConvert) {
+    for (std::size_t length : {240u, 250u, 255u}) {
+        const std::string name = std::string(length - 4, 'n');
+        folder.write(name + ".obj", kTriangle);
+        CliResult r = cli("convert -q -y " + name + ".obj");
+        EXPECT_EQ(r.status, 0) << length << ": " << r.err;
+        EXPECT_TRUE(folder.exists(name + ".inc") && folder.exists(name + ".pov")) << length;
+        EXPECT_THAT(folder.read(name + ".pov"), HasSubstr("#include \"" + name + ".inc\""));
+    }
+    EXPECT_EQ(outputsIn().size(), 6u) << "nothing left beside them";
+}
+
+// A file that warns, its messages sent into a pipe that nobody reads (convert ... 2>&1 | true):
+// the conversion ends as it would have without the messages, and leaves nothing half-written.
+TEST_F(CliFaults, APipeThatNobodyReadsCostsOnlyTheMessages) {
+    folder.write("warns.obj", std::string("o first\n") + kTriangle + "f 1 2\n");
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe(pipeEnds), 0);
+    ::close(pipeEnds[0]);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, folder.path().c_str());
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 2);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &signals);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    std::string program = MARLQUIN_CLI, verb = "convert", overwrite = "-y", source = "warns.obj";
+    char* argv[] = {program.data(), verb.data(), overwrite.data(), source.data(), nullptr};
+    pid_t pid = -1;
+    ASSERT_EQ(posix_spawn(&pid, MARLQUIN_CLI, &actions, &attributes, argv, environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    ::close(pipeEnds[1]);
+    const int status = awaitCli(pid);
+    EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0);
+    EXPECT_EQ(outputsIn(), (std::vector<std::string>{"warns.inc", "warns.pov"}));
+    EXPECT_THAT(folder.read("warns.pov"), HasSubstr("object {ConvObject}"));
+}
+
+// Past the size limit of files (ulimit -f), a write fails like on a full disk: reported, the
+// earlier files left as they were, nothing beside them.
+TEST_F(CliFaults, TheFileSizeLimitIsAWriteError) {
+    std::string grid;
+    for (int i = 0; i < 400; ++i) grid += "v " + std::to_string(i) + " 0 0\nv " + std::to_string(i) + " 1 0\n";
+    for (int i = 1; i < 400; ++i)
+        grid += "f " + std::to_string(2 * i - 1) + " " + std::to_string(2 * i + 1) + " " + std::to_string(2 * i) + "\n";
+    folder.write("grid.obj", grid);
+    folder.write("grid.inc", "earlier include");
+    folder.write("grid.pov", "earlier scene");
+    CliResult r = cli("convert -q -y -t 2 grid.obj", "ulimit -f 8 &&");
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_THAT(r.err, HasSubstr("grid.inc: cannot write: File too large"));
+    EXPECT_EQ(folder.read("grid.inc"), "earlier include");
+    EXPECT_EQ(folder.read("grid.pov"), "earlier scene");
+    EXPECT_EQ(outputsIn(), (std::vector<std::string>{"grid.inc", "grid.pov"}));
+}
+
 struct Usage {
     const char* arguments;
     int status;
@@ -177,6 +291,15 @@ TEST_F(CliFaults, OptionsTakeWhatTheySayAndComplainClearly) {
         {"render -o picture.gif a.obj", 2, "picture.gif: POV-Ray writes .png, .jpg, .jpeg, .tga, .ppm and .bmp"},
         {"render -y -o notes.txt a.obj", 2, "notes.txt: POV-Ray writes"},
         {"info --quiet a.obj", 0, ""},
+        {"convert --smooth-normals nan a.obj", 2, "--smooth-normals: takes degrees from 0 to 180, not \"nan\""},
+        {"convert --smooth-normals inf a.obj", 2, "not \"inf\""},
+        {"convert --smooth-normals 1e400 a.obj", 2, "not \"1e400\""},
+        {"convert --smooth-normals 180.5 a.obj", 2, "not \"180.5\""},
+        {"render --crease nan a.obj", 2, "--crease: takes degrees from 0 to 180, not \"nan\""},
+        {"render --crease -inf a.obj", 2, "not \"-inf\""},
+        {"render --crease=-0.5 a.obj", 2, "not \"-0.5\""},
+        {"convert -q -y --smooth-normals 180 a.obj", 0, ""},
+        {"render -q -y --crease 0 --size 8x6 a.obj", 1, "POV-Ray wrote no picture"},
     };
     for (const Usage& usage : cases) {
         CliResult r = cli(usage.arguments, fake);

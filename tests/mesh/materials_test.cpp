@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -270,6 +271,53 @@ TEST_F(LibraryFilesTest, PathsAreTakenFromTheLibrarysFolderAndWrittenFromTheObjF
     EXPECT_EQ(imageOf("b"), "shared.jpeg");
     EXPECT_EQ(imageOf("c"), folder.file("shared.jpeg"));
     EXPECT_TRUE(fixture.ui.texts().empty()) << ::testing::PrintToString(fixture.ui.texts());
+}
+
+// A path the file system will not look up (too long a name, a loop of links, a folder that may
+// not be read) is an image that was not found: the material keeps its colour.
+TEST_F(LibraryFilesTest, ImagePathsTheFileSystemRefusesAreNotFound) {
+    std::filesystem::create_symlink("loop", folder.file("loop"));
+    std::filesystem::create_directories(folder.file("locked"));
+    folder.write("locked/t.png", "");
+    std::filesystem::permissions(folder.file("locked"), std::filesystem::perms::none);
+    folder.write("lib.mtl", "newmtl long\nKd 1 0 0\nmap_Kd " + std::string(300, 'x') +
+                                ".png\nnewmtl looped\nKd 0 1 0\nmap_Kd loop/t.png\nnewmtl locked\nKd 0 0 1\nmap_Kd "
+                                "Locked/T.png\n");
+    MaterialLibrary library = read({"lib.mtl"});
+    std::filesystem::permissions(folder.file("locked"), std::filesystem::perms::owner_all);
+    const bool root = ::geteuid() == 0;  // reads every folder
+    for (const char* name : {"long", "looped", "locked"}) {
+        ASSERT_NE(library.find(name), nullptr) << name;
+        if (!root || std::string_view(name) != "locked") EXPECT_EQ(library.find(name)->image, "") << name;
+    }
+    EXPECT_DOUBLE_EQ(library.find("long")->diffuse.red, 1);
+    EXPECT_DOUBLE_EQ(library.find("looped")->diffuse.green, 1);
+    EXPECT_DOUBLE_EQ(library.find("locked")->diffuse.blue, 1);
+    const std::vector<std::string> texts = fixture.ui.texts();
+    ASSERT_EQ(texts.size(), 3u) << ::testing::PrintToString(texts);
+    EXPECT_THAT(texts[0], ::testing::EndsWith(" of the material \"long\" in lib.mtl was not found; the material keeps its Kd colour."));
+    EXPECT_THAT(texts[1], HasSubstr("\"loop/t.png\" of the material \"looped\" in lib.mtl was not found"));
+    if (!root) EXPECT_THAT(texts[2], HasSubstr("\"Locked/T.png\" of the material \"locked\" in lib.mtl was not found"));
+}
+
+// A bump size that is no finite number is left out, with a warning, as a colour would be.
+TEST_F(LibraryFilesTest, ABumpSizeThatIsNoNumberIsLeftOut) {
+    folder.write("b.png", "");
+    folder.write("lib.mtl",
+                 "newmtl nan\nbump -bm nan b.png\nnewmtl inf\nmap_Bump -bm -inf b.png\nnewmtl huge\nbump -bm 1e400 b.png\n"
+                 "newmtl word\nbump -bm deep b.png\nnewmtl half\nbump -bm 0.5 b.png\n");
+    MaterialLibrary library = read({"lib.mtl"});
+    for (const char* name : {"nan", "inf", "huge", "word"}) {
+        ASSERT_NE(library.find(name), nullptr) << name;
+        EXPECT_DOUBLE_EQ(library.find(name)->bumpSize, 1) << name;
+        EXPECT_EQ(library.find(name)->bumpImage.path, "b.png") << name;
+    }
+    EXPECT_DOUBLE_EQ(library.find("half")->bumpSize, 0.5);
+    EXPECT_THAT(fixture.ui.texts(),
+                ::testing::ElementsAre(
+                    "bump -bm \"nan\" of the material \"nan\" in lib.mtl is not a number that can be read; it is not used.",
+                    HasSubstr("map_Bump -bm \"-inf\" of the material \"inf\""),
+                    HasSubstr("bump -bm \"1e400\" of the material \"huge\""), HasSubstr("bump -bm \"deep\" of the material \"word\"")));
 }
 
 TEST_F(LibraryFilesTest, ManyWarningsShowTheFirstTenAndCountTheRest) {

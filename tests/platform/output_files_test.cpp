@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <vector>
 
 #include "platform/files.h"
 #include "tests/support/temp_folder.h"
@@ -136,6 +140,93 @@ TEST(FileUnits, ANameTakenMeanwhileLeavesEveryFileAsItWas) {
     std::filesystem::create_directory(scene);
     EXPECT_EQ(unit.commit(), std::errc::is_a_directory);
     EXPECT_EQ(folder.read("figure.inc"), "old include");
+}
+
+std::unique_ptr<OutputTarget> finishedFile(const std::string& path, const std::string& content) {
+    std::error_code error;
+    auto target = localFileSystem().create(path, error);
+    EXPECT_TRUE(target) << error.message();
+    EXPECT_FALSE(target->write(content.data(), content.size()));
+    EXPECT_FALSE(target->finish());
+    return target;
+}
+
+// Whatever keeps the scene from taking its name, the include keeps its old content (or stays
+// away, when there was none) and nothing is left beside them.
+struct UnitFault {
+    const char* name;
+    bool includeExisted;
+    // Done between the files being kept and the commit; false when it cannot be done here.
+    bool (*fault)(const TempFolder& folder);
+    std::errc error;
+};
+
+// An immutable scene can be neither replaced nor kept aside (chattr needs root and a file system
+// that has the flag).
+bool makeSceneImmutable(const TempFolder& folder) {
+    return std::system(("chattr +i '" + folder.file("figure.pov") + "' 2>/dev/null").c_str()) == 0;
+}
+
+// The scene's file beside disappears: its rename fails after the include's has been done.
+bool removeTheScenesSideFile(const TempFolder& folder) {
+    for (const auto& entry : fs::directory_iterator(folder.path()))
+        if (entry.path().extension() == ".part" && fs::file_size(entry.path()) == std::string("new scene").size())
+            return fs::remove(entry.path());
+    return false;
+}
+
+class UnitFaults : public ::testing::TestWithParam<UnitFault> {
+protected:
+    void TearDown() override { std::system(("chattr -i '" + folder.file("figure.pov") + "' 2>/dev/null").c_str()); }
+    TempFolder folder;
+};
+
+TEST_P(UnitFaults, LeaveBothNamesAsTheyWere) {
+    const UnitFault& c = GetParam();
+    const std::string include = c.includeExisted ? folder.write("figure.inc", "old include") : folder.file("figure.inc");
+    const std::string scene = folder.write("figure.pov", "old scene");
+    {
+        FileUnit unit;
+        unit.keep(finishedFile(include, "new include"));
+        unit.keep(finishedFile(scene, "new scene"));
+        if (!c.fault(folder)) GTEST_SKIP() << "the fault cannot be made here";
+        EXPECT_EQ(unit.commit(), c.error);
+    }
+    if (c.includeExisted)
+        EXPECT_EQ(folder.read("figure.inc"), "old include");
+    else
+        EXPECT_FALSE(folder.exists("figure.inc"));
+    EXPECT_EQ(folder.read("figure.pov"), "old scene");
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder.path())) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (c.includeExisted ? std::vector<std::string>{"figure.inc", "figure.pov"}
+                                       : std::vector<std::string>{"figure.pov"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UnitFaults, ::testing::Values(
+    UnitFault{"ImmutableScene", true, makeSceneImmutable, std::errc::operation_not_permitted},
+    UnitFault{"ImmutableSceneNoInclude", false, makeSceneImmutable, std::errc::operation_not_permitted},
+    UnitFault{"LaterRenameFails", true, removeTheScenesSideFile, std::errc::no_such_file_or_directory},
+    UnitFault{"LaterRenameFailsNoInclude", false, removeTheScenesSideFile, std::errc::no_such_file_or_directory}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+// The file beside has a short name of its own: a name as long as the file system allows takes a
+// file, and so does one in a folder whose own path is long.
+TEST(OutputNames, TheLongestNamesTakeAFile) {
+    TempFolder folder;
+    const std::string deep = folder.file(std::string(200, 'd'));
+    fs::create_directory(deep);
+    for (const std::string& path : {folder.file(std::string(255, 'n')), deep + "/" + std::string(251, 'm') + ".inc"}) {
+        folder.write(path.substr(folder.path().size() + 1), "old");
+        EXPECT_FALSE(writeWhole(path, "new")) << path.size();
+        std::ifstream in(path);
+        std::string content;
+        in >> content;
+        EXPECT_EQ(content, "new");
+    }
+    EXPECT_EQ(entriesIn(folder.path()), 2u);
+    EXPECT_EQ(entriesIn(deep), 1u);
 }
 
 // A small file system of its own, so that a disk really fills up.

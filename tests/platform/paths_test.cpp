@@ -76,5 +76,18 @@ TEST(PosixPaths, ExistingFolderIsItsOwnFolderPart) {
     EXPECT_FALSE(IsFolderPath(folder + "/no-such-entry"));
 }
 
+// The names of files to be written are text: a folder that happens to stand under one of them
+// does not make it a folder.
+TEST(PosixPaths, TheTextFormsLookAtNoDisk) {
+    auto folder = std::filesystem::temp_directory_path().string();
+    EXPECT_EQ(folderPartOfText(folder + "/figure"), folder);
+    EXPECT_EQ(fileNamePartOfText(folder), std::filesystem::path(folder).filename().string());
+    EXPECT_EQ(folderPartOfText("/models/figure"), "/models");
+    EXPECT_EQ(fileNamePartOfText("/models/Figure.low.obj", true), "Figure");
+    EXPECT_EQ(fileNamePartOfText("dir.obj/"), "");
+    EXPECT_EQ(folderPartOfText("dir.obj/"), "dir.obj");
+    EXPECT_EQ(fileNamePartOfText("C:Figure.obj", false, kWindowsPaths), "Figure.obj");
+}
+
 }  // namespace
 }  // namespace marlquin::platform

@@ -231,6 +231,17 @@ INSTANTIATE_TEST_SUITE_P(Cases, MessyLibrary, ::testing::Values(
               "#declare Marlquin_Texture_MarlquinMySkin2 = texture { pigment { srgbt <0.8, 0.8, 0.8, 0> } }\n"
               "#declare Marlquin_Texture_MarlquinCloth = texture {Marlquin_Texture}\n",
               {"\"my skin # 2\" in model.mtl would be fully transparent (d 0)", "No material library defines \"Cloth\""}},
+    MessyCase{"a bump size that is no number is left out",
+              "mtllib model.mtl\n", "newmtl a\nKd 1 1 1\nbump -bm nan b.png\n", {"b.png"},
+              {"a"},
+              "#declare Marlquin_Texture_Marlquina = texture\n"
+              "{\n"
+              "    pigment { srgbt <1, 1, 1, 0> }\n"
+              "#if (file_exists(\"b.png\"))\n"
+              "    normal { uv_mapping bump_map { png \"b.png\" bump_size 1 } }\n"
+              "#end\n"
+              "}\n",
+              {"bump -bm \"nan\" of the material \"a\" in model.mtl is not a number"}},
     MessyCase{"absurd values are taken within 0 and 1",
               "mtllib model.mtl\n", "newmtl a\nKd 2 -1 1e-30\nd 1e300\nTr nan\n", {},
               {"a"},

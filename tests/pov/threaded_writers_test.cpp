@@ -255,7 +255,7 @@ struct SlowList {
     SlowList(const ListThreads& threads, bool cancelWhileWaiting) {
         constexpr int32_t kEntries = 20000, kSlowEntry = 12000;
         m.ui.onServeWhileWorking = [&] { m.run.Cancelled = m.run.Cancelled || cancelWhileWaiting; };
-        OutputFile out(m.job, kInclude);
+        OutputFile out(m.job, kInclude, "in WriteuvPOVMesh2");
         ProgressPacer progress(m.job, kEntries);
         ListWriter list(out, progress, threads);
         last = list.writeUntil(

@@ -45,14 +45,14 @@ struct WriterCase {
     int16_t meshType;
     const char* file;
     const char* action;
-    const char* procedure;  // at the moment the file is created
+    const char* procedure;  // that a failure to create, write or close the file is reported under
 };
 
 const WriterCase kWriters[] = {
     {"scene", WriteuvPOVHeader, 1, "/models/figure.pov", "Writing to POV scene file", "in WriteuvPOVHeader"},
     {"trimap", ExportPOVMesh, 0, "/models/figure.inc", "Writing to POV TriMap macro mesh .INC file", "in ExportPOVMesh"},
     {"uvpov_triangles", ExportPOVMesh, 1, "/models/figure.inc", "Writing to uvPOV mesh .INC file", "in ExportPOVMesh"},
-    {"uvpov_faces", WriteuvPOVMesh, 1, "/models/figure.inc", "Writing to POV mesh .INC file", "in DegenerateTriangle"},
+    {"uvpov_faces", WriteuvPOVMesh, 1, "/models/figure.inc", "Writing to POV mesh .INC file", "in WriteuvPOVMesh"},
     {"mesh2", WriteuvPOVMesh2, 2, "/models/figure.inc", "Writing to POV mesh2 .INC file", "in WriteuvPOVMesh2"},
     {"pov37_mesh2", WritePOV37Mesh2, 4, "/models/figure.inc", "Writing to POV-Ray 3.7 mesh2 .INC file",
      "in WritePOV37Mesh2"},
@@ -82,11 +82,13 @@ TEST_P(EveryWriter, FullDiskNamesTheFile) {
     Job job{m.store, m.run, m.ui, full};
     EXPECT_EQ(describe([&] { GetParam().writer(job, kBase); }),
               std::string(GetParam().file) + ": cannot write: No space left on device (the file was left as it was)");
+    EXPECT_EQ(m.run.CurrentProcedure, GetParam().procedure) << "not the routine the writer called last";
 }
 
 TEST_P(EveryWriter, FailingCloseNamesTheFile) {
     m.files.closeFailure = std::errc::io_error;
     EXPECT_EQ(describe([&] { write(); }), std::string(GetParam().file) + ": cannot write: Input/output error (the file was left as it was)");
+    EXPECT_EQ(m.run.CurrentProcedure, GetParam().procedure);
 }
 
 TEST_P(EveryWriter, MeshWritersShowTheirFileInTheTitle) {

@@ -1,6 +1,7 @@
 #include "app/core/driver.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -280,6 +281,68 @@ TEST_F(DriverTest, NameThatWouldBreakTheIncludeLineIsRefusedBeforeWriting) {
         EXPECT_EQ(store.FaceCount(), 0) << "refused before reading";
     }
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 3) << "only the sources";
+}
+
+// The output names are text: a folder named like the model (as textures often ship) changes
+// neither the names nor the scene's include line. A source that is a folder is named for what it is.
+TEST_F(DriverTest, AFolderNamedLikeTheModelIsNoReasonToStop) {
+    const std::string source = folder.write("car.obj", kSquare);
+    std::filesystem::create_directories(folder.file("car"));
+    for (int16_t meshType : {int16_t{1}, int16_t{4}}) {
+        run.MeshType = meshType;
+        ASSERT_EQ(runAction(kConvertAction, {source}), RunOutcome::Done) << ::testing::PrintToString(ui.texts());
+        EXPECT_THAT(folder.read("car.pov"), HasSubstr("#include \"car.inc\"\r\n")) << meshType;
+        EXPECT_TRUE(folder.exists("car.inc")) << meshType;
+        ASSERT_EQ(runAction(kExportAction, {folder.file("car.low.obj")}), RunOutcome::Done);
+    }
+    EXPECT_EQ(run.AppTitle, "Marlquin");
+
+    std::filesystem::create_directories(folder.file("dir.obj"));
+    for (const std::string& source : {folder.file("dir.obj"), folder.file("dir.obj") + "/"}) {
+        for (std::string_view action : {kConvertAction, kImportAction}) {
+            ui.messages.clear();
+            EXPECT_EQ(runAction(action, {source}), RunOutcome::Failed) << source;
+            ASSERT_EQ(errorReports().size(), 1u) << source;
+            EXPECT_THAT(errorReports()[0], HasSubstr(": " + source + " is a folder, not an OBJ file")) << source;
+        }
+    }
+    EXPECT_FALSE(folder.exists("dir.inc"));
+}
+
+// An OBJ text under the name of an output would be replaced by what is written from it.
+TEST_F(DriverTest, AnOutputThatIsTheSourceIsRefused) {
+    std::filesystem::create_directories(folder.file("models"));
+    std::filesystem::create_directory_symlink(".", folder.file("models/here"));
+    const struct {
+        const char* source;
+        const char* output;
+        int16_t meshType;
+    } cases[] = {
+        {"models/mesh.inc", "mesh.inc", 1},
+        {"models/here/mesh.inc", "mesh.inc", 4},
+        {"models/mesh.pov", "mesh.pov", 3},  // a dialect that writes no include still writes the scene
+    };
+    for (const auto& c : cases) {
+        const std::string source = folder.write(c.source, kSquare);
+        run.MeshType = c.meshType;
+        ui.messages.clear();
+        EXPECT_EQ(runAction(kConvertAction, {source}), RunOutcome::Failed) << c.source;
+        ASSERT_EQ(errorReports().size(), 1u) << c.source;
+        EXPECT_THAT(errorReports()[0], ::testing::EndsWith(std::string("the output ") + c.output + " is the source"));
+        EXPECT_EQ(folder.read(c.source), kSquare) << c.source;
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.file("models")), {}), 2) << "nothing written";
+        std::filesystem::remove(source);
+    }
+
+    // An export would replace the file its mesh was read from.
+    const std::string source = folder.write("models/figure.pov", kSquare);
+    run.MeshType = 1;
+    ASSERT_EQ(runAction(kImportAction, {source}), RunOutcome::Done);
+    ui.messages.clear();
+    EXPECT_EQ(runAction(kExportAction, {folder.file("models/figure.obj")}), RunOutcome::Failed);
+    ASSERT_EQ(errorReports().size(), 1u);
+    EXPECT_THAT(errorReports()[0], ::testing::EndsWith("the output figure.pov is the source"));
+    EXPECT_EQ(folder.read("models/figure.pov"), kSquare);
 }
 
 TEST_F(DriverTest, ObeseSceneGoesBesideTheFileReadLast) {
