@@ -11,9 +11,9 @@ namespace marlquin::about {
 
 struct VersionInfo {
     std::string_view title = kProgramTitle;
-    int32_t major = 0;
-    int32_t minor = 0;
-    int32_t revision = 14;
+    int32_t major = MARLQUIN_VERSION_MAJOR;
+    int32_t minor = MARLQUIN_VERSION_MINOR;
+    int32_t revision = MARLQUIN_VERSION_PATCH;
     std::string_view companyName = "the Marlquin developers";
     std::string_view legalCopyright = "Copyright \u00A9 2026 the Marlquin developers";
     std::string_view legalTrademarks = "";
@@ -25,7 +25,7 @@ struct VersionInfo {
 
 inline constexpr VersionInfo kVersion{};
 
-// "Version 0.0.14": the numbers in their bare form.
+// "Version 0.1.0": the numbers in their bare form.
 inline std::string versionText(const VersionInfo& version = kVersion) {
     return "Version " + bareNumber(version.major) + "." + bareNumber(version.minor) + "." + bareNumber(version.revision);
 }

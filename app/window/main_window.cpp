@@ -148,6 +148,15 @@ bool frmMarlquinmain::openDrive(const QString& root) {
     return true;
 }
 
+bool frmMarlquinmain::showFile(const QString& path) {
+    const QFileInfo file(path);
+    if (!Dir1->setPath(file.absolutePath())) return false;
+    const QList<QListWidgetItem*> found = File1->findItems(file.fileName(), Qt::MatchExactly);
+    if (found.isEmpty() || !file.isFile()) return false;
+    File1->setCurrentItem(found.front());
+    return true;
+}
+
 QWidget* frmMarlquinmain::widgetOf(Control c) const {
     const std::array<QWidget*, kControlCount> widgets{
         Drive1,        Dir1,           File1,

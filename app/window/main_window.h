@@ -74,6 +74,9 @@ public:
     // Shows the drive and points the folder list at its root; false, and no change, when the
     // drive is not in the list or cannot be read.
     bool openDrive(const QString& root);
+    // Opens the folder of a file and selects the file in the file list; false when the file is
+    // not there (the folder is opened all the same when it can be).
+    bool showFile(const QString& path);
 
     // The controls and menu entries, by their design names.
     DriveList* const Drive1;

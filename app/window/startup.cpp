@@ -1,6 +1,7 @@
 #include "app/window/startup.h"
 
 #include <QScrollBar>
+#include <cstdio>
 
 #include "about/splash.h"
 #include "app/settings/settings.h"
@@ -39,10 +40,12 @@ void StartUp(Program& program, const std::string& settingsFile) {
     MainForm.splash().SplashOff();
 }
 
-int Main(QApplication& app) {
+int Main(QApplication& app, const QString& fileToShow) {
     app.setQuitOnLastWindowClosed(false);  // the program ends when its main window is unloaded
     Program program;
     StartUp(program, SettingsFilePath());
+    if (!fileToShow.isEmpty() && !program.MainForm->showFile(fileToShow))
+        std::fprintf(stderr, "marlquin: %s: no such .obj file\n", qPrintable(fileToShow));
     QObject::connect(program.MainForm.get(), &frmMarlquinmain::windowUnloaded, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);
     return app.exec();

@@ -22,7 +22,8 @@ void StartUp(Program& program, const std::string& settingsFile);
 // priority, each of these three skipped when it fails.
 void LoadSettings(frmMarlquinmain& MainForm, RunState& run, const std::string& settingsFile);
 
-// The program: starts, then serves the main window's events until it is unloaded.
-int Main(QApplication& app);
+// The program: starts, shows the file named (when one is) in its folder, then serves the main
+// window's events until it is unloaded.
+int Main(QApplication& app, const QString& fileToShow = {});
 
 }  // namespace marlquin::window

@@ -56,7 +56,7 @@ private slots:
         QCOMPARE(box.windowTitle(), QString("About Marlquin"));
         QCOMPARE(box.lblTitle->text(), QString("Marlquin"));
         QCOMPARE(box.lblTitle->font().pointSizeF(), 12.0);
-        QCOMPARE(box.lblVersion->text(), QString("Version 0.0.14"));
+        QCOMPARE(box.lblVersion->text(), QString("Version " MARLQUIN_VERSION));
         QVERIFY(box.lblDescription->text().startsWith("The \"Trelliq\" control makes setting the minimum"));
         QVERIFY(box.lblDescription->text().endsWith("(unlike some alternative methods)."));
         QCOMPARE(box.lblDisclaimer->text(), about::rightsLine());

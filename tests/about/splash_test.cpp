@@ -128,8 +128,8 @@ private slots:
         QCOMPARE(splash.height(), pixels(splash, 4965));
         QCOMPARE(splash.windowTitle(), QString("About Marlquin"));
         QCOMPARE(text(splash, "lblTitle"), QString("Marlquin"));
-        QCOMPARE(text(splash, "lblVersion"), sizeof(void*) == 8 ? QString("Version 0.0.14 (64-bit)")
-                                                                 : QString("Version 0.0.14 (32-bit)"));
+        QCOMPARE(text(splash, "lblVersion"), sizeof(void*) == 8 ? QString("Version " MARLQUIN_VERSION " (64-bit)")
+                                                                 : QString("Version " MARLQUIN_VERSION " (32-bit)"));
         QCOMPARE(text(splash, "lblCompanyName"), QString("A product of the Marlquin developers"));
         QCOMPARE(text(splash, "lblMisc0"), QString("This product is licensed to:"));
         QCOMPARE(text(splash, "lblTrademark"), QString());
