@@ -4,7 +4,7 @@ BUILD ?= build
 JOBS  ?= $(shell nproc)
 CLI    = $(BUILD)/cli/marlquin-cli
 
-.PHONY: all deps configure build run test fuzz bench sanitize screenshots gallery clean
+.PHONY: all deps configure build run test fuzz bench sanitize screenshots gallery deb deb-check clean
 
 all: build
 
@@ -55,6 +55,13 @@ bench:
 screenshots: build
 	tools/x-session.sh $(BUILD)/tools/screenshots/marlquin-screenshots docs/screenshots .
 	tools/x-session.sh $(BUILD)/tools/control-designer/marlquin-control-designer --screenshots docs/screenshots
+
+# The Debian package build/marlquin_VERSION_ARCH.deb, made by CPack; deb-check (as root) installs
+# it with apt in a throwaway root, runs it and removes it again.
+deb: build
+	cd $(BUILD) && cpack -G DEB
+deb-check: deb
+	tools/deb-check.sh "$$(ls -t $(BUILD)/marlquin_*.deb | head -n 1)"
 
 clean:
 	rm -rf $(BUILD) build-sanitize build-fuzz
