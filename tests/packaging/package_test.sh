@@ -3,7 +3,7 @@
 #   package_test.sh build    BUILD_DIR DIR            cpack into DIR
 #   package_test.sh contents DIR VERSION              name, fields, files, programs, changelog
 #   package_test.sh lintian  DIR VERSION README.md    no error; each warning listed in the README
-#   package_test.sh desktop  DIR VERSION              menu entry and AppStream metadata, validated
+#   package_test.sh desktop  DIR VERSION SOURCE_DIR   menu entry and AppStream metadata, validated
 set -eu
 step=$1
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -68,8 +68,11 @@ desktop)
     desktop-file-validate "$desktop" || fail "the menu entry is not valid"
     grep -qx 'MimeType=model/obj;' "$desktop" || fail "the menu entry does not offer itself for model/obj"
     appstreamcli validate-tree --no-net "$root" || fail "the AppStream metadata is not valid"
-    grep -q "<release version=\"$version\"" "$root"/usr/share/metainfo/*.metainfo.xml ||
-        fail "the AppStream metadata names no release $version"
+    metainfo=$(echo "$root"/usr/share/metainfo/*.metainfo.xml)
+    grep -q "<release version=\"$version\"" "$metainfo" || fail "the AppStream metadata names no release $version"
+    for picture in $(sed -n 's|.*<image>.*/\([^/<]*\)</image>.*|\1|p' "$metainfo"); do
+        [ -f "$4/docs/screenshots/$picture" ] || fail "the AppStream metadata shows $picture, which docs/screenshots lacks"
+    done
     ;;
 *) fail "no step $step" ;;
 esac

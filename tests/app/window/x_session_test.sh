@@ -28,7 +28,9 @@ desktop-file-validate "$work/prefix/share/applications/marlquin.desktop" || fail
 mkdir "$work/models"
 printf 'v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nvt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\nf 1/1 2/2 3/3 4/4\n' >"$work/models/square.obj"
 export XDG_CONFIG_HOME="$work/config"
-(cd "$work/models" && exec "$work/prefix/bin/marlquin") >"$work/marlquin.log" 2>&1 &
+# Started as the menu entry starts it for a file: the file's folder opens (the settings saved at
+# the end name it), not the current one.
+(cd "$work" && exec "$work/prefix/bin/marlquin" models/square.obj) >"$work/marlquin.log" 2>&1 &
 pids="$pids $!"
 window=$(xdotool search --sync --onlyvisible --name '^Marlquin$' | head -n 1)
 [ -n "$window" ] || fail "no window named Marlquin"
