@@ -4,6 +4,9 @@
 #include <QIcon>
 #include <algorithm>
 #include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "app/command_line.h"
 #include "app/window/startup.h"
@@ -16,30 +19,28 @@ std::vector<std::string> argumentsAfterName(const QStringList& arguments) {
     return list;
 }
 
-// Answers --version and --help; otherwise nothing is printed and the window is to be shown.
-bool answered(const marlquin::CommandLine& line, int& status) {
+// Prints the answer to --version, --help or a bad usage and gives the exit status; nothing when the
+// window is to be shown.
+std::optional<int> answer(const marlquin::CommandLine& line) {
     using Ask = marlquin::CommandLine::Ask;
     switch (line.ask) {
-    case Ask::Version: std::printf("%s\n", marlquin::versionLine().c_str()); status = 0; return true;
-    case Ask::Help: std::printf("%s", marlquin::helpText().c_str()); status = 0; return true;
+    case Ask::Version: std::printf("%s\n", marlquin::versionLine().c_str()); return 0;
+    case Ask::Help: std::printf("%s", marlquin::helpText().c_str()); return 0;
     case Ask::BadUsage:
         std::fprintf(stderr, "marlquin: %s\nRun with --help for more information.\n", line.problem.c_str());
-        status = 2;
-        return true;
-    case Ask::Window: return false;
+        return 2;
+    case Ask::Window: break;
     }
-    return false;
+    return std::nullopt;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     // --version and --help need no display, so they are answered before the window system starts.
-    std::vector<std::string> raw(argv + std::min(argc, 1), argv + argc);
-    int status = 0;
-    const marlquin::CommandLine early = marlquin::parseCommandLine(raw);
-    const bool printsOnly = early.ask == marlquin::CommandLine::Ask::Version || early.ask == marlquin::CommandLine::Ask::Help;
-    if (printsOnly && answered(early, status)) return status;
+    using Ask = marlquin::CommandLine::Ask;
+    const marlquin::CommandLine early = marlquin::parseCommandLine({argv + std::min(argc, 1), argv + argc});
+    if (early.ask == Ask::Version || early.ask == Ask::Help) return *answer(early);
 
     QApplication app(argc, argv);  // takes Qt's own options out
     QApplication::setApplicationName(QStringLiteral("Marlquin"));
@@ -47,6 +48,6 @@ int main(int argc, char** argv) {
     QApplication::setDesktopFileName(QStringLiteral("marlquin"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/marlquin/marlquin.png")));  // for every window
     const marlquin::CommandLine line = marlquin::parseCommandLine(argumentsAfterName(QApplication::arguments()));
-    if (answered(line, status)) return status;
+    if (const std::optional<int> status = answer(line)) return *status;
     return marlquin::window::Main(app, QString::fromStdString(line.file));
 }
