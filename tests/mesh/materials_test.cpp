@@ -273,6 +273,48 @@ TEST_F(LibraryFilesTest, PathsAreTakenFromTheLibrarysFolderAndWrittenFromTheObjF
     EXPECT_TRUE(fixture.ui.texts().empty()) << ::testing::PrintToString(fixture.ui.texts());
 }
 
+// The options of a map statement that take several values take each count from one to their
+// most, and then the file name: a name that begins like a number is not taken for a value, and a
+// number past an option's most is the start of the name (names may hold blanks).
+TEST_F(LibraryFilesTest, MapOptionsWithSeveralValuesLeaveTheFileName) {
+    struct Option {
+        const char* name;
+        int mostValues;
+    };
+    const Option options[] = {{"-mm", 2}, {"-o", 3}, {"-s", 3}, {"-t", 3}};
+    const char* values[] = {"0.5", "-1", "+2e1"};
+    const char* names[] = {"skin.png", "7.png", "0.25.tga", "-1.png", "1e2.jpg"};
+    struct Case {
+        std::string statement;
+        std::string image;
+    };
+    std::vector<Case> cases;
+    for (const Option& option : options) {
+        for (int count = 1; count <= option.mostValues; ++count) {
+            std::string statement = option.name;
+            for (int v = 0; v < count; ++v) statement.append(" ").append(values[v % 3]);
+            for (const char* name : names) cases.push_back({statement + " " + name, name});
+        }
+        std::string past = option.name;
+        for (int v = 0; v < option.mostValues; ++v) past += " 1";
+        cases.push_back({past + " 9 skin.png", "9 skin.png"});
+        cases.push_back({std::string("-clamp on ") + option.name + " 1 -bm 0.5 skin.png", "skin.png"});
+    }
+    std::string mtl;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        folder.write(cases[i].image, "");
+        mtl += "newmtl m" + std::to_string(i) + "\nmap_Kd " + cases[i].statement + "\n";
+    }
+    folder.write("lib.mtl", mtl);
+    MaterialLibrary library = read({"lib.mtl"});
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const LibraryMaterial* material = library.find("m" + std::to_string(i));
+        ASSERT_NE(material, nullptr) << cases[i].statement;
+        EXPECT_EQ(material->image, cases[i].image) << "map_Kd " << cases[i].statement;
+    }
+    EXPECT_TRUE(fixture.ui.texts().empty()) << ::testing::PrintToString(fixture.ui.texts());
+}
+
 // A path the file system will not look up (too long a name, a loop of links, a folder that may
 // not be read) is an image that was not found: the material keeps its colour.
 TEST_F(LibraryFilesTest, ImagePathsTheFileSystemRefusesAreNotFound) {
