@@ -26,7 +26,6 @@ for fs in proc sys dev; do mount --rbind "/$fs" "$root/$fs"; done
 mount -t tmpfs tmpfs "$root/tmp"
 [ -f /etc/resolv.conf ] && mount --bind /etc/resolv.conf "$root/etc/resolv.conf"
 cp "$deb" "$root/tmp/$name"
-cp -r "$(dirname "$0")/../examples" "$root/tmp/examples"
 
 inside() { chroot "$root" env DEBIAN_FRONTEND=noninteractive LC_ALL=C.UTF-8 PATH=/usr/sbin:/usr/bin:/sbin:/bin "$@"; }
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -52,11 +51,12 @@ files=$(inside dpkg-query -L marlquin)
 echo "== the programs, as installed"
 for program in marlquin marlquin-cli; do
     inside ldd "/usr/bin/$program" | grep "not found" && fail "$program misses a library"
-    echo "$(inside env -u DISPLAY "$program" --version)" | grep -qx "$program $(dpkg-deb -f "$deb" Version)" ||
-        fail "$program --version does not say $program $(dpkg-deb -f "$deb" Version)"
+    said=$(inside env -u DISPLAY "$program" --version)
+    [ "$said" = "$program $(dpkg-deb -f "$deb" Version)" ] || fail "$program --version says \"$said\""
 done
-inside sh -c 'cd /tmp/examples && marlquin-cli render -q --size 64x48 -o /tmp/figure.png figure.obj' >/dev/null ||
-    fail "marlquin-cli render did not render the bundled figure"
+inside sh -c 'cp -r /usr/share/doc/marlquin/examples /tmp/figure && cd /tmp/figure &&
+    marlquin-cli render -q --size 64x48 -o figure.png figure.obj' >/dev/null ||
+    fail "marlquin-cli render did not render the bundled figure of the package"
 inside whatis marlquin marlquin-cli >/dev/null || fail "the manual pages' index does not list marlquin and marlquin-cli"
 inside grep -q marlquin /usr/share/applications/mimeinfo.cache || fail "the MIME cache does not offer marlquin for model/obj"
 
