@@ -237,8 +237,9 @@ void ChunkedReading::sizeChunk(const LineReader& file, Chunk& chunk, LineReader&
     }
 }
 
-std::optional<ReadingResumes> ChunkedReading::size(Job& job, const LineReader& file, const std::string& fileTitle,
-                                                   int32_t& lines, ElementTally& tally) {
+std::optional<ReadingResumes> ChunkedReading::sizingPass(Job& job, const LineReader& file,
+                                                         const std::string& fileTitle, int32_t& lines,
+                                                         ElementTally& tally) {
     lines = 0;
     if (job.run.Cancelled) return std::nullopt;
     std::vector<LineReader> parts(threads_);

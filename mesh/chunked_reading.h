@@ -37,8 +37,8 @@ public:
     // the sizing pass's calls of the user interface. `lines` becomes the count of lines sized so
     // far and `tally` the elements among them; returns where sizing in order must go on, or
     // nothing when the file is sized (or the pass was cancelled).
-    std::optional<ReadingResumes> size(Job& job, const LineReader& file, const std::string& fileTitle, int32_t& lines,
-                                      ElementTally& tally);
+    std::optional<ReadingResumes> sizingPass(Job& job, const LineReader& file, const std::string& fileTitle,
+                                            int32_t& lines, ElementTally& tally);
 
     // Whether the reading pass can read these chunks from the file now open: every chunk was
     // sized and the file still has the size and start it had.

@@ -159,7 +159,7 @@ private:
 
     void sizingPass(std::optional<ChunkedReading>& chunks, ElementTally& tally) {
         if (chunks) {
-            std::optional<ReadingResumes> resumes = chunks->size(job_, lines_, fileTitle_, linesSized_, tally);
+            std::optional<ReadingResumes> resumes = chunks->sizingPass(job_, lines_, fileTitle_, linesSized_, tally);
             if (!resumes) return;
             seek(resumes->offset);
         }

@@ -348,7 +348,7 @@ TEST(ChunkedReading, CleanFileIsReadWholeInChunks) {
     ASSERT_TRUE(chunks.has_value());
     int32_t lines = 0;
     ElementTally tally;
-    std::optional<ReadingResumes> sized = chunks->size(f.job, file, "figure.obj", lines, tally);
+    std::optional<ReadingResumes> sized = chunks->sizingPass(f.job, file, "figure.obj", lines, tally);
     ASSERT_TRUE(sized.has_value());
     EXPECT_EQ(sized->offset, file.fileSize());
     EXPECT_EQ(tally.vertices, 60u);

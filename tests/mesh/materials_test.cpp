@@ -330,7 +330,9 @@ TEST_F(LibraryFilesTest, ImagePathsTheFileSystemRefusesAreNotFound) {
     const bool root = ::geteuid() == 0;  // reads every folder
     for (const char* name : {"long", "looped", "locked"}) {
         ASSERT_NE(library.find(name), nullptr) << name;
-        if (!root || std::string_view(name) != "locked") EXPECT_EQ(library.find(name)->image, "") << name;
+        if (!root || std::string_view(name) != "locked") {
+            EXPECT_EQ(library.find(name)->image, "") << name;
+        }
     }
     EXPECT_DOUBLE_EQ(library.find("long")->diffuse.red, 1);
     EXPECT_DOUBLE_EQ(library.find("looped")->diffuse.green, 1);
@@ -339,7 +341,9 @@ TEST_F(LibraryFilesTest, ImagePathsTheFileSystemRefusesAreNotFound) {
     ASSERT_EQ(texts.size(), 3u) << ::testing::PrintToString(texts);
     EXPECT_THAT(texts[0], ::testing::EndsWith(" of the material \"long\" in lib.mtl was not found; the material keeps its Kd colour."));
     EXPECT_THAT(texts[1], HasSubstr("\"loop/t.png\" of the material \"looped\" in lib.mtl was not found"));
-    if (!root) EXPECT_THAT(texts[2], HasSubstr("\"Locked/T.png\" of the material \"locked\" in lib.mtl was not found"));
+    if (!root) {
+        EXPECT_THAT(texts[2], HasSubstr("\"Locked/T.png\" of the material \"locked\" in lib.mtl was not found"));
+    }
 }
 
 // A bump size that is no finite number is left out, with a warning, as a colour would be.

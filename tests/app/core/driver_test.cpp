@@ -298,12 +298,12 @@ TEST_F(DriverTest, AFolderNamedLikeTheModelIsNoReasonToStop) {
     EXPECT_EQ(run.AppTitle, "Marlquin");
 
     std::filesystem::create_directories(folder.file("dir.obj"));
-    for (const std::string& source : {folder.file("dir.obj"), folder.file("dir.obj") + "/"}) {
+    for (const std::string& folderSource : {folder.file("dir.obj"), folder.file("dir.obj") + "/"}) {
         for (std::string_view action : {kConvertAction, kImportAction}) {
             ui.messages.clear();
-            EXPECT_EQ(runAction(action, {source}), RunOutcome::Failed) << source;
-            ASSERT_EQ(errorReports().size(), 1u) << source;
-            EXPECT_THAT(errorReports()[0], HasSubstr(": " + source + " is a folder, not an OBJ file")) << source;
+            EXPECT_EQ(runAction(action, {folderSource}), RunOutcome::Failed) << folderSource;
+            ASSERT_EQ(errorReports().size(), 1u) << folderSource;
+            EXPECT_THAT(errorReports()[0], HasSubstr(": " + folderSource + " is a folder, not an OBJ file")) << folderSource;
         }
     }
     EXPECT_FALSE(folder.exists("dir.inc"));
