@@ -1,5 +1,6 @@
 #include "cli/batch.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
@@ -93,43 +94,25 @@ FileRun convertAlone(const Settings& settings, const Entry& entry, const FileCon
 // Each file is converted in a run of its own: every file is tried, and a last line sums up.
 class ConvertReport {
 public:
-    ConvertReport(const std::vector<std::string>& names, bool meshInclude) : names_(names), meshInclude_(meshInclude) {}
+    ConvertReport(const std::vector<std::string>& names, bool meshInclude)
+        : names_(names), meshInclude_(meshInclude), outcomes_(names.size(), RunOutcome::Cancelled) {}
 
     void add(std::size_t i, const Entry& entry, const FileRun& run) {
-        if (run.outcome == RunOutcome::Done) {
-            listWritten({entry}, meshInclude_);
-            ++converted_;
-        } else if (run.outcome == RunOutcome::Failed) {
-            failed_.push_back(names_[i]);
-        } else {
-            notConverted_.push_back(names_[i]);
-        }
+        if (run.outcome == RunOutcome::Done) listWritten({entry}, meshInclude_);
+        outcomes_[i] = run.outcome;
     }
-    void skip(std::size_t i) { notConverted_.push_back(names_[i]); }
+    void skip(std::size_t i) { outcomes_[i] = RunOutcome::Cancelled; }
 
     int finish() const {
-        if (names_.size() > 1) {
-            std::string line = std::to_string(converted_) + " of " + std::to_string(names_.size()) + " files converted";
-            appendNames(line, "; failed: ", failed_);
-            appendNames(line, "; not converted: ", notConverted_);
-            std::printf("%s\n", line.c_str());
-        }
-        if (!failed_.empty()) return kErrorReport;
-        return notConverted_.empty() ? kDone : kCancelled;
+        if (names_.size() > 1) std::printf("%s\n", runSummary("converted", names_, outcomes_).c_str());
+        if (std::ranges::find(outcomes_, RunOutcome::Failed) != outcomes_.end()) return kErrorReport;
+        return std::ranges::find(outcomes_, RunOutcome::Cancelled) == outcomes_.end() ? kDone : kCancelled;
     }
 
 private:
-    static void appendNames(std::string& line, const char* heading, const std::vector<std::string>& names) {
-        if (names.empty()) return;
-        line += heading;
-        for (std::size_t i = 0; i < names.size(); ++i) line.append(i ? ", " : "").append(names[i]);
-    }
-
     const std::vector<std::string>& names_;
     const bool meshInclude_;
-    std::size_t converted_ = 0;
-    std::vector<std::string> failed_;
-    std::vector<std::string> notConverted_;
+    std::vector<RunOutcome> outcomes_;
 };
 
 // Each file gets its own store and run; their messages are printed in the order of the files, each

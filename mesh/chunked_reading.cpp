@@ -307,7 +307,15 @@ bool ChunkedReading::prepareStore(MeshStore& s, const std::function<void()>& ser
     return true;
 }
 
-void ChunkedReading::readChunk(const LineReader& file, Chunk& chunk, LineReader& part, MeshStore& store, int16_t priority) {
+void ChunkedReading::readChunk(const LineReader& file, Chunk& chunk, LineReader& part, MeshStore& store, int16_t priority,
+                               std::atomic<uint64_t>& linesRead) {
+    constexpr uint32_t kLinesBetweenCounts = 4096;  // few enough additions that the threads never wait on them
+    uint32_t uncounted = 0;
+    struct CountTheRest {
+        std::atomic<uint64_t>& lines;
+        uint32_t& uncounted;
+        ~CountTheRest() { lines.fetch_add(uncounted, std::memory_order_relaxed); }
+    } countTheRest{linesRead, uncounted};
     try {
         if (!openChunk(file, chunk, part)) return;
         ChunkTarget target(chunk, store, priority);
@@ -317,6 +325,10 @@ void ChunkedReading::readChunk(const LineReader& file, Chunk& chunk, LineReader&
             target.beginLine();
             reader.interpret(trimBlanks(line));
             target.endLine();
+            if (++uncounted == kLinesBetweenCounts) {
+                linesRead.fetch_add(uncounted, std::memory_order_relaxed);
+                uncounted = 0;
+            }
         }
         chunk.clean = !part.endedEarly() && target.readAsSized();
     } catch (...) {
@@ -326,13 +338,21 @@ void ChunkedReading::readChunk(const LineReader& file, Chunk& chunk, LineReader&
 
 std::optional<ReadingResumes> ChunkedReading::read(Job& job, ReadingState& state, const LineReader& file) {
     MeshStore& s = job.store;
-    if (!prepareStore(s, servingEventsOf(job))) return ReadingResumes{chunks_[0].first, 0};
+    // While the workers read, the lines they have read so far show how far the reading is; the
+    // replay of each chunk's own progress calls follows behind them.
+    std::atomic<uint64_t> linesRead{0};
+    const int32_t lineTotal = job.run.LineTotal;
+    auto showLinesRead = [&] {
+        const uint64_t read = std::min<uint64_t>(linesRead.load(std::memory_order_relaxed), static_cast<uint64_t>(lineTotal));
+        job.ui.progressWhileWorking(static_cast<int32_t>(read), lineTotal);
+    };
+    if (!prepareStore(s, showLinesRead)) return ReadingResumes{chunks_[0].first, 0};
     const int16_t priority = job.run.Priority;
     std::vector<LineReader> parts(threads_);
     ChunkWorkers workers(
         chunks_.size(), threads_,
-        [&](std::size_t k, unsigned worker) { readChunk(file, chunks_[k], parts[worker], s, priority); },
-        servingEventsOf(job));
+        [&](std::size_t k, unsigned worker) { readChunk(file, chunks_[k], parts[worker], s, priority, linesRead); },
+        showLinesRead);
     for (std::size_t k = 0; k < chunks_.size(); ++k) {
         workers.waitFor(k);
         Cut cut;

@@ -6,6 +6,7 @@
 // with its element numbers counted on from the chunks before it (the sizing pass tells how many
 // each chunk holds). A chunk that cannot be replayed so (the file changed between the passes, a
 // line fails, a count would overflow) hands the rest of the file back to reading in order.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -91,7 +92,9 @@ private:
     ChunkedReading(const LineReader& file, std::vector<uint64_t> starts, unsigned threads);
     static bool openChunk(const LineReader& file, const Chunk& chunk, LineReader& part);
     static void sizeChunk(const LineReader& file, Chunk& chunk, LineReader& part);
-    static void readChunk(const LineReader& file, Chunk& chunk, LineReader& part, MeshStore& store, int16_t priority);
+    // Adds the lines it reads to linesRead as it goes, for the progress shown while the caller waits.
+    static void readChunk(const LineReader& file, Chunk& chunk, LineReader& part, MeshStore& store, int16_t priority,
+                          std::atomic<uint64_t>& linesRead);
     bool prepareStore(MeshStore& store, const std::function<void()>& serve);
     static bool fitsCounters(const Job& job, const Chunk& chunk);
     static Replayed replay(Job& job, ReadingState& state, Chunk& chunk, Cut& cut);

@@ -81,20 +81,20 @@ public:
         state_.path = path_;
         job_.store.MaterialLibraries.clear();
         openFile();
-        const bool isText = !lines_.holdsBinaryData();
-        if (!isText)
-            job_.ui.warning(fileTitle_ + " is not an OBJ text file (it holds binary or UTF-16 data); nothing was read from it.",
-                            {path_});
-        std::optional<ChunkedReading> chunks = isText ? ChunkedReading::plan(lines_, threads_) : std::nullopt;
+        if (lines_.holdsBinaryData()) {
+            job_.run.CurrentProcedure = "in ReadOBJ";
+            fail(path_ + " is not an OBJ text file (it holds binary or UTF-16 data)");
+        }
+        std::optional<ChunkedReading> chunks = ChunkedReading::plan(lines_, threads_);
         ElementTally tally;
-        if (isText) sizingPass(chunks, tally);
+        sizingPass(chunks, tally);
         const FileIdentity sized = lines_.identity();
-        if (isText && !job_.run.Cancelled) requireReadWhole();
+        if (!job_.run.Cancelled) requireReadWhole();
         job_.run.LineTotal = linesSized_;
         job_.ui.serveEvents();
         lines_.close();
         job_.run.AppTitle = "Reading " + fileTitle_ + " - " + std::string(kProgramTitle);
-        if (isText && !job_.run.Cancelled) {
+        if (!job_.run.Cancelled) {
             openAgain(sized);
             readingPass(chunks, tally);
             if (!job_.run.Cancelled) requireReadWhole();

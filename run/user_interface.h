@@ -2,6 +2,7 @@
 // The one port through which the conversion core talks to the user. The windows, the command
 // line and the tests each implement it. Cancel and exit requests reach the core only as the
 // RunState flags, which an implementation sets while it serves events.
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -45,6 +46,9 @@ public:
     // are served as by serveEvents. This is no point of the core's: Cancelled set here takes
     // effect where the core tests it anyway.
     virtual void serveEventsWhileWorking() { serveEvents(); }
+    // The same while worker threads do work that the core's own progress calls report only once
+    // they are done: lngDone of lngOf of it is done, ahead of those calls.
+    virtual void progressWhileWorking(int32_t /*lngDone*/, int32_t /*lngOf*/) { serveEventsWhileWorking(); }
     // A warning about a file the user gave. A window shows the text alone; the command line, where
     // several files' messages mix, names the place.
     virtual void warning(std::string_view text, Place /*place*/) { message(text); }
@@ -53,6 +57,8 @@ public:
     virtual void readingSummary(std::string_view /*summary*/, std::string_view /*file*/) {}
     // The run's single error report (the driver beeps before it).
     virtual void reportError(std::string_view report) { message(report); }
+    // A run over several entries begins the work of the entry with this index (from 0).
+    virtual void entryStarted(std::size_t /*index*/) {}
     // A run starts or ends; a window enables and hides its controls here.
     virtual void busyChanged(BusyStep /*step*/) {}
 };

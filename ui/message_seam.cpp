@@ -13,7 +13,12 @@ class QtMessages final : public MessageSeam {
 public:
     Answer show(QWidget* parent, std::string_view text, Buttons buttons, Icon icon,
                 std::string_view title) override {
+        return showWithDetails(parent, text, {}, buttons, icon, title);
+    }
+    Answer showWithDetails(QWidget* parent, std::string_view text, std::string_view details, Buttons buttons, Icon icon,
+                           std::string_view title) override {
         QMessageBox box(parent);
+        if (!details.empty()) box.setDetailedText(qtext(details));
         box.setWindowTitle(qtext(title));
         box.setText(qtext(text));
         box.setIcon(icon == Icon::Question      ? QMessageBox::Question
@@ -58,6 +63,11 @@ void installMessages(MessageSeam* seam) { installed = seam; }
 Answer showMessage(QWidget* parent, std::string_view text, Buttons buttons, Icon icon,
                    std::string_view title) {
     return messages().show(parent, text, buttons, icon, title);
+}
+
+Answer showMessageWithDetails(QWidget* parent, std::string_view text, std::string_view details, Buttons buttons,
+                              Icon icon, std::string_view title) {
+    return messages().showWithDetails(parent, text, details, buttons, icon, title);
 }
 
 void beep() { messages().beep(); }

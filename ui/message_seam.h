@@ -16,6 +16,9 @@ public:
     // title; the first button is the default. Returns the button chosen.
     virtual Answer show(QWidget* parent, std::string_view text, Buttons buttons, Icon icon,
                         std::string_view title) = 0;
+    // The same with a longer text that the box shows on request.
+    virtual Answer showWithDetails(QWidget* parent, std::string_view text, std::string_view details, Buttons buttons,
+                                   Icon icon, std::string_view title) = 0;
     virtual void beep() = 0;
 };
 
@@ -27,6 +30,9 @@ void installMessages(MessageSeam* seam);
 // Shorthands through the seam in force.
 Answer showMessage(QWidget* parent, std::string_view text, Buttons buttons = Buttons::OK,
                    Icon icon = Icon::None, std::string_view title = kProgramTitle);
+Answer showMessageWithDetails(QWidget* parent, std::string_view text, std::string_view details,
+                              Buttons buttons = Buttons::OK, Icon icon = Icon::None,
+                              std::string_view title = kProgramTitle);
 void beep();
 
 }  // namespace marlquin::ui

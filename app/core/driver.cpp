@@ -1,5 +1,6 @@
 #include "app/core/driver.h"
 
+#include <algorithm>
 #include <new>
 #include <vector>
 
@@ -137,7 +138,32 @@ std::string obeseBase(const Job& job) {
     return folder + kNativePaths.separator;
 }
 
-void runAction(Job& job, std::span<const Entry> entries) {
+// The description of the error being handled, for its report.
+std::string descriptionOfCurrentError() {
+    try {
+        throw;
+    } catch (const ConversionError& error) {
+        return error.description();
+    } catch (const std::bad_alloc&) {
+        return "out of memory";
+    } catch (const std::exception& error) {
+        return error.what();
+    }
+}
+
+// Runs one entry; when results are kept, an error ends only this entry's work.
+void runEntry(Job& job, void (*perEntry)(Job&, const Entry&), const Entry& entry, EntryResult* result) {
+    if (result == nullptr) return perEntry(job, entry);
+    try {
+        perEntry(job, entry);
+        result->outcome = job.run.Cancelled ? RunOutcome::Cancelled : RunOutcome::Done;
+    } catch (const std::exception&) {
+        *result = {RunOutcome::Failed, errorReportOf(job.run, descriptionOfCurrentError())};
+    }
+    job.run.CurrentProcedure = "in unspecified";
+}
+
+void runAction(Job& job, std::span<const Entry> entries, std::vector<EntryResult>* results) {
     const std::string_view action = job.run.CurrentAction;
     void (*perEntry)(Job&, const Entry&) = nullptr;
     if (action == kImportAction) perEntry = importEntry;
@@ -149,9 +175,10 @@ void runAction(Job& job, std::span<const Entry> entries) {
     } else {
         return;
     }
-    for (const Entry& entry : entries) {
+    for (std::size_t i = 0; i < entries.size(); ++i) {
         if (job.run.Cancelled || job.run.ExitRequested) continue;
-        perEntry(job, entry);
+        job.ui.entryStarted(i);
+        runEntry(job, perEntry, entries[i], results ? &(*results)[i] : nullptr);
         job.run.CurrentAction = action;
     }
 }
@@ -222,7 +249,32 @@ RunOutcome Execute_Procedure(Job& job, std::span<const std::string> selectedSour
 }
 
 RunOutcome Execute_Procedure(Job& job, std::span<const Entry> selected) {
-    return runAsAction(job, [&] { runAction(job, selected); });
+    return runAsAction(job, [&] { runAction(job, selected, nullptr); });
+}
+
+RunOutcome Execute_Procedure(Job& job, std::span<const Entry> selected, std::vector<EntryResult>& results) {
+    results.assign(selected.size(), EntryResult{});
+    const RunOutcome outcome = runAsAction(job, [&] { runAction(job, selected, &results); });
+    const bool anyFailed =
+        std::ranges::any_of(results, [](const EntryResult& r) { return r.outcome == RunOutcome::Failed; });
+    return anyFailed ? RunOutcome::Failed : outcome;
+}
+
+std::string runSummary(std::string_view done, std::span<const std::string> names, std::span<const RunOutcome> outcomes) {
+    std::string failed, notDone;
+    std::size_t doneCount = 0;
+    for (std::size_t i = 0; i < outcomes.size(); ++i) {
+        if (outcomes[i] == RunOutcome::Done) {
+            ++doneCount;
+            continue;
+        }
+        std::string& list = outcomes[i] == RunOutcome::Failed ? failed : notDone;
+        list.append(list.empty() ? "" : ", ").append(names[i]);
+    }
+    std::string line = std::to_string(doneCount) + " of " + std::to_string(outcomes.size()) + " files " + std::string(done);
+    if (!failed.empty()) line.append("; failed: ").append(failed);
+    if (!notDone.empty()) line.append("; not ").append(done).append(": ").append(notDone);
+    return line;
 }
 
 std::string errorReportOf(const RunState& run, std::string_view description) {
@@ -239,14 +291,8 @@ RunOutcome runAsAction(Job& job, const std::function<void()>& work) {
     RunOutcome outcome = RunOutcome::Done;
     try {
         work();
-    } catch (const ConversionError& error) {
-        reportError(job, error.description());
-        outcome = RunOutcome::Failed;
-    } catch (const std::bad_alloc&) {
-        reportError(job, "out of memory");
-        outcome = RunOutcome::Failed;
-    } catch (const std::exception& error) {
-        reportError(job, error.what());
+    } catch (const std::exception&) {
+        reportError(job, descriptionOfCurrentError());
         outcome = RunOutcome::Failed;
     }
     if (outcome == RunOutcome::Done && run.Cancelled) outcome = RunOutcome::Cancelled;

@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "mesh/job.h"
 
@@ -47,6 +48,21 @@ RunOutcome runAsAction(Job& job, const std::function<void()>& work);
 
 // Runs the action named by job.run.CurrentAction over the selected entries, in order.
 RunOutcome Execute_Procedure(Job& job, std::span<const Entry> selected);
+
+// What became of one entry of a run that goes on past a failing entry.
+struct EntryResult {
+    RunOutcome outcome = RunOutcome::Cancelled;  // Cancelled: stopped by a cancel, or never reached
+    std::string report;                          // when Failed: the error report, as a run's own reads
+};
+
+// The same, but a failing entry ends only its own work: the run goes on with the next entry
+// (a cancel still ends it), and each entry's outcome and error report land in results, one
+// for each entry, instead of in a report box. Failed when any entry failed.
+RunOutcome Execute_Procedure(Job& job, std::span<const Entry> selected, std::vector<EntryResult>& results);
+
+// How a run of several entries went, named as the user knows them: "20 of 22 files converted;
+// failed: a.obj, b.obj; not converted: c.obj". done is what a finished entry was ("converted").
+std::string runSummary(std::string_view done, std::span<const std::string> names, std::span<const RunOutcome> outcomes);
 // The same, with each output base beside its source (outputBaseOf).
 RunOutcome Execute_Procedure(Job& job, std::span<const std::string> selectedSources);
 

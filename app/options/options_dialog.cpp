@@ -11,7 +11,6 @@
 #include <QScreen>
 #include <QTabBar>
 
-#include "ui/message_seam.h"
 #include "ui/place.h"
 
 namespace marlquin {
@@ -223,17 +222,26 @@ bool frmOptions::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-void frmOptions::cmdOKClick() {
+// The values of the groups the user touched go into the run state.
+void frmOptions::takeValues() {
     if (ExportFormatChanged) {
         for (std::size_t i = 0; i < optExportFormat.size(); ++i)
             if (optExportFormat[i]->isChecked()) run_.MeshType = static_cast<int16_t>(i);
     }
     if (DegeneratesChanged) run_.RemoveDegenerates = chkOBJDegenerated->checkState() != Qt::Unchecked;
+    emit applied();
+}
+
+void frmOptions::cmdOKClick() {
+    takeValues();
     accept();
 }
 
+// As OK, but the dialog stays open; what is taken counts as untouched from here on.
 void frmOptions::cmdApplyClick() {
-    ui::showMessage(this, "Place code here to set options w/o closing dialog!", Buttons::OK);
+    takeValues();
+    ExportFormatChanged = false;
+    DegeneratesChanged = false;
 }
 
 }  // namespace marlquin

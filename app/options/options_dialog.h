@@ -24,6 +24,10 @@ public:
     bool exportFormatChanged() const { return ExportFormatChanged; }
     bool degeneratesChanged() const { return DegeneratesChanged; }
 
+signals:
+    // OK or Apply took the values into the run state.
+    void applied();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -31,6 +35,7 @@ private:
     void buildPanels();
     void Load();
     void tbsOptionsClick();
+    void takeValues();
     void cmdOKClick();
     void cmdApplyClick();
 

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QStyle>
 
 namespace marlquin::window {
@@ -99,6 +100,17 @@ bool FolderList::setPath(const QString& folder) {
     fill();
     emit pathChanged(path_);
     return true;
+}
+
+void FolderList::keyPressEvent(QKeyEvent* event) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    const QListWidgetItem* item = currentItem();
+    if (enter && (item == nullptr || item->data(Qt::UserRole).toString() == path_)) {
+        event->ignore();
+        return;
+    }
+    QListWidget::keyPressEvent(event);
+    if (enter) event->accept();
 }
 
 // The folders from the root down to the open one, each indented one step further, then its

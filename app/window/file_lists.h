@@ -47,6 +47,10 @@ public:
 signals:
     void pathChanged(const QString& folder);
 
+protected:
+    // Enter opens the current entry's folder; on the open folder itself it is left to the window.
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     void fill();
     QString path_;

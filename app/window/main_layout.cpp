@@ -36,6 +36,9 @@ ControlRects layOut(double clientWidth, double clientHeight) {
     r[lblMissingNormals].top = r[lblDegenerate].top - r[lblMissingNormals].height;
     r[Drive1].width = h + 2175;
     r[cmdCancel].left = r[cmdConvertOBJtoUVPOVmesh].left;
+    // Beside the Convert button, from the file list's left edge.
+    r[lblDialect].left = r[File1].left;
+    r[lblDialect].width = r[cmdConvertOBJtoUVPOVmesh].left - 60 - r[lblDialect].left;
     return r;
 }
 

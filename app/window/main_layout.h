@@ -24,6 +24,7 @@ enum Control : std::size_t {
     lblPriorityConvert,
     lblMissingNormals,
     lblDegenerate,
+    lblDialect,  // the mesh dialect that Convert writes
     kControlCount
 };
 
@@ -53,6 +54,7 @@ inline constexpr std::array<ControlDesign, kControlCount> kControls{{
     {"lblPriorityConvert", ControlKind::Label, "Converting", {3720, 1080, 975, 255}, true, true, false, Align::Right},
     {"lblMissingNormals", ControlKind::Label, "", {120, 3000, 4335, 255}, false, true, false, Align::Left, true},
     {"lblDegenerate", ControlKind::Label, "", {120, 3240, 4575, 255}, false, true, true, Align::Left, true},
+    {"lblDialect", ControlKind::Label, "", {2400, 60, 1140, 255}, true, true, false, Align::Right},
 }};
 
 // The client size for which the design rectangles hold.

@@ -3,14 +3,17 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QTimer>
 
 #include "about/splash.h"
 #include "app/options/options_dialog.h"
@@ -21,11 +24,15 @@
 #include "app/window/file_lists.h"
 #include "app/window/progress.h"
 #include "app/window/render_preview.h"
-#include "numbers/to_text.h"
+#include "platform/paths.h"
+#include "pov/conventions.h"
 
 namespace marlquin::window {
 
 namespace {
+
+// About 30 captions a second at most, which the eye takes for a steady count.
+constexpr std::chrono::milliseconds kCaptionInterval(34);
 
 QString qtext(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
@@ -35,9 +42,28 @@ W* named(W* widget, Control c) {
     return widget;
 }
 
+// A warning line: highlight text on the highlight colour, in a band behind the text only, so that
+// it reads on the window's background and on the progress picture alike.
+class WarningLine : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (text().isEmpty()) return;
+        QPainter painter(this);
+        const QFontMetrics metrics(font());
+        const int pad = metrics.averageCharWidth() / 2;
+        const QRect band(0, 0, std::min(width(), metrics.horizontalAdvance(text()) + 2 * pad), height());
+        painter.fillRect(band, palette().color(QPalette::Highlight));
+        painter.setPen(palette().color(QPalette::HighlightedText));
+        painter.drawText(band.adjusted(pad, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, text());
+    }
+};
+
 QLabel* makeLabel(Control c, QWidget* parent) {
     const ControlDesign& d = kControls[c];
-    auto* label = named(new QLabel(qtext(d.caption), parent), c);
+    QLabel* label = named(d.highlightText ? new WarningLine(qtext(d.caption), parent) : new QLabel(qtext(d.caption), parent), c);
     label->setAlignment((d.align == Align::Centre  ? Qt::AlignHCenter
                          : d.align == Align::Right ? Qt::AlignRight
                                                    : Qt::AlignLeft) |
@@ -47,11 +73,6 @@ QLabel* makeLabel(Control c, QWidget* parent) {
         font.setBold(true);
         font.setPointSizeF(8.25);
         label->setFont(font);
-    }
-    if (d.highlightText) {
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, palette.color(QPalette::HighlightedText));
-        label->setPalette(palette);
     }
     return label;
 }
@@ -66,7 +87,35 @@ QScrollBar* makePriorityBar(QWidget* parent) {
     bar->setPageStep(kPriorityLargeStep);
     bar->setValue(kPriorityStart);
     bar->setTracking(false);  // the value is taken when it changes, not while the thumb is dragged
+    bar->setFocusPolicy(Qt::StrongFocus);  // a click or Tab gives it the arrow keys
     return bar;
+}
+
+// The dialect as the line beside Convert names it, short enough for the window's smallest size.
+std::string_view dialectName(int16_t meshType) {
+    switch (meshType) {
+        case 0: return "TriMap macro";
+        case 1: return "uvPOV mesh";
+        case 2: return "uvPOV mesh2";
+        case 3: return "PCM 3 mesh";
+        case kPovRay37: return "POV-Ray 3.7";
+        default: return "scene only";
+    }
+}
+
+// What a run of several entries did with one that went well.
+std::string_view doneWordOf(std::string_view action) {
+    if (action == kImportAction) return "imported";
+    if (action == kExportAction) return "exported";
+    return "converted";
+}
+
+std::string nothingSelectedFor(std::string_view action) {
+    const std::string_view what = action == kImportAction   ? "to import"
+                                  : action == kExportAction ? "under whose names to export the mesh"
+                                                            : "to convert";
+    return "Select the .obj files " + std::string(what) +
+           " in the file list first: click one, and Shift or Ctrl and a click add more.";
 }
 
 }  // namespace
@@ -84,12 +133,15 @@ frmMarlquinmain::frmMarlquinmain(MeshStore& store, RunState& run, QWidget* paren
       lblPriorityConvert(makeLabel(window::lblPriorityConvert, nullptr)),
       lblMissingNormals(makeLabel(window::lblMissingNormals, nullptr)),
       lblDegenerate(makeLabel(window::lblDegenerate, nullptr)),
+      lblDialect(makeLabel(window::lblDialect, nullptr)),
       store_(store),
       run_(run),
       job_{store, run, *this},
       surface_(new DrawingSurface(this, [this] { Form_Resize(); })),
       splash_(new about::AbSplash(this)),
-      picProgress_(QStringLiteral(":/marlquin/progress.png")) {
+      picProgress_(QStringLiteral(":/marlquin/progress.png")),
+      captions_(kCaptionInterval),
+      captionSlot_(new QTimer(this)) {
     setObjectName(QStringLiteral("frmMarlquinmain"));
     setWindowTitle(qtext(kProgramTitle));
     setWindowIcon(QIcon(QStringLiteral(":/marlquin/marlquin.png")));
@@ -101,6 +153,9 @@ frmMarlquinmain::frmMarlquinmain(MeshStore& store, RunState& run, QWidget* paren
         w->setVisible(kControls[c].visible);
         w->setEnabled(kControls[c].enabled);
     }
+    captionSlot_->setSingleShot(true);
+    captionSlot_->setTimerType(Qt::PreciseTimer);
+    connect(captionSlot_, &QTimer::timeout, this, [this] { sendDueCaption(); });
     cmdConvertOBJtoUVPOVmesh->setDefault(true);
     cmdConvertOBJtoUVPOVmesh->setAutoDefault(true);
     // The cancel button: Esc presses it, and its caption's Alt+C still does.
@@ -137,7 +192,15 @@ frmMarlquinmain::frmMarlquinmain(MeshStore& store, RunState& run, QWidget* paren
     connect(cmdConvertOBJtoUVPOVmesh, &QPushButton::clicked, this, [this] { runAction(kConvertAction); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { run_.Cancelled = true; });
 
+    // Tab runs through the lists, then the button that acts on them, then the priority bar.
+    setTabOrder(Drive1, Dir1);
+    setTabOrder(Dir1, File1);
+    setTabOrder(File1, cmdConvertOBJtoUVPOVmesh);
+    setTabOrder(cmdConvertOBJtoUVPOVmesh, cmdCancel);
+    setTabOrder(cmdCancel, hscrlPriority);
+
     Dir1->setPath(QDir::currentPath());  // the file list and the drive follow
+    showDialect();
 }
 
 frmMarlquinmain::~frmMarlquinmain() { preview_.reset(); }
@@ -163,7 +226,7 @@ QWidget* frmMarlquinmain::widgetOf(Control c) const {
         cmdConvertOBJtoUVPOVmesh,      cmdCancel,
         lblPriority,   hscrlPriority,  lblPriorityGUI,
         lblPriorityConvert,            lblMissingNormals,
-        lblDegenerate};
+        lblDegenerate, lblDialect};
     return widgets[c];
 }
 
@@ -212,6 +275,7 @@ void frmMarlquinmain::buildMenus() {
     connect(mnuToolsRenderPreview, &QAction::triggered, this, [this] { startRenderPreview(); });
     connect(mnuToolsOptions, &QAction::triggered, this, [this] {
         frmOptions options(run_, this);
+        connect(&options, &frmOptions::applied, this, [this] { showDialect(); });
         options.exec();
     });
     connect(mnuHelpAbout, &QAction::triggered, this, [this] { splash_->ShowAbout(this); });
@@ -285,6 +349,19 @@ void frmMarlquinmain::showEvent(QShowEvent* event) {
     }
 }
 
+// Convert is the default button: Enter and the keypad's Enter press it wherever the focus is,
+// unless the control with the focus takes the key itself (the folder list opening a folder).
+void frmMarlquinmain::keyPressEvent(QKeyEvent* event) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        if (cmdConvertOBJtoUVPOVmesh->isVisible() && cmdConvertOBJtoUVPOVmesh->isEnabled())
+            cmdConvertOBJtoUVPOVmesh->click();
+        event->accept();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
 void frmMarlquinmain::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::WindowStateChange && !isMinimized()) Form_Resize();
@@ -332,6 +409,10 @@ void frmMarlquinmain::runAction(std::string_view action) {
         beep();
         return;
     }
+    if (action != kObeseAction && selectedEntries().empty()) {
+        message(nothingSelectedFor(action), Buttons::OK, Icon::Exclamation, kProgramTitle);
+        return;
+    }
     run_.CurrentAction = action;
     Execute_Procedure();
 }
@@ -351,13 +432,60 @@ std::vector<Entry> frmMarlquinmain::selectedEntries() const {
 }
 
 void frmMarlquinmain::Execute_Procedure() {
-    marlquin::Execute_Procedure(job_, selectedEntries());
+    const std::vector<Entry> entries = selectedEntries();
+    const bool overEach = run_.CurrentAction != kObeseAction && entries.size() > 1;
+    if (overEach) runOverEach(entries);
+    else marlquin::Execute_Procedure(job_, entries);
     if (run_.ExitRequested) unload();
+}
+
+// A run of several entries goes on past a failing one and keeps the reader's warnings of each
+// file; one box at the end sums up what failed and what warned, with the reports in its details.
+void frmMarlquinmain::runOverEach(const std::vector<Entry>& entries) {
+    batchWarnings_.emplace(entries.size());
+    batchEntry_ = 0;
+    std::vector<EntryResult> results;
+    marlquin::Execute_Procedure(job_, entries, results);
+    const std::vector<std::vector<std::string>> warnings = std::move(*batchWarnings_);
+    batchWarnings_.reset();
+    if (run_.ExitRequested) return;
+
+    std::vector<std::string> names;
+    std::vector<RunOutcome> outcomes;
+    std::string warned, details;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        names.push_back(platform::FileNamePart(entries[i].SourcePath));
+        outcomes.push_back(results[i].outcome);
+        if (results[i].outcome != RunOutcome::Failed && warnings[i].empty()) continue;
+        if (!warnings[i].empty()) warned.append(warned.empty() ? "" : ", ").append(names[i]);
+        details.append(details.empty() ? "" : "\n").append(names[i]).append(":\n");
+        if (results[i].outcome == RunOutcome::Failed) details.append("  ").append(results[i].report).append("\n");
+        for (const std::string& warning : warnings[i]) details.append("  ").append(warning).append("\n");
+    }
+    if (details.empty()) return;
+    std::string summary = runSummary(doneWordOf(run_.CurrentAction), names, outcomes);
+    if (!warned.empty()) summary.append("; warnings: ").append(warned);
+    const bool failed = std::ranges::find(outcomes, RunOutcome::Failed) != outcomes.end();
+    ui::showMessageWithDetails(this, summary, details, Buttons::OK, failed ? Icon::Exclamation : Icon::None,
+                               kProgramTitle);
+}
+
+void frmMarlquinmain::entryStarted(std::size_t index) { batchEntry_ = index; }
+
+void frmMarlquinmain::warning(std::string_view text, Place place) {
+    if (!batchWarnings_) {
+        message(text, Buttons::OK, Icon::None, kProgramTitle);
+        return;
+    }
+    std::string line;
+    if (place.line > 0) line = platform::FileNamePart(place.file) + ":" + std::to_string(place.line) + ": ";
+    (*batchWarnings_)[batchEntry_].push_back(line.append(text));
 }
 
 void frmMarlquinmain::busyChanged(BusyStep step) {
     switch (step) {
         case BusyStep::Busy:
+            running_ = true;
             setCursor(Qt::WaitCursor);
             Drive1->hide();
             Dir1->hide();
@@ -370,10 +498,14 @@ void frmMarlquinmain::busyChanged(BusyStep step) {
             mnuFileExportPOV->setEnabled(false);
             mnuToolsRenderPreview->setEnabled(false);
             lblMissingNormals->setText(QString());
+            lblDegenerate->setText(QString());
             lblMissingNormals->show();
             lblDegenerate->show();
             break;
-        case BusyStep::IdlePointer: unsetCursor(); break;
+        case BusyStep::IdlePointer:
+            running_ = false;
+            unsetCursor();
+            break;
         case BusyStep::IdleControls:
             cmdConvertOBJtoUVPOVmesh->setEnabled(true);
             mnuFileConvert2uvPOVmesh->setEnabled(true);
@@ -381,33 +513,42 @@ void frmMarlquinmain::busyChanged(BusyStep step) {
             cmdCancel->hide();
             cmdConvertOBJtoUVPOVmesh->show();
             break;
-        case BusyStep::IdleWindow:
+        case BusyStep::IdleWindow: {
             Drive1->show();
             Dir1->show();
             File1->show();
-            if (store_.FaceCount() > 0) {
-                mnuToolsExportObeseFacesToPov->setEnabled(true);
-                mnuFileExportPOV->setEnabled(true);
-                mnuToolsRenderPreview->setEnabled(true);
-            }
-            lblMissingNormals->hide();
-            lblDegenerate->hide();
+            // What needs a mesh follows the store: an Import of a file without faces takes it away.
+            const bool meshStored = store_.FaceCount() > 0;
+            mnuToolsExportObeseFacesToPov->setEnabled(meshStored);
+            mnuFileExportPOV->setEnabled(meshStored);
+            mnuToolsRenderPreview->setEnabled(meshStored);
+            // The warning lines stay, with the run's last counts, until the next run starts.
+            showWarningCounts();
             break;
+        }
     }
 }
 
-void frmMarlquinmain::ProgressFile(int32_t lngDone, int32_t lngOf) {
-    const ProgressRows rows = progressRows(lngDone, lngOf, FormHeightPx, PictureHeightPx);
-    std::string caption = progressCaption(rows.percent, run_.AppTitle);
-    if (caption != LastCaption) {
-        setWindowTitle(QString::fromStdString(caption));
-        LastCaption = std::move(caption);
-    }
+void frmMarlquinmain::showWarningCounts() {
     // The count starts again at 0 with every file of a run, and so does its line.
     lblDegenerate->setText(run_.DegenerateCount != 0 ? QString::fromStdString(degenerateWarning(run_.DegenerateCount))
                                                      : QString());
     if (run_.MissingNormalCount != 0)
         lblMissingNormals->setText(QString::fromStdString(missingNormalsWarning(run_.MissingNormalCount)));
+}
+
+void frmMarlquinmain::ProgressFile(int32_t lngDone, int32_t lngOf) {
+    if (workersAhead_ && workersAhead_->of == lngOf && workersAhead_->title == run_.AppTitle)
+        lngDone = std::max(lngDone, workersAhead_->done);
+    else
+        workersAhead_.reset();
+    const ProgressRows rows = progressRows(lngDone, lngOf, FormHeightPx, PictureHeightPx);
+    std::string caption = progressCaption(rows.percent, run_.AppTitle);
+    if (caption != LastCaption) {
+        LastCaption = caption;
+        showCaption(std::move(caption));
+    }
+    showWarningCounts();
     if (rows.row != LastRow) {
         if (rows.row > LastRow) clearDrawing();
         if (static_cast<float>(rows.row) < FormHeightPx - 1)
@@ -424,7 +565,32 @@ Answer frmMarlquinmain::message(std::string_view text, Buttons buttons, Icon ico
 
 void frmMarlquinmain::beep() { ui::beep(); }
 
-void frmMarlquinmain::setCaption(std::string_view caption) { setWindowTitle(qtext(caption)); }
+void frmMarlquinmain::setCaption(std::string_view caption) { showCaption(std::string(caption)); }
+
+void frmMarlquinmain::showCaption(std::string caption) {
+    const auto now = CaptionPacer::Clock::now();
+    if (!running_) {
+        captionSlot_->stop();
+        setWindowTitle(QString::fromStdString(caption));
+        captions_.sentDirectly(std::move(caption), now);
+        return;
+    }
+    if (const std::optional<std::string> send = captions_.offer(std::move(caption), now))
+        setWindowTitle(QString::fromStdString(*send));
+    if (!captionSlot_->isActive()) armCaptionSlot(now);
+}
+
+void frmMarlquinmain::sendDueCaption() {
+    const auto now = CaptionPacer::Clock::now();
+    if (const std::optional<std::string> send = captions_.takeDue(now)) setWindowTitle(QString::fromStdString(*send));
+    armCaptionSlot(now);
+}
+
+void frmMarlquinmain::armCaptionSlot(CaptionPacer::Clock::time_point now) {
+    const std::optional<CaptionPacer::Clock::time_point> due = captions_.due();
+    if (!due) return;
+    captionSlot_->start(std::max(std::chrono::milliseconds(1), std::chrono::ceil<std::chrono::milliseconds>(*due - now)));
+}
 
 void frmMarlquinmain::clearDrawing() { surface_->clear(); }
 
@@ -440,10 +606,22 @@ void frmMarlquinmain::serveEvents() {
     lastServed_ = std::chrono::steady_clock::now();
 }
 
+void frmMarlquinmain::progressWhileWorking(int32_t lngDone, int32_t lngOf) {
+    if (!workersAhead_ || workersAhead_->of != lngOf || workersAhead_->title != run_.AppTitle)
+        workersAhead_ = WorkersAhead{run_.AppTitle, lngOf, 0};
+    workersAhead_->done = std::max(workersAhead_->done, lngDone);
+    ProgressFile(lngDone, lngOf);
+}
+
 void frmMarlquinmain::File1_Click() {
     if (File1->fileName().isEmpty()) return;
     cmdConvertOBJtoUVPOVmesh->setEnabled(true);
     mnuFileConvert2uvPOVmesh->setEnabled(true);
+}
+
+void frmMarlquinmain::showDialect() {
+    lblDialect->setText(qtext(dialectName(run_.MeshType)));
+    lblDialect->setToolTip(QStringLiteral("The mesh dialect that Convert writes (Tools > Options > POV Export)"));
 }
 
 // ---- Leaving the program ---------------------------------------------------------------------

@@ -8,19 +8,23 @@
 #include <array>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/core/driver.h"
+#include "app/window/caption_pacer.h"
 #include "app/window/main_layout.h"
 #include "controls/control_framework.h"
 #include "controls/trelliq.h"
 #include "mesh/job.h"
 
 class QAction;
+class QKeyEvent;
 class QLabel;
 class QPushButton;
 class QScrollBar;
+class QTimer;
 class QWidget;
 
 namespace marlquin::about {
@@ -53,7 +57,10 @@ public:
     void clearDrawing() override;
     void progressFile(int32_t lngDone, int32_t lngOf) override { ProgressFile(lngDone, lngOf); }
     void serveEvents() override;
+    void progressWhileWorking(int32_t lngDone, int32_t lngOf) override;
     void busyChanged(BusyStep step) override;
+    void warning(std::string_view text, Place place) override;
+    void entryStarted(std::size_t index) override;
 
     // The size in twips of the client area, below the menu bar.
     double clientWidthTwips() const;
@@ -77,6 +84,8 @@ public:
     // Opens the folder of a file and selects the file in the file list; false when the file is
     // not there (the folder is opened all the same when it can be).
     bool showFile(const QString& path);
+    // Shows the mesh dialect that Convert writes, MeshType, beside the Convert button.
+    void showDialect();
 
     // The controls and menu entries, by their design names.
     DriveList* const Drive1;
@@ -90,6 +99,7 @@ public:
     QLabel* const lblPriorityConvert;
     QLabel* const lblMissingNormals;
     QLabel* const lblDegenerate;
+    QLabel* const lblDialect;
 
     QAction* mnuFileImportOBJ = nullptr;
     QAction* mnuFileExportPOV = nullptr;
@@ -116,6 +126,7 @@ signals:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
     bool event(QEvent* event) override;
 
@@ -131,11 +142,17 @@ private:
     void unload();
     void runAction(std::string_view action);
     std::vector<Entry> selectedEntries() const;
+    void runOverEach(const std::vector<Entry>& entries);
+    void showWarningCounts();
     void File1_Click();
     void mnuFileExit_Click();
     bool askToCancel();
     void startRenderPreview();
     void showRenderPreview(bool rendered, const std::string& problem, const QImage& picture);
+    // During a run the caption goes through the pacer; otherwise it is set at once.
+    void showCaption(std::string caption);
+    void sendDueCaption();
+    void armCaptionSlot(CaptionPacer::Clock::time_point now);
 
     // Before the child widgets made in the constructor's list: their events reach event(), which
     // reads it.
@@ -155,8 +172,22 @@ private:
     bool unloaded_ = false;
     bool previewing_ = false;
     std::unique_ptr<PreviewMaker> preview_;
+    // During a run of several entries: the warnings about each entry, and the entry at work.
+    std::optional<std::vector<std::vector<std::string>>> batchWarnings_;
+    std::size_t batchEntry_ = 0;
 
     std::chrono::steady_clock::time_point lastServed_{};
+    bool running_ = false;  // from going busy until the pointer is back
+    CaptionPacer captions_;
+    QTimer* const captionSlot_;  // fires when a caption the pacer holds back is due
+    // What the worker threads have done of the work that ProgressFile is shown for: its progress
+    // calls come behind them, and the display does not go back to them.
+    struct WorkersAhead {
+        std::string title;  // AppTitle and lngOf name the work
+        int32_t of = 0;
+        int32_t done = 0;
+    };
+    std::optional<WorkersAhead> workersAhead_;
     // Remembered by ProgressFile from call to call.
     std::string LastCaption;
     int32_t LastRow = 0;

@@ -16,7 +16,7 @@ namespace {
 
 using testing::ObjReaderTest;
 
-const std::string kNotText = "figure.obj is not an OBJ text file (it holds binary or UTF-16 data); nothing was read from it.";
+const std::string kNotText = " is not an OBJ text file (it holds binary or UTF-16 data)";
 
 void expectEmptyStore(const MeshStore& s) {
     EXPECT_EQ(s.VertexCount() + s.UVCount() + s.NormalCount() + s.FaceCount() + s.TriangleCount(), 0);
@@ -37,9 +37,12 @@ struct NotTextCase {
 
 class NotTextTest : public ObjReaderTest, public ::testing::WithParamInterface<NotTextCase> {};
 
-TEST_P(NotTextTest, SaysSoOnceAndReadsNothing) {
-    read(GetParam().bytes);
-    EXPECT_EQ(ui.texts(), (std::vector<std::string>{kNotText}));
+// One report, the reader's error, and no warning before it.
+TEST_P(NotTextTest, EndsInTheErrorAndReadsNothing) {
+    const std::string error = readError(GetParam().bytes);
+    EXPECT_EQ(error, path + kNotText);
+    EXPECT_EQ(run.CurrentProcedure, "in ReadOBJ");
+    EXPECT_TRUE(ui.messages.empty());
     EXPECT_EQ(run.LineTotal, 0);
     expectEmptyStore(store);
 }

@@ -186,7 +186,7 @@ TEST_F(ObjReaderTest, KeepsTheTextOfEveryMtllibLine) {
     read("# mtllib in a comment\r\nmtllib first.mtl\r\nv 0 0 0\r\n  MTLLIB\tMy Figure.mtl  \r\n"
          "mtllibx.mtl\rmtllib\nf 1 1 1\nmtllib a.mtl b.mtl");
     EXPECT_THAT(store.MaterialLibraries, ::testing::ElementsAre("first.mtl", "My Figure.mtl", "a.mtl b.mtl"));
-    read(std::string("mtllib a.mtl\n\0", 14));
+    EXPECT_FALSE(readError(std::string("mtllib a.mtl\n\0", 14)).empty()) << "not OBJ text";
     EXPECT_TRUE(store.MaterialLibraries.empty());
 }
 

@@ -16,7 +16,8 @@ struct ShownBox {
     Buttons buttons;
     Icon icon;
     std::string title;
-    bool owned;  // shown with a parent window
+    bool owned;           // shown with a parent window
+    std::string details;  // the longer text shown on request
 };
 
 class ScriptedMessages : public ui::MessageSeam {
@@ -33,7 +34,11 @@ public:
 
     Answer show(QWidget* parent, std::string_view text, Buttons buttons, Icon icon,
                 std::string_view title) override {
-        boxes.push_back({std::string(text), buttons, icon, std::string(title), parent != nullptr});
+        return showWithDetails(parent, text, {}, buttons, icon, title);
+    }
+    Answer showWithDetails(QWidget* parent, std::string_view text, std::string_view details, Buttons buttons, Icon icon,
+                           std::string_view title) override {
+        boxes.push_back({std::string(text), buttons, icon, std::string(title), parent != nullptr, std::string(details)});
         if (onShow) onShow(boxes.back());
         return takeAnswer(answers, buttons);
     }

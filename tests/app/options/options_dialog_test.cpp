@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
+#include <QSignalSpy>
 #include <QtTest>
 #include <functional>
 
@@ -274,19 +275,31 @@ private slots:
         }
     }
 
-    void applyShowsItsMessageAndChangesNothing() {
+    // Apply takes what was touched as OK does and leaves the dialog open, with no box; what it
+    // took counts as untouched afterwards, so a later OK does not write it back again.
+    void applyTakesTheValuesAndStaysOpen() {
         testing::ScriptedMessages messages;
         RunState run;
         frmOptions dialog(run, nullptr);
+        QSignalSpy applied(&dialog, &frmOptions::applied);
         dialog.show();
         clickTab(dialog, 1);
         click(exportFormat(dialog, 2));
         click(child(dialog, "cmdApply"));
-        QCOMPARE(messages.texts(), std::vector<std::string>{"Place code here to set options w/o closing dialog!"});
-        QCOMPARE(messages.boxes[0].buttons, Buttons::OK);
-        QVERIFY(messages.boxes[0].owned);
+        QVERIFY(messages.boxes.empty());
         QVERIFY(dialog.isVisible());
-        QCOMPARE(run.MeshType, 1);
+        QCOMPARE(run.MeshType, 2);
+        QCOMPARE(applied.count(), 1);
+        QVERIFY(!dialog.exportFormatChanged());
+
+        run.MeshType = 0;
+        clickTab(dialog, 3);
+        click(child(dialog, "chkOBJDegenerated"));
+        click(child(dialog, "cmdOK"));
+        QCOMPARE(run.MeshType, 0);
+        QCOMPARE(run.RemoveDegenerates, false);
+        QCOMPARE(applied.count(), 2);
+        QVERIFY(!dialog.isVisible());
     }
 
     void shownModal() {

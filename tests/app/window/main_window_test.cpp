@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTimer>
@@ -78,16 +77,17 @@ struct Rig {
         QTest::mouseClick(window.File1->viewport(), Qt::LeftButton, modifiers,
                           window.File1->visualItemRect(item).center());
     }
-    // Runs f at the first progress caption of at least the given percentage, inside a yield.
-    void atPercent(int percent, std::function<void()> f) {
-        auto done = std::make_shared<bool>(false);
-        QObject::connect(&window, &QWidget::windowTitleChanged, &window, [this, done, percent, f](const QString& title) {
-            static const QRegularExpression caption(QStringLiteral("^ (\\d+)% "));
-            const auto match = caption.match(title);
-            if (*done || !match.hasMatch() || match.captured(1).toInt() < percent) return;
-            *done = true;
-            QTimer::singleShot(0, &window, f);
+    // Runs f once, inside a yield of a run, as soon as its reading pass has begun: a zero timer
+    // fires at every serving of events.
+    void whileReading(std::function<void()> f) {
+        auto* poll = new QTimer(&window);
+        QObject::connect(poll, &QTimer::timeout, &window, [this, poll, f] {
+            if (!run.Busy || !run.AppTitle.starts_with("Reading ")) return;
+            poll->stop();
+            poll->deleteLater();
+            f();
         });
+        poll->start(0);
     }
     int boxesWith(const std::string& text) const {
         int n = 0;
@@ -118,7 +118,7 @@ private slots:
     void namesWithBlanksAndLettersOutsideAscii_data();
     void namesWithBlanksAndLettersOutsideAscii();
     void importExportAndObeseEntriesRunTheirActions();
-    void noCurrentEntryRunsNothing();
+    void noCurrentEntrySaysWhatToSelect();
     void cancelDuringALargeFile_data();
     void cancelDuringALargeFile();
     void overwriteQuestion_data();
@@ -127,6 +127,7 @@ private slots:
     void closeDuringARun();
     void exitWhileIdleUnloadsAtOnce();
     void errorReportNamesTheFileAndKeepsEarlierOutput();
+    void aFailingFileDoesNotEndARunOfSeveral();
     void progressPictureGrowsFromTheBottom();
     void unloadSavesOnlyWhatDiffersAndKeepsOtherLines();
     void exitSavesNothing();
@@ -387,19 +388,23 @@ void MainWindowTest::importExportAndObeseEntriesRunTheirActions() {
     QCOMPARE(rig.messages.beeps, 3);
 }
 
-// Selected entries without a current one: the window goes busy and idle, beeps, and does nothing.
-void MainWindowTest::noCurrentEntryRunsNothing() {
+// Selected entries without a current one: nothing runs, and a box says what to select.
+void MainWindowTest::noCurrentEntrySaysWhatToSelect() {
     Rig rig;
     rig.folder.write("a.obj", kSquare);
     rig.open();
     rig.window.File1->item(0)->setSelected(true);
     rig.window.File1->setCurrentRow(-1, QItemSelectionModel::NoUpdate);
     QVERIFY(!rig.window.cmdConvertOBJtoUVPOVmesh->isEnabled());
+    QSignalSpy busy(&rig.window, &QWidget::windowTitleChanged);
     rig.window.mnuFileConvert2uvPOVmesh->trigger();
     QVERIFY(!rig.folder.exists("a.inc"));
     QVERIFY(!rig.folder.exists("a.pov"));
-    QCOMPARE(rig.messages.beeps, 1);
-    QVERIFY(rig.messages.boxes.empty());
+    QCOMPARE(rig.messages.beeps, 0);
+    QCOMPARE(rig.messages.texts(),
+             std::vector<std::string>{"Select the .obj files to convert in the file list first: click one, and Shift "
+                                      "or Ctrl and a click add more."});
+    QCOMPARE(busy.count(), 0);  // no run went busy and idle
 }
 
 void MainWindowTest::cancelDuringALargeFile_data() {
@@ -417,7 +422,7 @@ void MainWindowTest::cancelDuringALargeFile() {
     rig.folder.write("large.obj", largeStrip(kLargeQuads));
     rig.open();
     rig.click("large.obj");
-    rig.atPercent(30, [&] {
+    rig.whileReading([&] {
         QVERIFY(rig.window.cmdCancel->isVisible());
         QVERIFY(rig.window.File1->isHidden());
         rig.window.mnuFileImportOBJ->trigger();  // no second run while one is going on
@@ -455,7 +460,7 @@ void MainWindowTest::cancelDuringALargeFile() {
     QVERIFY(rig.window.cmdConvertOBJtoUVPOVmesh->isVisible());
     QVERIFY(rig.window.cmdCancel->isHidden());
     QVERIFY(!rig.window.File1->isHidden());
-    QVERIFY(rig.window.lblDegenerate->isHidden());
+    QVERIFY(!rig.window.lblDegenerate->isHidden());  // kept until the next run
     QVERIFY(!rig.window.mnuFileExportPOV->isEnabled() || rig.store.FaceCount() > 0);
 }
 
@@ -509,7 +514,7 @@ void MainWindowTest::closeDuringARun() {
     rig.messages.answers.push_back(yes ? Answer::Yes : Answer::No);
     bool unloadedDuringRun = true;
     bool visibleAfterQuestion = false;
-    rig.atPercent(20, [&] {
+    rig.whileReading([&] {
         if (byExitEntry) rig.window.mnuFileExit->trigger();
         else sendCloseCommand(rig.window);
         unloadedDuringRun = rig.window.unloaded();
@@ -545,18 +550,14 @@ void MainWindowTest::exitWhileIdleUnloadsAtOnce() {
     QVERIFY(rig.messages.boxes.empty());
 }
 
-// The second of three files fails: one exact report naming it, the first file written, the
-// failing file's earlier output untouched, the third not read.
+// A file of its own that fails: the one exact report naming it, the earlier output untouched.
 void MainWindowTest::errorReportNamesTheFileAndKeepsEarlierOutput() {
     Rig rig;
-    rig.folder.write("a.obj", kSquare);
     const std::string bad = rig.folder.write("b.obj", "v 0 0 0\nv 1 2\n");
     rig.folder.write("b.inc", "earlier include");
     rig.folder.write("b.pov", "earlier scene");
-    rig.folder.write("c.obj", kSquare);
     rig.open();
-    rig.click("a.obj");
-    rig.click("c.obj", Qt::ShiftModifier);
+    rig.click("b.obj");
     QTest::mouseClick(rig.window.cmdConvertOBJtoUVPOVmesh, Qt::LeftButton);
     QCOMPARE(rig.messages.texts(),
              std::vector<std::string>{"An unexpected error was encountered while Reading .OBJ file in ParseNum "
@@ -566,12 +567,33 @@ void MainWindowTest::errorReportNamesTheFileAndKeepsEarlierOutput() {
     QCOMPARE(report.icon, Icon::None);
     QCOMPARE(report.title, std::string("Marlquin"));
     QCOMPARE(rig.messages.beeps, 2);  // the report's, then going idle
-    QVERIFY(rig.folder.exists("a.inc"));
     QCOMPARE(rig.folder.read("b.inc"), std::string("earlier include"));
     QCOMPARE(rig.folder.read("b.pov"), std::string("earlier scene"));
-    QVERIFY(!rig.folder.exists("c.inc"));
     QVERIFY(!rig.run.Busy);
     QVERIFY(rig.window.File1->isVisible());
+}
+
+// The second of three files fails: the others are converted all the same, the failing file's
+// earlier output stays, and one box at the end sums up, with the exact report in its details.
+void MainWindowTest::aFailingFileDoesNotEndARunOfSeveral() {
+    Rig rig;
+    rig.folder.write("a.obj", kSquare);
+    const std::string bad = rig.folder.write("b.obj", "v 0 0 0\nv 1 2\n");
+    rig.folder.write("b.inc", "earlier include");
+    rig.folder.write("c.obj", kSquare);
+    rig.open();
+    rig.click("a.obj");
+    rig.click("c.obj", Qt::ShiftModifier);
+    QTest::mouseClick(rig.window.cmdConvertOBJtoUVPOVmesh, Qt::LeftButton);
+    QCOMPARE(rig.messages.texts(), std::vector<std::string>{"2 of 3 files converted; failed: b.obj"});
+    const auto& summary = rig.messages.boxes.front();
+    QCOMPARE(summary.details, "b.obj:\n  An unexpected error was encountered while Reading .OBJ file in ParseNum "
+                              "procedure : " + bad + ":2: vertex statement needs 3 numbers\n");
+    QCOMPARE(summary.icon, Icon::Exclamation);
+    QCOMPARE(rig.messages.beeps, 1);  // going idle, once
+    for (const char* written : {"a.inc", "a.pov", "c.inc", "c.pov"}) QVERIFY2(rig.folder.exists(written), written);
+    QCOMPARE(rig.folder.read("b.inc"), std::string("earlier include"));
+    QVERIFY(!rig.folder.exists("b.pov"));
 }
 
 void MainWindowTest::progressPictureGrowsFromTheBottom() {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ui/twips.h"
+#include "app/window/caption_pacer.h"
 #include "app/window/main_layout.h"
 #include "app/window/progress.h"
 
@@ -63,6 +64,10 @@ TEST_P(MainLayoutGrowth, ExtraWidthIsSharedInHalvesAndTheBottomLinesFollowTheHei
     EXPECT_DOUBLE_EQ(r[cmdCancel].top, 0);
     EXPECT_DOUBLE_EQ(r[lblDegenerate].top, 3240 + c.b);
     EXPECT_DOUBLE_EQ(r[lblMissingNormals].top, 3240 + c.b - 255);
+    // The dialect line fills the gap left of Convert, 60 twips from it.
+    EXPECT_DOUBLE_EQ(r[lblDialect].left, 2400 + c.half);
+    EXPECT_DOUBLE_EQ(r[lblDialect].left + r[lblDialect].width, w - 1170 - 60);
+    EXPECT_DOUBLE_EQ(r[lblDialect].top, 60);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, MainLayoutGrowth,
@@ -109,6 +114,68 @@ TEST(ProgressTexts, CaptionAndWarningsCarryTheSignPlace) {
     EXPECT_EQ(progressCaption(-3, "Marlquin"), "-3% Marlquin");
     EXPECT_EQ(degenerateWarning(3), "WARNING:  3 Degenerate Triangles found.");
     EXPECT_EQ(missingNormalsWarning(12), "WARNING:  12 Missing Normals.");
+}
+
+using namespace std::chrono_literals;
+
+TEST(CaptionPacer, HoldsBackWithinTheIntervalAndSendsTheNewestAtItsSlot) {
+    CaptionPacer pacer(34ms);
+    const CaptionPacer::Clock::time_point t0{};
+    EXPECT_EQ(pacer.offer(" 1% Reading a.obj", t0 + 1s), " 1% Reading a.obj") << "the first goes at once";
+    EXPECT_EQ(pacer.offer(" 2% Reading a.obj", t0 + 1s + 10ms), std::nullopt);
+    EXPECT_EQ(pacer.offer(" 3% Reading a.obj", t0 + 1s + 20ms), std::nullopt);
+    EXPECT_EQ(pacer.due(), t0 + 1s + 34ms);
+    EXPECT_EQ(pacer.takeDue(t0 + 1s + 33ms), std::nullopt);
+    EXPECT_EQ(pacer.takeDue(t0 + 1s + 34ms), " 3% Reading a.obj") << "the newest, the one between dropped";
+    EXPECT_EQ(pacer.due(), std::nullopt);
+    EXPECT_EQ(pacer.offer(" 3% Reading a.obj", t0 + 2s), std::nullopt) << "the caption shown is not sent again";
+    EXPECT_EQ(pacer.due(), std::nullopt);
+    EXPECT_EQ(pacer.offer(" 4% Reading a.obj", t0 + 2s), " 4% Reading a.obj") << "after a quiet spell, at once";
+}
+
+// The last caption of a phase is shown before the next phase's, each in a slot of its own.
+TEST(CaptionPacer, TheLastCaptionOfAPhaseComesBeforeTheNextPhase) {
+    CaptionPacer pacer(34ms);
+    const CaptionPacer::Clock::time_point t0{};
+    pacer.offer("500 Sizing a.obj - Marlquin", t0);
+    EXPECT_EQ(pacer.offer("755000 Sizing a.obj - Marlquin", t0 + 1ms), std::nullopt);
+    EXPECT_EQ(pacer.offer(" 0% Reading a.obj - Marlquin", t0 + 2ms), std::nullopt);
+    EXPECT_EQ(pacer.offer(" 1% Reading a.obj - Marlquin", t0 + 3ms), std::nullopt);
+    EXPECT_EQ(pacer.takeDue(t0 + 34ms), "755000 Sizing a.obj - Marlquin");
+    EXPECT_EQ(pacer.takeDue(t0 + 40ms), std::nullopt);
+    EXPECT_EQ(pacer.takeDue(t0 + 68ms), " 1% Reading a.obj - Marlquin");
+
+    pacer.offer(" 100% Reading a.obj - Marlquin", t0 + 70ms);
+    pacer.sentDirectly("Marlquin", t0 + 71ms);
+    EXPECT_EQ(pacer.due(), std::nullopt) << "a caption set at once drops what waits";
+}
+
+TEST(CaptionPacer, PhaseIsTheCaptionLessItsLeadingCount) {
+    EXPECT_EQ(CaptionPacer::phaseOf(" 42% Reading a.obj - Marlquin"), "Reading a.obj - Marlquin");
+    EXPECT_EQ(CaptionPacer::phaseOf("-3% Marlquin"), "Marlquin");
+    EXPECT_EQ(CaptionPacer::phaseOf("1200 Sizing a.obj - Marlquin"), "Sizing a.obj - Marlquin");
+    EXPECT_EQ(CaptionPacer::phaseOf("Marlquin"), "Marlquin");
+    EXPECT_EQ(CaptionPacer::phaseOf("3D model"), "3D model") << "digits that are no count of their own";
+}
+
+// A caption every 10 microseconds for a second, two phases a second: about 30 sent, and the
+// caption shown at the end is the last one offered.
+TEST(CaptionPacer, AtMostThirtyASecond) {
+    CaptionPacer pacer(34ms);
+    const CaptionPacer::Clock::time_point t0{};
+    int sent = 0;
+    std::string shown, last;
+    for (int i = 0; i < 100000; ++i) {
+        const auto now = t0 + std::chrono::microseconds(10 * i);
+        last = std::to_string(i % 50000) + (i < 50000 ? " Sizing a.obj" : " Reading a.obj");
+        if (auto send = pacer.takeDue(now)) shown = *send, ++sent;
+        if (auto send = pacer.offer(last, now)) shown = *send, ++sent;
+    }
+    EXPECT_LE(sent, 30);
+    EXPECT_GE(sent, 28);
+    const auto end = t0 + 1s + 34ms;
+    if (auto send = pacer.takeDue(end)) shown = *send;
+    EXPECT_EQ(shown, last);
 }
 
 }  // namespace
