@@ -17,7 +17,7 @@
 namespace marlquin {
 namespace {
 
-constexpr int16_t kDefaultMeshType = 1;
+constexpr int16_t kMeshTypeOfAnyOtherText = 1;
 constexpr int16_t kLowestPriority = 10;
 constexpr int16_t kHighestPriority = 3000;
 
@@ -77,7 +77,8 @@ struct Setting {
 
 //    section        key                   default
 constexpr Setting kSettings[] = {
-    {{"POVOptions", "MeshType", "1"},
+    // A first start writes for POV-Ray 3.7, as the command line does.
+    {{"POVOptions", "MeshType", "4"},
      [](WindowSettings& v, std::string_view t) { v.MeshType = MeshTypeFromSetting(t); },
      [](const WindowSettings& v) { return bareNumber(v.MeshType); }},
     {{"General", "SourceDrive", ""},
@@ -152,7 +153,7 @@ bool RunningStandalone() { return true; }
 int16_t MeshTypeFromSetting(std::string_view text) {
     const std::optional<double> number = numberIn(text);
     const std::optional<int16_t> meshType = number ? roundedTo16Bits(*number) : std::nullopt;
-    return meshType.value_or(kDefaultMeshType);
+    return meshType.value_or(kMeshTypeOfAnyOtherText);
 }
 
 bool RemoveDegeneratesFromSetting(std::string_view text) { return text != "False"; }

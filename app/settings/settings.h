@@ -21,7 +21,7 @@ struct SettingKey {
 
 // What the window keeps in the settings file.
 struct WindowSettings {
-    int16_t MeshType = 1;
+    int16_t MeshType = 4;
     bool RemoveDegenerates = true;
     std::string SourceDrive;   // the drive list's root; "" when none is stored
     std::string SourceFolder;  // the folder list's path; "" when none is stored

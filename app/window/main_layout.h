@@ -40,6 +40,7 @@ struct ControlDesign {
     bool bold = false;
     Align align = Align::Left;
     bool highlightText = false;  // drawn in the system's highlight-text colour
+    bool small = false;          // 8.25 points, as the bold labels, so that a dialect's name fits
 };
 
 inline constexpr std::array<ControlDesign, kControlCount> kControls{{
@@ -54,7 +55,7 @@ inline constexpr std::array<ControlDesign, kControlCount> kControls{{
     {"lblPriorityConvert", ControlKind::Label, "Converting", {3720, 1080, 975, 255}, true, true, false, Align::Right},
     {"lblMissingNormals", ControlKind::Label, "", {120, 3000, 4335, 255}, false, true, false, Align::Left, true},
     {"lblDegenerate", ControlKind::Label, "", {120, 3240, 4575, 255}, false, true, true, Align::Left, true},
-    {"lblDialect", ControlKind::Label, "", {2400, 60, 1140, 255}, true, true, false, Align::Right},
+    {"lblDialect", ControlKind::Label, "", {2400, 60, 1140, 255}, true, true, false, Align::Right, false, true},
 }};
 
 // The client size for which the design rectangles hold.

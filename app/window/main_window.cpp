@@ -68,9 +68,9 @@ QLabel* makeLabel(Control c, QWidget* parent) {
                          : d.align == Align::Right ? Qt::AlignRight
                                                    : Qt::AlignLeft) |
                         Qt::AlignVCenter);
-    if (d.bold) {
+    if (d.bold || d.small) {
         QFont font = label->font();
-        font.setBold(true);
+        font.setBold(d.bold);
         font.setPointSizeF(8.25);
         label->setFont(font);
     }
@@ -88,6 +88,7 @@ QScrollBar* makePriorityBar(QWidget* parent) {
     bar->setValue(kPriorityStart);
     bar->setTracking(false);  // the value is taken when it changes, not while the thumb is dragged
     bar->setFocusPolicy(Qt::StrongFocus);  // a click or Tab gives it the arrow keys
+    bar->setInvertedControls(false);       // the left arrow key moves the thumb to the left
     return bar;
 }
 

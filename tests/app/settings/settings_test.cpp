@@ -141,7 +141,7 @@ TEST(WindowSettings, WrittenAndReadBack) {
     const std::string file = folder.file("Marlquin.INI");
     RecordingUI ui;
     const WindowSettings defaults = ReadSettings(file);
-    EXPECT_EQ(defaults.MeshType, 1);
+    EXPECT_EQ(defaults.MeshType, 4) << "POV-Ray 3.7 when the file names no dialect";
     EXPECT_TRUE(defaults.RemoveDegenerates);
     EXPECT_EQ(defaults.SourceDrive, "");
     EXPECT_EQ(defaults.SourceFolder, "");

@@ -20,89 +20,12 @@
 #include "app/window/render_preview.h"
 #include "app/window/startup.h"
 #include "about/splash.h"
-#include "tests/support/scripted_messages.h"
-#include "tests/support/temp_folder.h"
+#include "tests/app/window/window_rig.h"
 
 using namespace marlquin;
-using marlquin::testing::ScriptedMessages;
-using marlquin::testing::TempFolder;
+using namespace marlquin::testing;
 using window::frmMarlquinmain;
 
-namespace {
-
-constexpr const char* kSquare =
-    "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nvt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\nvn 0 0 1\n"
-    "g square\nusemtl paint\nf 1/1/1 2/2/1 3/3/1\nf 1/1/1 3/3/1 4/4/1\n";
-
-// A strip of quads, large enough that a run on it passes many progress calls.
-std::string largeStrip(int quads) {
-    std::string text;
-    text.reserve(static_cast<std::size_t>(quads) * 80);
-    for (int i = 0; i <= quads; ++i) {
-        text += "v " + std::to_string(i) + " 0 0\nv " + std::to_string(i) + " 1 0\n";
-        text += "vt 0 0\nvt 0 1\nvn 0 0 1\nvn 0 0 1\n";
-    }
-    for (int i = 0; i < quads; ++i) {
-        const int a = 2 * i + 1, b = a + 1, c = a + 3, d = a + 2;
-        text += "f " + std::to_string(a) + "/" + std::to_string(a) + "/" + std::to_string(a) + " " + std::to_string(d) +
-                "/" + std::to_string(d) + "/" + std::to_string(d) + " " + std::to_string(c) + "/" + std::to_string(c) +
-                "/" + std::to_string(c) + " " + std::to_string(b) + "/" + std::to_string(b) + "/" + std::to_string(b) + "\n";
-    }
-    return text;
-}
-
-constexpr int kLargeQuads = 60000;
-
-// The window over a folder of its own, shown, with the boxes scripted.
-struct Rig {
-    TempFolder folder;
-    ScriptedMessages messages;
-    MeshStore store;
-    RunState run;
-    frmMarlquinmain window{store, run};
-
-    Rig() {
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-    }
-    void open() { QVERIFY(window.Dir1->setPath(QString::fromStdString(folder.path()))); }
-
-    QListWidgetItem* entry(const char* name) const {
-        const auto found = window.File1->findItems(QString::fromUtf8(name), Qt::MatchExactly);
-        return found.isEmpty() ? nullptr : found.front();
-    }
-    void click(const char* name, Qt::KeyboardModifiers modifiers = {}) {
-        QListWidgetItem* item = entry(name);
-        QVERIFY2(item, name);
-        QTest::mouseClick(window.File1->viewport(), Qt::LeftButton, modifiers,
-                          window.File1->visualItemRect(item).center());
-    }
-    // Runs f once, inside a yield of a run, as soon as its reading pass has begun: a zero timer
-    // fires at every serving of events.
-    void whileReading(std::function<void()> f) {
-        auto* poll = new QTimer(&window);
-        QObject::connect(poll, &QTimer::timeout, &window, [this, poll, f] {
-            if (!run.Busy || !run.AppTitle.starts_with("Reading ")) return;
-            poll->stop();
-            poll->deleteLater();
-            f();
-        });
-        poll->start(0);
-    }
-    int boxesWith(const std::string& text) const {
-        int n = 0;
-        for (const auto& box : messages.boxes) n += box.text == text;
-        return n;
-    }
-};
-
-void sendCloseCommand(QWidget& w) {
-    QCloseEvent close;
-    QSpontaneKeyEvent::setSpontaneous(&close);  // as the window manager's close command arrives
-    QApplication::instance()->notify(&w, &close);  // sendEvent would drop the spontaneous mark
-}
-
-}  // namespace
 
 class MainWindowTest : public QObject {
     Q_OBJECT
@@ -643,6 +566,7 @@ void MainWindowTest::unloadSavesOnlyWhatDiffersAndKeepsOtherLines() {
     rig.open();
     const std::string ini = rig.folder.file("Marlquin.INI");
     rig.window.settingsFile = ini;
+    rig.run.MeshType = 4;  // as a start without a settings file leaves it
     rig.window.close();
     QVERIFY(rig.window.unloaded());
     const std::string folder = rig.folder.path();
@@ -728,7 +652,7 @@ void MainWindowTest::badSettingsFilesGiveTheDefaults() {
     }
     rig.run.MeshType = 3;
     window::LoadSettings(rig.window, rig.run, ini);
-    QCOMPARE(rig.run.MeshType, int16_t{1});
+    QCOMPARE(rig.run.MeshType, int16_t{4});
     QVERIFY(rig.run.RemoveDegenerates);
     QCOMPARE(rig.run.Priority, int16_t{500});
     QCOMPARE(rig.window.hscrlPriority->value(), 500);

@@ -1,0 +1,365 @@
+// What a user sees of the main window after each kind of run and while one goes on: the menus and
+// buttons, the caption, the warning lines, the dialect line, the keyboard, and the one box that
+// sums up a run of several files.
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTabBar>
+#include <QtTest>
+#include <filesystem>
+#include <functional>
+
+#include "app/options/options_dialog.h"
+#include "app/window/progress.h"
+#include "app/window/startup.h"
+#include "tests/app/window/window_rig.h"
+
+using namespace marlquin;
+using namespace marlquin::testing;
+using window::frmMarlquinmain;
+
+namespace {
+
+using Steps = std::function<void(Rig&)>;
+
+void convert(Rig& rig, const char* name) {
+    rig.click(name);
+    QTest::mouseClick(rig.window.cmdConvertOBJtoUVPOVmesh, Qt::LeftButton);
+}
+
+void import(Rig& rig, const char* name) {
+    rig.click(name);
+    rig.window.mnuFileImportOBJ->trigger();
+}
+
+// A face with a corner repeated and corners whose normal is left out: both warning lines count.
+constexpr const char* kDegenerate = "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nf 1// 2// 2// 3//\nf 1 3 4\n";
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Steps)
+
+class WindowBehaviourTest : public QObject {
+    Q_OBJECT
+private slots:
+    void menusAndButtonsAfterEachKindOfRun_data();
+    void menusAndButtonsAfterEachKindOfRun();
+    void captionAtMostThirtyTimesASecond_data();
+    void captionAtMostThirtyTimesASecond();
+    void warningLinesShowTheFinalCountsUntilTheNextRun();
+    void enterPressesConvert_data();
+    void enterPressesConvert();
+    void enterInTheFolderListOpensTheFolder();
+    void priorityBarTakesTheFocusAndItsKeys();
+    void dialectLine_data();
+    void dialectLine();
+    void dialectLineFollowsTheOptions();
+    void firstStartWritesForPovRay37();
+    void runOfSeveralSumsUpInOneBox();
+    void fileThatIsNotObjTextGetsOneReport();
+};
+
+// Every row ends idle: Convert back and enabled, Cancel gone, the lists shown, the caption the
+// program's title. What needs a mesh in the store follows the store of the last run.
+void WindowBehaviourTest::menusAndButtonsAfterEachKindOfRun_data() {
+    QTest::addColumn<Steps>("steps");
+    QTest::addColumn<bool>("meshStored");
+    QTest::newRow("convert") << Steps([](Rig& r) { convert(r, "a.obj"); }) << true;
+    QTest::newRow("import") << Steps([](Rig& r) { import(r, "a.obj"); }) << true;
+    QTest::newRow("import of a file without faces after one with them") << Steps([](Rig& r) {
+        import(r, "a.obj");
+        import(r, "empty.obj");
+    }) << false;
+    QTest::newRow("convert that fails after an import") << Steps([](Rig& r) {
+        import(r, "a.obj");
+        convert(r, "bad.obj");
+    }) << false;
+    QTest::newRow("export") << Steps([](Rig& r) {
+        import(r, "a.obj");
+        r.click("b.obj");
+        r.window.mnuFileExportPOV->trigger();
+    }) << true;
+    QTest::newRow("obese export") << Steps([](Rig& r) {
+        import(r, "a.obj");
+        r.window.mnuToolsExportObeseFacesToPov->trigger();
+    }) << true;
+    QTest::newRow("cancelled convert after an import") << Steps([](Rig& r) {
+        import(r, "a.obj");
+        r.run.ThreadsPerFile = 1;
+        r.whileReading([&r] { r.window.cmdCancel->click(); });
+        convert(r, "large.obj");
+    }) << false;
+}
+
+void WindowBehaviourTest::menusAndButtonsAfterEachKindOfRun() {
+    QFETCH(Steps, steps);
+    QFETCH(bool, meshStored);
+    Rig rig;
+    rig.folder.write("a.obj", kSquare);
+    rig.folder.write("b.obj", "");
+    rig.folder.write("empty.obj", "v 0 0 0\n");
+    rig.folder.write("bad.obj", "v 0 0 0\nv 1 2\n");
+    rig.folder.write("large.obj", largeStrip(kLargeQuads));
+    rig.open();
+    steps(rig);
+    frmMarlquinmain& w = rig.window;
+    QCOMPARE(rig.store.FaceCount() > 0, meshStored);
+    QCOMPARE(w.mnuFileExportPOV->isEnabled(), meshStored);
+    QCOMPARE(w.mnuToolsExportObeseFacesToPov->isEnabled(), meshStored);
+    QCOMPARE(w.mnuToolsRenderPreview->isEnabled(), meshStored);
+    QVERIFY(!rig.run.Busy);
+    QVERIFY(w.cmdConvertOBJtoUVPOVmesh->isVisible() && w.cmdConvertOBJtoUVPOVmesh->isEnabled());
+    QVERIFY(w.mnuFileConvert2uvPOVmesh->isEnabled());
+    QVERIFY(w.cmdCancel->isHidden() && !w.cmdCancel->isEnabled());
+    QVERIFY(w.Drive1->isVisible() && w.Dir1->isVisible() && w.File1->isVisible());
+    QCOMPARE(w.windowTitle(), QStringLiteral("Marlquin"));
+    QCOMPARE(w.cursor().shape(), Qt::ArrowCursor);
+}
+
+void WindowBehaviourTest::captionAtMostThirtyTimesASecond_data() {
+    QTest::addColumn<int>("priority");
+    QTest::newRow("GUI end") << 10;
+    QTest::newRow("Converting end") << 3000;
+}
+
+// A low priority makes a progress call every ten lines; the window manager still gets a caption
+// at most about 30 times a second, and the last one is exact.
+void WindowBehaviourTest::captionAtMostThirtyTimesASecond() {
+    QFETCH(int, priority);
+    Rig rig;
+    rig.run.ThreadsPerFile = 1;  // read in order: every progress call comes as the lines are read
+    rig.folder.write("large.obj", largeStrip(kLargeQuads));
+    rig.open();
+    rig.window.hscrlPriority->setValue(priority);
+    rig.click("large.obj");
+    QSignalSpy captions(&rig.window, &QWidget::windowTitleChanged);
+    QElapsedTimer clock;
+    clock.start();
+    QTest::mouseClick(rig.window.cmdConvertOBJtoUVPOVmesh, Qt::LeftButton);
+    const double seconds = static_cast<double>(clock.elapsed()) / 1000;
+    QVERIFY(rig.folder.exists("large.pov"));
+    QVERIFY2(static_cast<double>(captions.count()) <= 30 * seconds + 2,
+             qPrintable(QString("%1 captions in %2 s").arg(captions.count()).arg(seconds)));
+    QVERIFY(captions.count() >= 3);  // the phases still show
+    QCOMPARE(captions.last().front().toString(), QStringLiteral("Marlquin"));
+    QCOMPARE(rig.window.windowTitle(), QStringLiteral("Marlquin"));
+}
+
+// Highlight text on a band of the highlight colour; after the run they keep the run's final
+// counts, and the next run starts them empty.
+void WindowBehaviourTest::warningLinesShowTheFinalCountsUntilTheNextRun() {
+    Rig rig;
+    rig.folder.write("d.obj", kDegenerate);
+    rig.folder.write("large.obj", largeStrip(kLargeQuads));
+    rig.open();
+    convert(rig, "d.obj");
+    frmMarlquinmain& w = rig.window;
+    QVERIFY(rig.run.DegenerateCount > 0 && rig.run.MissingNormalCount > 0);
+    QVERIFY(w.lblDegenerate->isVisible() && w.lblMissingNormals->isVisible());
+    QCOMPARE(w.lblDegenerate->text().toStdString(), window::degenerateWarning(rig.run.DegenerateCount));
+    QCOMPARE(w.lblMissingNormals->text().toStdString(), window::missingNormalsWarning(rig.run.MissingNormalCount));
+    for (QLabel* line : {w.lblDegenerate, w.lblMissingNormals}) {
+        const QImage drawn = line->grab().toImage();
+        QCOMPARE(drawn.pixelColor(1, drawn.height() / 2), line->palette().color(QPalette::Highlight));
+        bool textSeen = false;
+        for (int x = 0; x < drawn.width() && !textSeen; ++x)
+            for (int y = 0; y < drawn.height() && !textSeen; ++y)
+                textSeen = drawn.pixelColor(x, y) == line->palette().color(QPalette::HighlightedText);
+        QVERIFY2(textSeen, qPrintable(line->objectName()));
+        // the band ends with the text
+        QVERIFY(drawn.pixelColor(drawn.width() - 1, drawn.height() / 2) != line->palette().color(QPalette::Highlight));
+    }
+
+    QString degenerateAtTheStart = QStringLiteral("unseen"), missingAtTheStart = QStringLiteral("unseen");
+    rig.run.ThreadsPerFile = 1;
+    rig.whileReading([&] {
+        degenerateAtTheStart = w.lblDegenerate->text();
+        missingAtTheStart = w.lblMissingNormals->text();
+    });
+    convert(rig, "large.obj");
+    QCOMPARE(degenerateAtTheStart, QString());
+    QCOMPARE(missingAtTheStart, QString());
+    QCOMPARE(w.lblDegenerate->text(), QString());  // none in the large file
+}
+
+void WindowBehaviourTest::enterPressesConvert_data() {
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("keypad");
+    for (const char* focus : {"File1", "Dir1", "hscrlPriority", "Drive1"}) {
+        QTest::newRow((std::string(focus) + ", Enter").c_str()) << focus << int(Qt::Key_Return) << false;
+        QTest::newRow((std::string(focus) + ", keypad Enter").c_str()) << focus << int(Qt::Key_Enter) << true;
+    }
+}
+
+void WindowBehaviourTest::enterPressesConvert() {
+    QFETCH(QString, focus);
+    QFETCH(int, key);
+    QFETCH(bool, keypad);
+    Rig rig;
+    rig.folder.write("a.obj", kSquare);
+    rig.open();
+    rig.click("a.obj");
+    auto* target = rig.window.findChild<QWidget*>(focus);
+    QVERIFY(target);
+    target->setFocus();
+    QTest::keyClick(target, static_cast<Qt::Key>(key), keypad ? Qt::KeypadModifier : Qt::NoModifier);
+    QVERIFY(rig.folder.exists("a.inc"));
+    QVERIFY(rig.folder.exists("a.pov"));
+    QCOMPARE(rig.window.Dir1->path(), QString::fromStdString(rig.folder.path()));
+}
+
+// On a folder of the list, Enter opens it and converts nothing.
+void WindowBehaviourTest::enterInTheFolderListOpensTheFolder() {
+    Rig rig;
+    rig.folder.write("a.obj", kSquare);
+    std::filesystem::create_directories(rig.folder.file("sub"));
+    rig.open();
+    rig.click("a.obj");
+    const auto entries = rig.window.Dir1->findItems(QStringLiteral("sub"), Qt::MatchEndsWith);
+    QCOMPARE(entries.size(), 1);
+    rig.window.Dir1->setCurrentItem(entries.front());
+    rig.window.Dir1->setFocus();
+    QTest::keyClick(rig.window.Dir1, Qt::Key_Return);
+    QTRY_COMPARE(rig.window.Dir1->path(), QString::fromStdString(rig.folder.file("sub")));
+    QVERIFY(!rig.folder.exists("a.inc"));
+}
+
+// Tab runs Drive1, Dir1, File1, Convert and the priority bar; a click on the bar gives it the
+// arrow keys, which then no longer reach the drive list.
+void WindowBehaviourTest::priorityBarTakesTheFocusAndItsKeys() {
+    Rig rig;
+    rig.folder.write("a.obj", kSquare);
+    rig.open();
+    rig.click("a.obj");
+    frmMarlquinmain& w = rig.window;
+    w.Drive1->setFocus();
+    QStringList order;
+    for (int i = 0; i < 5; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        order << QApplication::focusWidget()->objectName();
+    }
+    QCOMPARE(order, (QStringList{"Dir1", "File1", "cmdConvertOBJtoUVPOVmesh", "hscrlPriority", "Drive1"}));
+
+    w.Drive1->setFocus();
+    QTest::mouseClick(w.hscrlPriority, Qt::LeftButton, {}, w.hscrlPriority->rect().center());
+    QVERIFY(w.hscrlPriority->hasFocus());
+    const int value = w.hscrlPriority->value();
+    const int drive = w.Drive1->currentIndex();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
+    QCOMPARE(w.hscrlPriority->value(), value - w.hscrlPriority->singleStep());
+    QCOMPARE(rig.run.Priority, w.hscrlPriority->value());
+    QCOMPARE(w.Drive1->currentIndex(), drive);
+}
+
+void WindowBehaviourTest::dialectLine_data() {
+    QTest::addColumn<int>("meshType");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("TriMap") << 0 << "TriMap macro";
+    QTest::newRow("uvPOV mesh") << 1 << "uvPOV mesh";
+    QTest::newRow("uvPOV mesh2") << 2 << "uvPOV mesh2";
+    QTest::newRow("PCM 3") << 3 << "PCM 3 mesh";
+    QTest::newRow("POV-Ray 3.7") << 4 << "POV-Ray 3.7";
+    QTest::newRow("no writer") << 9 << "scene only";
+}
+
+// The dialect Convert writes, beside it, readable whole at the window's smallest size.
+void WindowBehaviourTest::dialectLine() {
+    QFETCH(int, meshType);
+    QFETCH(QString, shown);
+    Rig rig;
+    rig.run.MeshType = static_cast<int16_t>(meshType);
+    rig.window.showDialect();
+    QLabel* line = rig.window.lblDialect;
+    QCOMPARE(line->text(), shown);
+    QVERIFY(line->isVisible());
+    QVERIFY2(line->fontMetrics().horizontalAdvance(shown) <= line->width(), qPrintable(QString::number(line->width())));
+    QVERIFY(line->geometry().right() < rig.window.cmdConvertOBJtoUVPOVmesh->geometry().left());
+}
+
+void WindowBehaviourTest::dialectLineFollowsTheOptions() {
+    Rig rig;
+    rig.run.MeshType = 1;
+    rig.window.showDialect();
+    QTimer::singleShot(0, [] {
+        auto* options = qobject_cast<frmOptions*>(QApplication::activeModalWidget());
+        QVERIFY(options);
+        auto* tabs = options->findChild<QTabBar*>(QStringLiteral("tbsOptions"));
+        tabs->setCurrentIndex(1);
+        options->findChild<QRadioButton*>(QStringLiteral("optExportFormat4"))->click();
+        options->findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
+    });
+    rig.window.mnuToolsOptions->trigger();
+    QCOMPARE(rig.run.MeshType, int16_t{4});
+    QCOMPARE(rig.window.lblDialect->text(), QStringLiteral("POV-Ray 3.7"));
+}
+
+// No dialect stored: POV-Ray 3.7, which POV-Ray here renders; a stored one is kept.
+void WindowBehaviourTest::firstStartWritesForPovRay37() {
+    Rig rig;
+    window::LoadSettings(rig.window, rig.run, rig.folder.file("Marlquin.INI"));
+    QCOMPARE(rig.run.MeshType, int16_t{4});
+    QCOMPARE(rig.window.lblDialect->text(), QStringLiteral("POV-Ray 3.7"));
+    rig.folder.write("Marlquin.INI", "[POVOptions]\nMeshType=1\n");
+    window::LoadSettings(rig.window, rig.run, rig.folder.file("Marlquin.INI"));
+    QCOMPARE(rig.run.MeshType, int16_t{1});
+    QCOMPARE(rig.window.lblDialect->text(), QStringLiteral("uvPOV mesh"));
+}
+
+// A failing file and a file that warns among others: no box until the end, then one that names
+// both, with the report and the warnings, each under its file, in its details. A file alone
+// keeps its warning box.
+void WindowBehaviourTest::runOfSeveralSumsUpInOneBox() {
+    Rig rig;
+    rig.folder.write("a.obj", kSquare);
+    const std::string bad = rig.folder.write("b.obj", "v 0 0 0\nv 1 2\n");
+    rig.folder.write("w.obj", std::string("o thing\n") + kSquare);
+    rig.open();
+    rig.click("a.obj");
+    rig.click("w.obj", Qt::ShiftModifier);
+    QTest::mouseClick(rig.window.cmdConvertOBJtoUVPOVmesh, Qt::LeftButton);
+    QCOMPARE(rig.messages.texts(), std::vector<std::string>{"2 of 3 files converted; failed: b.obj; warnings: w.obj"});
+    const ShownBox& summary = rig.messages.boxes.front();
+    QCOMPARE(summary.buttons, Buttons::OK);
+    QCOMPARE(summary.title, std::string("Marlquin"));
+    const std::string expectedStart = "b.obj:\n  An unexpected error was encountered while Reading .OBJ file in ParseNum "
+                                      "procedure : " + bad + ":2: vertex statement needs 3 numbers\n\nw.obj:\n  w.obj:1: "
+                                      "UNSUPPORTED statement encountered:'o thing'";
+    QVERIFY2(summary.details.starts_with(expectedStart), summary.details.c_str());
+    QCOMPARE(std::count(summary.details.begin(), summary.details.end(), '\n'), 5);  // two headers, two lines, a gap
+    for (const char* written : {"a.pov", "w.pov"}) QVERIFY2(rig.folder.exists(written), written);
+
+    rig.messages.boxes.clear();
+    std::filesystem::remove(rig.folder.file("w.inc"));
+    std::filesystem::remove(rig.folder.file("w.pov"));
+    convert(rig, "w.obj");
+    QCOMPARE(rig.messages.boxes.size(), std::size_t{1});
+    QVERIFY(rig.messages.boxes.front().text.starts_with("UNSUPPORTED statement encountered:'o thing'"));
+    QCOMPARE(rig.messages.boxes.front().details, std::string());
+}
+
+// A picture named .obj: one report alone, and one entry among others.
+void WindowBehaviourTest::fileThatIsNotObjTextGetsOneReport() {
+    Rig rig;
+    const std::string picture = rig.folder.write("picture.obj", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
+    rig.folder.write("a.obj", kSquare);
+    rig.open();
+    convert(rig, "picture.obj");
+    QCOMPARE(rig.messages.texts(), std::vector<std::string>{"An unexpected error was encountered while Reading .OBJ file "
+                                                            "in ReadOBJ procedure : " + picture +
+                                                            " is not an OBJ text file (it holds binary or UTF-16 data)"});
+    rig.messages.boxes.clear();
+    rig.click("a.obj");
+    rig.click("picture.obj", Qt::ShiftModifier);
+    QTest::mouseClick(rig.window.cmdConvertOBJtoUVPOVmesh, Qt::LeftButton);
+    QCOMPARE(rig.messages.texts(), std::vector<std::string>{"1 of 2 files converted; failed: picture.obj"});
+    QCOMPARE(std::count(rig.messages.boxes.front().details.begin(), rig.messages.boxes.front().details.end(), '\n'), 2);
+}
+
+QTEST_MAIN(WindowBehaviourTest)
+#include "window_behaviour_test.moc"
