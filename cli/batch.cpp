@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
-#include <filesystem>
 #include <future>
-#include <map>
 
 #include "platform/paths.h"
 #include "pov/conventions.h"
@@ -21,41 +19,14 @@ void listWritten(const std::vector<Entry>& entries, bool meshInclude) {
 
 std::vector<Entry> entriesFor(const std::vector<std::string>& sources, const std::string& outDir) {
     std::vector<Entry> entries;
-    for (const std::string& source : sources)
-        entries.push_back({source, outDir.empty() ? outputBaseOf(source)
-                                                  : sourcePathIn(outDir, platform::fileNamePartOfText(source, true))});
+    for (const std::string& source : sources) entries.push_back({source, outputBaseIn(outDir, source)});
     return entries;
 }
 
-namespace {
-
-// Where the files of the base go: its folder as the file system finds it, links and ".." resolved
-// in that order (a/link/.. is the folder above the one the link names, not a), then its name.
-std::filesystem::path placeOf(const std::string& base) {
-    namespace fs = std::filesystem;
-    std::error_code error;
-    const fs::path absolute = fs::absolute(base, error);
-    if (error) return fs::path(base).lexically_normal();
-    const fs::path folder = fs::canonical(absolute.parent_path(), error);
-    return error ? absolute.lexically_normal() : folder / absolute.filename();
-}
-
-}  // namespace
-
 bool refuseClashes(const std::vector<Entry>& entries, const std::vector<std::string>& names) {
-    std::map<std::filesystem::path, std::size_t> firstOf;
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        if (platform::fileNamePartOfText(entries[i].OutputBase).empty()) continue;
-        auto [first, isNew] = firstOf.emplace(placeOf(entries[i].OutputBase), i);
-        if (isNew) continue;
-        std::fprintf(stderr,
-                     "error: %s and %s would both write %s.inc and %s.pov; convert them in separate runs or rename "
-                     "one\n",
-                     names[first->second].c_str(), names[i].c_str(), entries[i].OutputBase.c_str(),
-                     entries[i].OutputBase.c_str());
-        return true;
-    }
-    return false;
+    const std::optional<std::string> clash = clashAmong(entries, names);
+    if (clash) std::fprintf(stderr, "error: %s\n", clash->c_str());
+    return clash.has_value();
 }
 
 namespace {

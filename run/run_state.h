@@ -31,6 +31,8 @@ struct RunState {
     int16_t Priority = 500;  // progress interval, 10 to 3000
     int16_t MeshType = 1;    // 0 TriMap, 1 uvPOV mesh, 2 mesh2, 3 PCM (no writer), 4 POV-Ray 3.7 mesh2
     bool RemoveDegenerates = true;
+    // The folder that the window's runs write into; empty: beside each source.
+    std::string OutputFolder;
     // Threads that reading one file may use; 0: one per hardware thread. A batch that converts
     // several files at once gives each its share.
     uint16_t ThreadsPerFile = 0;

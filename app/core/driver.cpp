@@ -1,6 +1,8 @@
 #include "app/core/driver.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <map>
 #include <new>
 #include <vector>
 
@@ -131,8 +133,20 @@ void convertEntry(Job& job, const Entry& entry) {
     ConvertFile(job, entry.SourcePath, entry.OutputBase);
 }
 
-// The obese-face scene goes beside the file read last.
+// Where the files of the base go: its folder as the file system finds it, links and ".." resolved
+// in that order (a/link/.. is the folder above the one the link names, not a), then its name.
+std::filesystem::path placeOf(const std::string& base) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path absolute = fs::absolute(base, error);
+    if (error) return fs::path(base).lexically_normal();
+    const fs::path folder = fs::canonical(absolute.parent_path(), error);
+    return error ? absolute.lexically_normal() : folder / absolute.filename();
+}
+
+// The obese-face scene goes into the output folder, or beside the file read last.
 std::string obeseBase(const Job& job) {
+    if (!job.run.OutputFolder.empty()) return sourcePathIn(job.run.OutputFolder, "");
     if (job.run.SourceFile.empty()) return {};
     std::string folder = FolderPart(job.run.SourceFile);
     return folder + kNativePaths.separator;
@@ -217,6 +231,23 @@ std::string sourcePathIn(std::string_view folder, std::string_view name) {
 
 std::string outputBaseOf(std::string_view sourcePath) {
     return folderPartOfText(sourcePath) + kNativePaths.separator + fileNamePartOfText(sourcePath, true);
+}
+
+std::string outputBaseIn(std::string_view folder, std::string_view sourcePath) {
+    return folder.empty() ? outputBaseOf(sourcePath) : sourcePathIn(folder, fileNamePartOfText(sourcePath, true));
+}
+
+std::optional<std::string> clashAmong(std::span<const Entry> entries, std::span<const std::string> names) {
+    std::map<std::filesystem::path, std::size_t> firstOf;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const std::string& base = entries[i].OutputBase;
+        if (fileNamePartOfText(base).empty()) continue;
+        auto [first, isNew] = firstOf.emplace(placeOf(base), i);
+        if (isNew) continue;
+        return names[first->second] + " and " + names[i] + " would both write " + base + ".inc and " + base +
+               ".pov; convert them in separate runs or rename one";
+    }
+    return std::nullopt;
 }
 
 void SetBusy(Job& job, bool busy) {

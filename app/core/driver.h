@@ -2,6 +2,7 @@
 // The run driver: the four actions over a list of source files, the writer table, the run's
 // busy and idle states, cancel, and the single error report.
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -30,6 +31,8 @@ MeshWriter exportWriterFor(int16_t meshType);
 std::string sourcePathIn(std::string_view folder, std::string_view name);
 // The source's folder and its name up to the first ".", to which the writers add extensions.
 std::string outputBaseOf(std::string_view sourcePath);
+// The same in another folder; beside the source when folder is empty.
+std::string outputBaseIn(std::string_view folder, std::string_view sourcePath);
 
 void SetBusy(Job& job, bool busy);
 
@@ -48,6 +51,12 @@ RunOutcome runAsAction(Job& job, const std::function<void()>& work);
 
 // Runs the action named by job.run.CurrentAction over the selected entries, in order.
 RunOutcome Execute_Procedure(Job& job, std::span<const Entry> selected);
+
+// Two entries that would write the same files (a.obj and a.low.obj, or one file named twice;
+// folders compared through their links): "a.obj and a.low.obj would both write DIR/a.inc and
+// DIR/a.pov; ...", with the entries named as names has them; nothing when no two clash. A base
+// without a name is left to the run, which refuses it.
+std::optional<std::string> clashAmong(std::span<const Entry> entries, std::span<const std::string> names);
 
 // What became of one entry of a run that goes on past a failing entry.
 struct EntryResult {

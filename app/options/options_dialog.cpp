@@ -2,6 +2,9 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -11,6 +14,7 @@
 #include <QScreen>
 #include <QTabBar>
 
+#include "ui/message_seam.h"
 #include "ui/place.h"
 
 namespace marlquin {
@@ -137,7 +141,7 @@ void frmOptions::buildPanels() {
         button->setEnabled(design.available);
         button->setChecked(i == 0);
     }
-    QGroupBox* fraSample1 = frame(general, "fraSample1", "General", {120, 1440, 5445, 1440});
+    QGroupBox* fraSample1 = frame(general, "fraSample1", "General", {120, 1440, 5445, 1320});
     for (std::size_t i = 0; i < std::size(kRoundCaptions); ++i) {
         const double top = 300 + 360 * static_cast<double>(i);
         auto* chkRound = control<QCheckBox>(fraSample1, name("chkRound", i), kRoundCaptions[i], {120, top, 3000, 255});
@@ -149,6 +153,8 @@ void frmOptions::buildPanels() {
                                      static_cast<QWidget*>(lblDecimal)})
             placeholder->hide();
     }
+
+    buildOutputFolder(general);
 
     QWidget* povExport = picOptions[1];
     QGroupBox* fraSample2 = frame(povExport, "fraSample2", "&Export Format", {120, 0, 3480, 1335});
@@ -182,6 +188,38 @@ void frmOptions::buildPanels() {
     connect(chkOBJDegenerated, &QCheckBox::stateChanged, this, [this] { DegeneratesChanged = true; });
 }
 
+// Beside each source, as a conversion writes by default, or in a folder of the user's choice, which
+// a read-only source needs.
+void frmOptions::buildOutputFolder(QWidget* panel) {
+    QGroupBox* fraOutputFolder = frame(panel, "fraOutputFolder", "Output &folder", {120, 2820, 5445, 900});
+    const QString tip = QStringLiteral("Where Convert and Export write NAME.inc and NAME.pov");
+    fraOutputFolder->setToolTip(tip);
+    optOutputFolder[0] = control<QRadioButton>(fraOutputFolder, name("optOutputFolder", 0), "&Beside each source",
+                                               {120, 270, 5205, 255});
+    optOutputFolder[1] = control<QRadioButton>(fraOutputFolder, name("optOutputFolder", 1), "&In:", {120, 570, 735, 255});
+    txtOutputFolder = control<QLineEdit>(fraOutputFolder, "txtOutputFolder", "", {870, 555, 3975, 285});
+    auto* cmdOutputFolder = control<QPushButton>(fraOutputFolder, "cmdOutputFolder", "...", {4905, 540, 420, 315});
+    cmdOutputFolder->setToolTip(QStringLiteral("Choose the output folder"));
+    for (QRadioButton* option : optOutputFolder)
+        connect(option, &QRadioButton::clicked, this, [this] { OutputFolderChanged = true; });
+    connect(txtOutputFolder, &QLineEdit::textEdited, this, [this] {
+        optOutputFolder[1]->setChecked(true);
+        OutputFolderChanged = true;
+    });
+    connect(cmdOutputFolder, &QPushButton::clicked, this, &frmOptions::chooseOutputFolder);
+}
+
+void frmOptions::chooseOutputFolder() {
+    QFileDialog chooser(this, QStringLiteral("Output folder"), txtOutputFolder->text());
+    chooser.setObjectName(QStringLiteral("dlgOutputFolder"));
+    chooser.setFileMode(QFileDialog::Directory);
+    chooser.setOption(QFileDialog::ShowDirsOnly);
+    if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty()) return;
+    txtOutputFolder->setText(QDir::toNativeSeparators(chooser.selectedFiles().front()));
+    optOutputFolder[1]->setChecked(true);
+    OutputFolderChanged = true;
+}
+
 void frmOptions::Load() {
     setFixedSize(ui::pixelsAcross(*this, kWidth), ui::pixelsDown(*this, kHeight));
     if (const QScreen* screen = parentWidget() ? parentWidget()->screen() : QApplication::primaryScreen()) {
@@ -197,8 +235,11 @@ void frmOptions::Load() {
     // A MeshType without a button (below 0 or beyond the last) selects none.
     if (run_.MeshType >= 0 && run_.MeshType < kExportFormats) optExportFormat[run_.MeshType]->setChecked(true);
     chkOBJDegenerated->setChecked(run_.RemoveDegenerates);
+    optOutputFolder[run_.OutputFolder.empty() ? 0 : 1]->setChecked(true);
+    txtOutputFolder->setText(QString::fromStdString(run_.OutputFolder));
     ExportFormatChanged = false;
     DegeneratesChanged = false;
+    OutputFolderChanged = false;
 }
 
 void frmOptions::tbsOptionsClick() {
@@ -222,26 +263,41 @@ bool frmOptions::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-// The values of the groups the user touched go into the run state.
-void frmOptions::takeValues() {
+// The values of the groups the user touched go into the run state. An output folder must be one
+// that exists, as the command line's -o asks.
+bool frmOptions::takeValues() {
+    std::string outputFolder;
+    if (OutputFolderChanged && optOutputFolder[1]->isChecked()) {
+        const QFileInfo folder(txtOutputFolder->text().trimmed());
+        if (txtOutputFolder->text().trimmed().isEmpty() || !folder.isDir()) {
+            ui::showMessage(this,
+                            "The output folder \"" + txtOutputFolder->text().toStdString() +
+                                "\" is not a folder that exists; choose one with the ... button.",
+                            Buttons::OK, Icon::Exclamation, kProgramTitle);
+            return false;
+        }
+        outputFolder = QDir::cleanPath(folder.absoluteFilePath()).toStdString();
+    }
     if (ExportFormatChanged) {
         for (std::size_t i = 0; i < optExportFormat.size(); ++i)
             if (optExportFormat[i]->isChecked()) run_.MeshType = static_cast<int16_t>(i);
     }
     if (DegeneratesChanged) run_.RemoveDegenerates = chkOBJDegenerated->checkState() != Qt::Unchecked;
+    if (OutputFolderChanged) run_.OutputFolder = outputFolder;
     emit applied();
+    return true;
 }
 
 void frmOptions::cmdOKClick() {
-    takeValues();
-    accept();
+    if (takeValues()) accept();
 }
 
 // As OK, but the dialog stays open; what is taken counts as untouched from here on.
 void frmOptions::cmdApplyClick() {
-    takeValues();
+    if (!takeValues()) return;
     ExportFormatChanged = false;
     DegeneratesChanged = false;
+    OutputFolderChanged = false;
 }
 
 }  // namespace marlquin

@@ -1,6 +1,6 @@
 #pragma once
-// The options dialog: the mesh dialect the writers produce and whether duplicate corners are
-// removed after import. Made afresh for each opening and shown modal with exec(); OK takes only
+// The options dialog: the mesh dialect the writers produce, whether duplicate corners are
+// removed after import, and the folder that the window's runs write into. Made afresh for each opening and shown modal with exec(); OK takes only
 // the values of the groups the user touched into the run state.
 #include <QDialog>
 #include <array>
@@ -9,6 +9,8 @@
 
 class QAbstractButton;
 class QCheckBox;
+class QLineEdit;
+class QRadioButton;
 class QTabBar;
 
 namespace marlquin {
@@ -23,6 +25,7 @@ public:
 
     bool exportFormatChanged() const { return ExportFormatChanged; }
     bool degeneratesChanged() const { return DegeneratesChanged; }
+    bool outputFolderChanged() const { return OutputFolderChanged; }
 
 signals:
     // OK or Apply took the values into the run state.
@@ -33,9 +36,12 @@ protected:
 
 private:
     void buildPanels();
+    void buildOutputFolder(QWidget* panel);
+    void chooseOutputFolder();
     void Load();
     void tbsOptionsClick();
-    void takeValues();
+    // False, with a box that says why, when a value cannot be taken: then nothing is.
+    bool takeValues();
     void cmdOKClick();
     void cmdApplyClick();
 
@@ -44,8 +50,11 @@ private:
     std::array<QWidget*, 4> picOptions{};
     std::array<QAbstractButton*, kExportFormats> optExportFormat{};
     QCheckBox* chkOBJDegenerated = nullptr;
+    std::array<QRadioButton*, 2> optOutputFolder{};  // beside each source, in the folder named
+    QLineEdit* txtOutputFolder = nullptr;
     bool ExportFormatChanged = false;
     bool DegeneratesChanged = false;
+    bool OutputFolderChanged = false;
 };
 
 }  // namespace marlquin

@@ -93,6 +93,9 @@ constexpr Setting kSettings[] = {
     {{"General", "Priority", "500"},
      [](WindowSettings& v, std::string_view t) { v.Priority = PriorityFromSetting(t); },
      [](const WindowSettings& v) { return bareNumber(v.Priority.value_or(500)); }},
+    {{"General", "OutputFolder", ""},
+     [](WindowSettings& v, std::string_view t) { v.OutputFolder = t; },
+     [](const WindowSettings& v) { return v.OutputFolder; }},
 };
 
 }  // namespace

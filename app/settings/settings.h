@@ -27,6 +27,7 @@ struct WindowSettings {
     std::string SourceFolder;  // the folder list's path; "" when none is stored
     // The priority scroll bar's value; when read, nothing for a stored text that is no number.
     std::optional<int16_t> Priority = 500;
+    std::string OutputFolder;  // where Convert and Export write; "" beside each source
 };
 
 // Every key of the file, read into the values; a file that is missing or cannot be read gives the

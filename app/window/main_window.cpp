@@ -24,6 +24,7 @@
 #include "app/window/file_lists.h"
 #include "app/window/progress.h"
 #include "app/window/render_preview.h"
+#include "platform/files.h"
 #include "platform/paths.h"
 #include "pov/conventions.h"
 
@@ -399,6 +400,7 @@ void frmMarlquinmain::Form_Unload() {
     values.SourceFolder = Dir1->path().toStdString();
     values.RemoveDegenerates = run_.RemoveDegenerates;
     values.Priority = static_cast<int16_t>(hscrlPriority->value());
+    values.OutputFolder = run_.OutputFolder;
     WriteSettings(*this, settingsFile, values);
 }
 
@@ -414,8 +416,26 @@ void frmMarlquinmain::runAction(std::string_view action) {
         message(nothingSelectedFor(action), Buttons::OK, Icon::Exclamation, kProgramTitle);
         return;
     }
+    if (const std::optional<std::string> refusal = refusalOf(action)) {
+        beep();
+        message(*refusal, Buttons::OK, Icon::Exclamation, kProgramTitle);
+        return;
+    }
     run_.CurrentAction = action;
     Execute_Procedure();
+}
+
+// What writes must have a folder to write into, and two entries must not write the same files.
+std::optional<std::string> frmMarlquinmain::refusalOf(std::string_view action) const {
+    if (action == kImportAction) return std::nullopt;
+    const std::string& folder = run_.OutputFolder;
+    if (!folder.empty() && platform::pathKind(folder) != platform::PathKind::Folder)
+        return "The output folder " + folder + " is not a folder that exists; choose another in Tools > Options.";
+    if (action == kObeseAction) return std::nullopt;
+    const std::vector<Entry> entries = selectedEntries();
+    std::vector<std::string> names;
+    for (const Entry& entry : entries) names.push_back(platform::fileNamePartOfText(entry.SourcePath));
+    return clashAmong(entries, names);
 }
 
 // No current entry: nothing is read or written, even when entries are selected.
@@ -426,7 +446,7 @@ std::vector<Entry> frmMarlquinmain::selectedEntries() const {
     for (int i = 0; i < File1->count(); ++i) {
         if (!File1->item(i)->isSelected()) continue;
         std::string source = sourcePathIn(folder, File1->item(i)->text().toStdString());
-        std::string base = outputBaseOf(source);
+        std::string base = outputBaseIn(run_.OutputFolder, source);
         entries.push_back({std::move(source), std::move(base)});
     }
     return entries;
@@ -455,7 +475,7 @@ void frmMarlquinmain::runOverEach(const std::vector<Entry>& entries) {
     std::vector<RunOutcome> outcomes;
     std::string warned, details;
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        names.push_back(platform::FileNamePart(entries[i].SourcePath));
+        names.push_back(platform::fileNamePartOfText(entries[i].SourcePath));
         outcomes.push_back(results[i].outcome);
         if (results[i].outcome != RunOutcome::Failed && warnings[i].empty()) continue;
         if (!warnings[i].empty()) warned.append(warned.empty() ? "" : ", ").append(names[i]);
@@ -479,7 +499,7 @@ void frmMarlquinmain::warning(std::string_view text, Place place) {
         return;
     }
     std::string line;
-    if (place.line > 0) line = platform::FileNamePart(place.file) + ":" + std::to_string(place.line) + ": ";
+    if (place.line > 0) line = platform::fileNamePartOfText(place.file) + ":" + std::to_string(place.line) + ": ";
     (*batchWarnings_)[batchEntry_].push_back(line.append(text));
 }
 

@@ -142,6 +142,7 @@ private:
     void unload();
     void runAction(std::string_view action);
     std::vector<Entry> selectedEntries() const;
+    std::optional<std::string> refusalOf(std::string_view action) const;
     void runOverEach(const std::vector<Entry>& entries);
     void showWarningCounts();
     void File1_Click();

@@ -13,6 +13,7 @@ void LoadSettings(frmMarlquinmain& MainForm, RunState& run, const std::string& s
     const WindowSettings stored = ReadSettings(settingsFile);
     run.MeshType = stored.MeshType;
     run.RemoveDegenerates = stored.RemoveDegenerates;
+    run.OutputFolder = stored.OutputFolder;  // looked at when a run starts
     MainForm.showDialect();
 
     // A drive or folder that is not stored, or no longer exists, is not taken: the lists keep

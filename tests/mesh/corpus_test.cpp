@@ -36,8 +36,9 @@ void expectConsistent(const MeshStore& s) {
 
 // The corpus files that may end in an error (which must name the file), and those that hold no
 // mesh at all; every other file reads without an error and gives vertices.
-const std::set<std::string> kMayFail{"assimp-testmodels/invalid/malformed.obj"};
-const std::set<std::string> kEmpty{"assimp-testmodels/OBJ/box_UTF16BE.obj", "assimp-testmodels/invalid/empty.obj"};
+// A UTF-16 file is no OBJ text: its reading ends in the error report.
+const std::set<std::string> kMayFail{"assimp-testmodels/invalid/malformed.obj", "assimp-testmodels/OBJ/box_UTF16BE.obj"};
+const std::set<std::string> kEmpty{"assimp-testmodels/invalid/empty.obj"};
 
 struct Counts {
     int32_t vertices, triangles;

@@ -1,6 +1,7 @@
 #include "app/options/options_dialog.h"
 
 #include <QCheckBox>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -9,10 +10,12 @@
 #include <QTabBar>
 #include <QSignalSpy>
 #include <QtTest>
+#include <filesystem>
 #include <functional>
 
 #include "ui/place.h"
 #include "tests/support/scripted_messages.h"
+#include "tests/support/temp_folder.h"
 
 using namespace marlquin;
 
@@ -300,6 +303,73 @@ private slots:
         QCOMPARE(run.RemoveDegenerates, false);
         QCOMPARE(applied.count(), 2);
         QVERIFY(!dialog.isVisible());
+    }
+
+    // Beside each source, or a folder that exists: typed, or chosen with the folder button. A
+    // folder that does not exist is refused with a box, and nothing is taken.
+    void outputFolder_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("typed");  // "<choose>": the folder button's dialog picks "out"
+        QTest::addColumn<bool>("beside");    // then "Beside each source" is clicked
+        QTest::addColumn<QString>("taken");  // "<refused>": the dialog stays open
+        QTest::newRow("untouched") << "/stored" << "" << false << "/stored";
+        QTest::newRow("typed") << "" << "out" << false << "<out>";
+        QTest::newRow("chosen") << "" << "<choose>" << false << "<out>";
+        QTest::newRow("beside again") << "/stored" << "" << true << "";
+        QTest::newRow("missing") << "" << "nowhere" << false << "<refused>";
+        QTest::newRow("a file") << "" << "file.txt" << false << "<refused>";
+    }
+    void outputFolder() {
+        QFETCH(QString, stored);
+        QFETCH(QString, typed);
+        QFETCH(bool, beside);
+        QFETCH(QString, taken);
+        testing::TempFolder folder;
+        std::filesystem::create_directories(folder.file("out"));
+        folder.write("file.txt", "x");
+        testing::ScriptedMessages messages;
+        RunState run;
+        run.OutputFolder = stored.toStdString();
+        run.MeshType = 1;
+        frmOptions dialog(run, nullptr);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        auto* text = child<QLineEdit>(dialog, "txtOutputFolder");
+        QCOMPARE(text->text(), stored);
+        QCOMPARE(child<QRadioButton>(dialog, "optOutputFolder1")->isChecked(), !stored.isEmpty());
+        QCOMPARE(child<QRadioButton>(dialog, "optOutputFolder0")->isChecked(), stored.isEmpty());
+        clickTab(dialog, 1);
+        click(exportFormat(dialog, 2));  // a change in another group, taken only with the folder
+        clickTab(dialog, 0);
+        if (typed == "<choose>") {
+            QTimer::singleShot(0, [&] {
+                auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+                QVERIFY(chooser);
+                QCOMPARE(chooser->objectName(), QStringLiteral("dlgOutputFolder"));
+                chooser->setDirectory(QString::fromStdString(folder.path()));
+                chooser->selectFile(QStringLiteral("out"));
+                QMetaObject::invokeMethod(chooser, "accept");
+            });
+            click(child(dialog, "cmdOutputFolder"));
+        } else if (!typed.isEmpty()) {
+            text->setFocus();
+            QTest::keyClicks(text, QString::fromStdString(folder.file(typed.toStdString())));
+        }
+        if (beside) click(child(dialog, "optOutputFolder0"));
+        click(child(dialog, "cmdOK"));
+        if (taken == "<refused>") {
+            QCOMPARE(messages.boxes.size(), std::size_t{1});
+            QVERIFY2(messages.boxes.front().text.find("is not a folder that exists") != std::string::npos,
+                     messages.boxes.front().text.c_str());
+            QVERIFY(dialog.isVisible());
+            QCOMPARE(run.OutputFolder, std::string());
+            QCOMPARE(run.MeshType, 1);
+            return;
+        }
+        QVERIFY(messages.boxes.empty());
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(run.OutputFolder, taken == "<out>" ? folder.file("out") : taken.toStdString());
+        QCOMPARE(run.MeshType, 2);
     }
 
     void shownModal() {

@@ -146,6 +146,7 @@ TEST(WindowSettings, WrittenAndReadBack) {
     EXPECT_EQ(defaults.SourceDrive, "");
     EXPECT_EQ(defaults.SourceFolder, "");
     EXPECT_EQ(defaults.Priority, 500);
+    EXPECT_EQ(defaults.OutputFolder, "") << "beside each source";
     WriteSettings(ui, file, defaults);
     EXPECT_FALSE(folder.exists("Marlquin.INI"));
 
@@ -155,16 +156,18 @@ TEST(WindowSettings, WrittenAndReadBack) {
     changed.SourceDrive = "/";
     changed.SourceFolder = " /home/a b ";
     changed.Priority = 1200;
+    changed.OutputFolder = "/srv/out";
     WriteSettings(ui, file, changed);
     EXPECT_EQ(folder.read("Marlquin.INI"),
-              "[POVOptions]\nMeshType=2\n\n[General]\nSourceDrive=/\nSourceFolder=\" /home/a b \"\nPriority=1200\n\n"
-              "[OBJ_Import]\nRemoveDegenerates=False\n");
+              "[POVOptions]\nMeshType=2\n\n[General]\nSourceDrive=/\nSourceFolder=\" /home/a b \"\nPriority=1200\n"
+              "OutputFolder=/srv/out\n\n[OBJ_Import]\nRemoveDegenerates=False\n");
     const WindowSettings back = ReadSettings(file);
     EXPECT_EQ(back.MeshType, 2);
     EXPECT_FALSE(back.RemoveDegenerates);
     EXPECT_EQ(back.SourceDrive, "/");
     EXPECT_EQ(back.SourceFolder, " /home/a b ");
     EXPECT_EQ(back.Priority, 1200);
+    EXPECT_EQ(back.OutputFolder, "/srv/out");
     EXPECT_TRUE(ui.messages.empty());
 
     folder.write("Marlquin.INI", "[General]\nPriority=fast\n");

@@ -62,6 +62,10 @@ private slots:
     void firstStartWritesForPovRay37();
     void runOfSeveralSumsUpInOneBox();
     void fileThatIsNotObjTextGetsOneReport();
+    void outputFolderTakesTheFiles();
+    void outputFolderThatIsGoneRefusesTheRun();
+    void twoFilesThatWouldWriteTheSameFilesAreRefused_data();
+    void twoFilesThatWouldWriteTheSameFilesAreRefused();
 };
 
 // Every row ends idle: Convert back and enabled, Cancel gone, the lists shown, the caption the
@@ -359,6 +363,68 @@ void WindowBehaviourTest::fileThatIsNotObjTextGetsOneReport() {
     QTest::mouseClick(rig.window.cmdConvertOBJtoUVPOVmesh, Qt::LeftButton);
     QCOMPARE(rig.messages.texts(), std::vector<std::string>{"1 of 2 files converted; failed: picture.obj"});
     QCOMPARE(std::count(rig.messages.boxes.front().details.begin(), rig.messages.boxes.front().details.end(), '\n'), 2);
+}
+
+// Convert, Export and the obese scene write into the output folder; the source's folder, which
+// may be read-only, gets nothing.
+void WindowBehaviourTest::outputFolderTakesTheFiles() {
+    Rig rig;
+    std::filesystem::create_directories(rig.folder.file("models"));
+    rig.folder.write("models/a.obj", kSquare);
+    rig.folder.write("models/b.obj", "");
+    std::filesystem::create_directories(rig.folder.file("out"));
+    rig.run.OutputFolder = rig.folder.file("out");
+    QVERIFY(rig.window.Dir1->setPath(QString::fromStdString(rig.folder.file("models"))));
+    convert(rig, "a.obj");
+    rig.click("b.obj");
+    rig.window.mnuFileExportPOV->trigger();
+    rig.window.mnuToolsExportObeseFacesToPov->trigger();
+    for (const char* written : {"out/a.inc", "out/a.pov", "out/b.inc", "out/b.pov", "out/Obese.pov"})
+        QVERIFY2(rig.folder.exists(written), written);
+    QVERIFY(rig.folder.read("out/a.pov").find("#include \"a.inc\"") != std::string::npos);
+    for (const char* beside : {"models/a.inc", "models/a.pov", "models/b.pov", "models/Obese.pov"})
+        QVERIFY2(!rig.folder.exists(beside), beside);
+    QVERIFY(rig.messages.boxes.empty());
+}
+
+void WindowBehaviourTest::outputFolderThatIsGoneRefusesTheRun() {
+    Rig rig;
+    rig.folder.write("a.obj", kSquare);
+    rig.run.OutputFolder = rig.folder.file("gone");
+    rig.open();
+    convert(rig, "a.obj");
+    QCOMPARE(rig.messages.texts(), std::vector<std::string>{"The output folder " + rig.folder.file("gone") +
+                                                            " is not a folder that exists; choose another in Tools > "
+                                                            "Options."});
+    QCOMPARE(rig.messages.beeps, 1);
+    QVERIFY(!rig.folder.exists("a.pov"));
+    QVERIFY(!rig.folder.exists("gone"));
+    QVERIFY(rig.store.FaceCount() == 0);  // nothing was read either
+}
+
+void WindowBehaviourTest::twoFilesThatWouldWriteTheSameFilesAreRefused_data() {
+    QTest::addColumn<bool>("inOutputFolder");
+    QTest::newRow("beside the sources") << false;
+    QTest::newRow("in the output folder") << true;
+}
+
+// a.low.obj and a.obj both make a.inc and a.pov: refused before anything is read or written, as
+// the command line refuses them.
+void WindowBehaviourTest::twoFilesThatWouldWriteTheSameFilesAreRefused() {
+    QFETCH(bool, inOutputFolder);
+    Rig rig;
+    rig.folder.write("a.obj", kSquare);
+    rig.folder.write("a.low.obj", kSquare);
+    std::filesystem::create_directories(rig.folder.file("out"));
+    if (inOutputFolder) rig.run.OutputFolder = rig.folder.file("out");
+    rig.open();
+    rig.click("a.low.obj");
+    rig.click("a.obj", Qt::ShiftModifier);
+    QTest::mouseClick(rig.window.cmdConvertOBJtoUVPOVmesh, Qt::LeftButton);
+    const std::string base = rig.folder.file(inOutputFolder ? "out/a" : "a");
+    QCOMPARE(rig.messages.texts(), std::vector<std::string>{"a.low.obj and a.obj would both write " + base + ".inc and " +
+                                                            base + ".pov; convert them in separate runs or rename one"});
+    QVERIFY(!rig.folder.exists("a.inc") && !rig.folder.exists("out/a.inc"));
 }
 
 QTEST_MAIN(WindowBehaviourTest)
