@@ -298,7 +298,7 @@ void BM_Pov37Passes(benchmark::State& state) {
         switch (state.range(0)) {
             case 0: benchmark::DoNotOptimize(checkTriangleCorners(store, threads)); break;
             case 1: benchmark::DoNotOptimize(findReversedCopies(store, threads).faces); break;
-            default: benchmark::DoNotOptimize(frameModel(store, CameraView::Automatic, threads).heightFit); break;
+            default: benchmark::DoNotOptimize(frameModel(store, CameraView::Automatic, UpAxis::Y, threads).places); break;
         }
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * store.TriangleCount());

@@ -125,6 +125,9 @@ bench_file() {
     if [ "$t" = 4 ] && $have_povray && [ "$triangles" -le 1000000 ]; then
       measure_row -n 1 --label "POV-Ray 3.7 parses and renders it (32x24)" --file "$obj" \
         -- povray -D +W32 +H24 +L"$dir" +I"$dir/$name.pov" +O"$dir/$name.png"
+      # as marlquin render and the window's Render Preview have POV-Ray render it
+      measure_row -n 1 --label "POV-Ray 3.7 renders it (320x240, anti-aliased)" --file "$obj" \
+        -- povray -D +W320 +H240 +A0.1 +AM2 +R3 -J +L"$dir" +I"$dir/$name.pov" +O"$dir/$name.png"
     fi
     clean_outputs "$dir"
   done

@@ -214,6 +214,13 @@ void addCommonOptions(CLI::App& command, Settings& settings, Command kind) {
         ->check(CLI::Range(1u, 1024u));
 }
 
+// Of the 3.7 scene: which of the model's axes the camera takes as up.
+void addUpOption(CLI::App& command, Settings& settings) {
+    const std::map<std::string, UpAxis> axes{{"y", UpAxis::Y}, {"z", UpAxis::Z}};
+    command.add_option("--up", settings.up, "-t 4: the model's up axis, y (default) or z (CAD, 3D printing, scans)")
+        ->transform(CLI::CheckedTransformer(axes, CLI::ignore_case));
+}
+
 // A time limit in whole seconds, from one second to a day.
 std::string checkTimeLimit(const std::string& text) {
     int seconds = 0;
@@ -246,12 +253,14 @@ int run(int argc, char** argv) {
     convert->add_option("-o,--out-dir", settings.outDir, "Write the files into this folder instead")
         ->check(CLI::ExistingDirectory);
     convert->add_option("-j,--jobs", settings.jobs, "Convert this many files at once")->check(CLI::Range(1u, 256u));
+    addUpOption(*convert, settings);
 
     CLI::App* exportCommand =
         app.add_subcommand("export", "Read SOURCE, then write its mesh under the output name of each TARGET");
     exportCommand->add_option("--from", from, "The OBJ file to read")->required();
     exportCommand->add_option("TARGET.obj", files, "Names to write the mesh under")->required();
     addCommonOptions(*exportCommand, settings, Command::Writes);
+    addUpOption(*exportCommand, settings);
 
     CLI::App* obese = app.add_subcommand("obese", "Read FILE, then outline its faces of 5 or more corners in Obese.pov");
     obese->add_option("FILE.obj", from, "The OBJ file to read")->required();
@@ -271,6 +280,7 @@ int run(int argc, char** argv) {
         ->allow_extra_args(false);
     renderCommand->add_flag("--beside", render.beside, "Write the scene and mesh include beside the source");
     addCommonOptions(*renderCommand, settings, Command::Renders);
+    addUpOption(*renderCommand, settings);
     double crease = 60;
     bool flat = false;
     renderCommand->add_option("--crease", crease, "Smooth a mesh without normals up to DEG degrees (default 60)")
@@ -280,7 +290,7 @@ int run(int argc, char** argv) {
                                                   {"three-quarter", CameraView::ThreeQuarter},
                                                   {"side", CameraView::Side},
                                                   {"top", CameraView::Top}};
-    renderCommand->add_option("--view", settings.view, "front, three-quarter, side or top (default: front, or face-on for a flat model)")
+    renderCommand->add_option("--view", settings.view, "front, three-quarter, side or top (default: three-quarter, or face-on for a flat model)")
         ->transform(CLI::CheckedTransformer(views));
 
     try {

@@ -29,6 +29,7 @@ struct Settings {
     unsigned threads = 0;  // per file; 0: all cores, shared among the files of -j
     double smoothingCrease = -1;  // see RunState::SmoothingCrease
     CameraView view = CameraView::Automatic;
+    UpAxis up = UpAxis::Y;
     std::string outDir;    // of convert; beside each source when empty
 };
 
@@ -86,6 +87,7 @@ private:
         run_.ThreadsPerFile = static_cast<uint16_t>(settings.threads);
         run_.SmoothingCrease = settings.smoothingCrease;
         run_.View = settings.view;
+        run_.Up = settings.up;
     }
 
     MeshStore store_;

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <numbers>
 #include <vector>
@@ -17,36 +17,32 @@ namespace {
 // A model thinner than this share of its largest extent is a flat panel.
 constexpr double kFlatShare = 0.02;
 
+constexpr double kMost = std::numeric_limits<double>::max();
+
 Vector3 povPoint(const PointRecord& p) { return {p.X, p.Y, -p.Z}; }
 double dot(const Vector3& a, const Vector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 Vector3 minus(const Vector3& a, const Vector3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 Vector3 plus(const Vector3& a, const Vector3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 Vector3 times(double k, const Vector3& a) { return {k * a.x, k * a.y, k * a.z}; }
-
-struct Box {
-    Vector3 low{std::numeric_limits<double>::max(), std::numeric_limits<double>::max(), std::numeric_limits<double>::max()};
-    Vector3 high{-low.x, -low.y, -low.z};
-    bool empty() const { return low.x > high.x; }
-};
+Vector3 negated(const Vector3& a) { return {-a.x, -a.y, -a.z}; }
 
 constexpr std::size_t kPerChunk = 65536;
 
-// Runs each(chunk, first, end) on the stretches of kPerChunk numbers from 1 to end - 1, on the
-// threads given; returns the number of chunks.
+// Runs each(chunk, worker, first, end) on the stretches of kPerChunk numbers from 1 to end - 1,
+// on the threads given; worker is from 0 to threads - 1.
 template <class Each>
-std::size_t inChunks(std::size_t end, unsigned threads, const Each& each) {
+void inChunks(std::size_t end, unsigned threads, const Each& each) {
     const std::size_t chunks = end / kPerChunk + 1;
-    ChunkWorkers::runEach(chunks, threads, [&](std::size_t chunk, unsigned) {
-        each(chunk, std::max<std::size_t>(1, chunk * kPerChunk), std::min(end, (chunk + 1) * kPerChunk));
+    ChunkWorkers::runEach(chunks, threads, [&](std::size_t chunk, unsigned worker) {
+        each(chunk, worker, std::max<std::size_t>(1, chunk * kPerChunk), std::min(end, (chunk + 1) * kPerChunk));
     });
-    return chunks;
 }
 
 // The vertices that some triangle uses: the corners of the faces split into triangles.
 std::vector<uint8_t> usedVertices(const MeshStore& s, unsigned threads) {
     std::vector<uint8_t> used(s.Vertices.size(), 0);
     const int32_t vertices = s.VertexCount();
-    inChunks(static_cast<std::size_t>(s.trianglesMadeUpToFace) + 1, threads, [&](std::size_t, std::size_t first, std::size_t end) {
+    inChunks(static_cast<std::size_t>(s.trianglesMadeUpToFace) + 1, threads, [&](std::size_t, unsigned, std::size_t first, std::size_t end) {
         for (std::size_t f = first; f < end; ++f) {
             const FaceRecord& face = s.Faces[f];
             if (face.NumVertices < 3) continue;
@@ -59,134 +55,247 @@ std::vector<uint8_t> usedVertices(const MeshStore& s, unsigned threads) {
     return used;
 }
 
-// The smallest and largest of each, keeping the earlier of equals (as std::min and std::max do),
-// so that chunks joined in order give what one pass in order gives.
-void widen(Box& box, const Vector3& low, const Vector3& high) {
+// The smallest and largest of each; the results do not depend on the order of the calls.
+void widen(ModelBox& box, const Vector3& low, const Vector3& high) {
     box.low = {std::min(box.low.x, low.x), std::min(box.low.y, low.y), std::min(box.low.z, low.z)};
     box.high = {std::max(box.high.x, high.x), std::max(box.high.y, high.y), std::max(box.high.z, high.z)};
 }
 
-Box boxOf(const MeshStore& s, const std::vector<uint8_t>& used, unsigned threads) {
-    std::vector<Box> parts(used.size() / kPerChunk + 1);
-    inChunks(used.size(), threads, [&](std::size_t chunk, std::size_t first, std::size_t end) {
-        Box part;
+ModelBox boxOf(const MeshStore& s, const std::vector<uint8_t>& used, unsigned threads) {
+    auto emptyBox = [] { return ModelBox{{kMost, kMost, kMost}, {-kMost, -kMost, -kMost}, true}; };
+    std::vector<ModelBox> parts(threads, emptyBox());
+    inChunks(used.size(), threads, [&](std::size_t, unsigned worker, std::size_t first, std::size_t end) {
+        ModelBox& part = parts[worker];
         for (std::size_t v = first; v < end; ++v)
             if (used[v]) {
                 const Vector3 p = povPoint(s.Vertices[v]);
                 widen(part, p, p);
             }
-        parts[chunk] = part;
     });
-    Box box;
-    for (const Box& part : parts) widen(box, part.low, part.high);
+    ModelBox box = emptyBox();
+    for (const ModelBox& part : parts) widen(box, part.low, part.high);
+    box.empty = box.low.x > box.high.x;
+    if (box.empty) box.low = box.high = {};
     return box;
 }
 
-// The front, unless the model is a panel that the front shows edge-on.
-CameraView automaticView(const Box& box) {
-    const Vector3 extent = minus(box.high, box.low);
+Vector3 extentOf(const ModelBox& box) { return minus(box.high, box.low); }
+double largestExtentOf(const ModelBox& box) {
+    const Vector3 e = extentOf(box);
+    return std::max({e.x, e.y, e.z});
+}
+Vector3 middleOf(const ModelBox& box) { return times(0.5, plus(box.low, box.high)); }
+
+// The model's own axes in POV-Ray's: its right, its up, and the way its front faces.
+struct ModelAxes {
+    Vector3 right, up, front;
+};
+
+ModelAxes axesFor(UpAxis up) {
+    if (up == UpAxis::Z) return {{1, 0, 0}, {0, 0, -1}, {0, -1, 0}};  // +Z up, facing -Y
+    return {{1, 0, 0}, {0, 1, 0}, {0, 0, -1}};                          // +Y up, facing +Z
+}
+
+// Each axis is one of POV-Ray's, so the box's extent along it is one of the box's extents.
+double extentAlong(const Vector3& extent, const Vector3& axis) {
+    return std::abs(extent.x * axis.x) + std::abs(extent.y * axis.y) + std::abs(extent.z * axis.z);
+}
+
+// Three-quarter from the front, unless the model is a panel: then the side that faces it.
+CameraView automaticView(const ModelBox& box, const ModelAxes& axes) {
+    const Vector3 extent = extentOf(box);
     const double largest = std::max({extent.x, extent.y, extent.z});
     if (largest <= 0) return CameraView::Front;
-    if (extent.x < kFlatShare * largest && extent.x < extent.z) return CameraView::Side;
-    if (extent.y < kFlatShare * largest) return CameraView::Top;
-    return CameraView::Front;
+    const double across = extentAlong(extent, axes.right), upward = extentAlong(extent, axes.up),
+                 deep = extentAlong(extent, axes.front);
+    if (across < kFlatShare * largest && across < deep) return CameraView::Side;
+    if (upward < kFlatShare * largest) return CameraView::Top;
+    if (deep < kFlatShare * largest) return CameraView::Front;
+    return CameraView::ThreeQuarter;
 }
 
 double radians(double degrees) { return degrees * std::numbers::pi / 180; }
 
-// From the front (POV-Ray's -z side), turned to the right by azimuth and up by elevation.
-void aim(Framing& f, double azimuth, double elevation) {
+// From the front, turned toward the model's right by azimuth and up by elevation.
+void aim(Framing& f, const ModelAxes& axes, double azimuth, double elevation) {
     const double a = radians(azimuth), e = radians(elevation);
-    f.toCamera = {std::sin(a) * std::cos(e), std::sin(e), -std::cos(a) * std::cos(e)};
-    f.right = {std::cos(a), 0, std::sin(a)};
-    const Vector3& d = f.toCamera;  // up = forward x right, forward = -d
-    f.up = {-(d.y * f.right.z - d.z * f.right.y), -(d.z * f.right.x - d.x * f.right.z), -(d.x * f.right.y - d.y * f.right.x)};
+    const Vector3 level = plus(times(std::sin(a), axes.right), times(std::cos(a), axes.front));
+    f.toCamera = plus(times(std::cos(e), level), times(std::sin(e), axes.up));
+    f.right = plus(times(std::cos(a), axes.right), times(-std::sin(a), axes.front));
+    f.up = plus(times(-std::sin(e), level), times(std::cos(e), axes.up));
+    f.sky = axes.up;
 }
 
-void aimFor(Framing& f) {
+void aimFor(Framing& f, const ModelAxes& axes) {
     switch (f.view) {
         case CameraView::Automatic:
-        case CameraView::Front: aim(f, 0, 12); break;
-        case CameraView::ThreeQuarter: aim(f, 35, 20); break;
-        case CameraView::Side: aim(f, 90, 10); break;
+        case CameraView::Front: aim(f, axes, 0, 12); break;
+        case CameraView::ThreeQuarter: aim(f, axes, 32, 18); break;
+        case CameraView::Side: aim(f, axes, 90, 10); break;
         case CameraView::Top:
-            f.toCamera = {0, 1, 0};
-            f.right = {1, 0, 0};
-            f.up = {0, 0, 1};
-            f.skyIsZ = true;
+            f.toCamera = axes.up;
+            f.right = axes.right;
+            f.up = negated(axes.front);
+            f.sky = f.up;
             break;
     }
 }
 
-// How far the used vertices reach from the centre along the picture's right and up, 0 at least.
-struct Reach {
-    double left = 0, right = 0, bottom = 0, top = 0;
+// The used vertices measured from the box's middle along the picture's right and up, and
+// toward the camera (their depth), gathered in slices of depth: in each slice the extremes
+// across and up and the depths they lie between. The camera frames these slices, which is
+// exact but for a slice's thickness, and never leaves a vertex out.
+struct Slice {
+    double acrossLow = kMost, acrossHigh = -kMost, upLow = kMost, upHigh = -kMost;
+    double near = -kMost, far = kMost;  // the largest and smallest depth
+    bool empty() const { return far > near; }
+    void take(double across, double upward, double depth) {
+        acrossLow = std::min(acrossLow, across), acrossHigh = std::max(acrossHigh, across);
+        upLow = std::min(upLow, upward), upHigh = std::max(upHigh, upward);
+        near = std::max(near, depth), far = std::min(far, depth);
+    }
+    void take(const Slice& s) {
+        acrossLow = std::min(acrossLow, s.acrossLow), acrossHigh = std::max(acrossHigh, s.acrossHigh);
+        upLow = std::min(upLow, s.upLow), upHigh = std::max(upHigh, s.upHigh);
+        near = std::max(near, s.near), far = std::min(far, s.far);
+    }
 };
 
-Reach reachOf(const MeshStore& s, const std::vector<uint8_t>& used, const Framing& f, const Vector3& centre, unsigned threads) {
-    std::vector<Reach> parts(used.size() / kPerChunk + 1);
-    inChunks(used.size(), threads, [&](std::size_t chunk, std::size_t first, std::size_t end) {
-        Reach r;
+constexpr std::size_t kSlices = 256;
+
+std::vector<Slice> slicesOf(const MeshStore& s, const std::vector<uint8_t>& used, const Framing& f, const ModelBox& box,
+                            unsigned threads) {
+    const Vector3 half = times(0.5, extentOf(box));
+    const double deepest = half.x * std::abs(f.toCamera.x) + half.y * std::abs(f.toCamera.y) + half.z * std::abs(f.toCamera.z);
+    const double perSlice = deepest > 0 ? kSlices / (2 * deepest) : 0;
+    std::vector<std::vector<Slice>> parts(threads, std::vector<Slice>(kSlices));
+    inChunks(used.size(), threads, [&](std::size_t, unsigned worker, std::size_t first, std::size_t end) {
+        std::vector<Slice>& slices = parts[worker];
         for (std::size_t v = first; v < end; ++v) {
             if (!used[v]) continue;
-            const Vector3 p = minus(povPoint(s.Vertices[v]), centre);
-            const double x = dot(p, f.right), y = dot(p, f.up);
-            r.left = std::min(r.left, x), r.right = std::max(r.right, x);
-            r.bottom = std::min(r.bottom, y), r.top = std::max(r.top, y);
+            const Vector3 p = minus(povPoint(s.Vertices[v]), f.centre);
+            const double depth = dot(p, f.toCamera);
+            const double at = std::clamp((depth + deepest) * perSlice, 0.0, kSlices - 1.0);
+            slices[static_cast<std::size_t>(at)].take(dot(p, f.right), dot(p, f.up), depth);
         }
-        parts[chunk] = r;
     });
-    Reach reach;
-    for (const Reach& r : parts) {
-        reach.left = std::min(reach.left, r.left), reach.right = std::max(reach.right, r.right);
-        reach.bottom = std::min(reach.bottom, r.bottom), reach.top = std::max(reach.top, r.top);
-    }
-    return reach;
+    std::vector<Slice> slices(kSlices);
+    for (const std::vector<Slice>& part : parts)
+        for (std::size_t i = 0; i < kSlices; ++i) slices[i].take(part[i]);
+    std::erase_if(slices, [](const Slice& slice) { return slice.empty(); });
+    return slices;
 }
 
-// A vertex at depth z toward the camera and x across stays inside the fill at distances from
-// z + |x| / (kFill / 2 * aspect) on, as the camera's right vector is aspect long.
-constexpr double kAspects[] = {0.25, 0.5, 0.75, 1, 4.0 / 3, 16.0 / 9, 2, 3, 4};
-constexpr std::size_t kAspectCount = std::size(kAspects);
-
-// The farthest distance each aspect needs and the first vertex that needs it.
-struct Fits {
-    double height = -std::numeric_limits<double>::max();
-    WidthFit best[kAspectCount];
-    double bestDistance[kAspectCount];
-    Fits() { std::fill(std::begin(bestDistance), std::end(bestDistance), -std::numeric_limits<double>::max()); }
+// A point of a slice's outline: at depth, reaching `reach` across (or up).
+struct Outline {
+    double depth, reach;
 };
 
-Fits fitsOf(const MeshStore& s, const std::vector<uint8_t>& used, const Framing& f, unsigned threads) {
-    double perAspectFactor[kAspectCount];
-    for (std::size_t a = 0; a < kAspectCount; ++a) perAspectFactor[a] = 1 / kAspects[a];
-    std::vector<Fits> parts(used.size() / kPerChunk + 1);
-    inChunks(used.size(), threads, [&](std::size_t chunk, std::size_t first, std::size_t end) {
-        Fits part;
-        for (std::size_t v = first; v < end; ++v) {
-            if (!used[v]) continue;
-            const Vector3 p = minus(povPoint(s.Vertices[v]), f.target);
-            const double z = dot(p, f.toCamera);
-            part.height = std::max(part.height, z + std::abs(dot(p, f.up)) * (2 / kFill));
-            const double perAspect = std::abs(dot(p, f.right)) * (2 / kFill);
-            for (std::size_t a = 0; a < kAspectCount; ++a)
-                if (const double distance = z + perAspect * perAspectFactor[a]; distance > part.bestDistance[a]) {
-                    part.bestDistance[a] = distance;
-                    part.best[a] = {z, perAspect};
-                }
-        }
-        parts[chunk] = part;
-    });
-    Fits fits;
-    for (const Fits& part : parts) {  // in order: a later chunk wins only with a farther distance
-        fits.height = std::max(fits.height, part.height);
-        for (std::size_t a = 0; a < kAspectCount; ++a)
-            if (part.bestDistance[a] > fits.bestDistance[a]) {
-                fits.bestDistance[a] = part.bestDistance[a];
-                fits.best[a] = part.best[a];
-            }
+// Seen from a camera at depth d and offset c across, a point shows at (reach - c) / (d - depth)
+// of the distance to the picture plane. Its largest value over the points is taken on their
+// upper convex hull in (depth, reach), its smallest on their lower one: those hulls are all the
+// framing needs.
+std::vector<Outline> hullOf(const std::vector<Slice>& slices, double Slice::*reach, bool upper) {
+    std::vector<Outline> points;
+    for (const Slice& s : slices) {
+        points.push_back({s.far, s.*reach});
+        if (s.near > s.far) points.push_back({s.near, s.*reach});
     }
-    return fits;
+    std::vector<Outline> hull;
+    for (const Outline& p : points) {  // in order of depth: monotone chain
+        while (hull.size() >= 2) {
+            const Outline& a = hull[hull.size() - 2];
+            const Outline& b = hull.back();
+            const double turn = (b.depth - a.depth) * (p.reach - a.reach) - (b.reach - a.reach) * (p.depth - a.depth);
+            if (upper ? turn < 0 : turn > 0) break;
+            hull.pop_back();
+        }
+        hull.push_back(p);
+    }
+    return hull;
+}
+
+// The outline of the model along one of the picture's axes.
+struct AxisOutline {
+    std::vector<Outline> high, low;  // upper and lower hulls
+    double lowest = 0, highest = 0;
+
+    // Where the points show, relative to the picture plane, from a camera at offset and depth.
+    double highestShown(double offset, double depth) const {
+        double most = -kMost;
+        for (const Outline& p : high) most = std::max(most, (p.reach - offset) / (depth - p.depth));
+        return most;
+    }
+    double lowestShown(double offset, double depth) const {
+        double least = kMost;
+        for (const Outline& p : low) least = std::min(least, (p.reach - offset) / (depth - p.depth));
+        return least;
+    }
+    double spanShown(double offset, double depth) const { return highestShown(offset, depth) - lowestShown(offset, depth); }
+
+    // The offset at which the points show as far on one side of the middle as on the other.
+    double centredOffset(double depth) const {
+        double a = lowest, b = highest;  // the balance falls as the offset grows
+        for (int i = 0; i < 100 && a < b; ++i) {
+            const double m = a + (b - a) / 2;
+            if (m <= a || m >= b) break;
+            (highestShown(m, depth) + lowestShown(m, depth) > 0 ? a : b) = m;
+        }
+        return a + (b - a) / 2;
+    }
+};
+
+AxisOutline outlineOf(const std::vector<Slice>& slices, double Slice::*low, double Slice::*high) {
+    AxisOutline outline{hullOf(slices, high, true), hullOf(slices, low, false), kMost, -kMost};
+    for (const Slice& s : slices) outline.lowest = std::min(outline.lowest, s.*low), outline.highest = std::max(outline.highest, s.*high);
+    return outline;
+}
+
+// The nearest depth from which the points fit in kFill of the picture, whose width is aspect
+// times its height, the camera offset by across and upward. A point shows kLens times farther from
+// the middle than on the plane at distance 1.
+double fittingDepth(const AxisOutline& x, const AxisOutline& y, double aspect, double across, double upward, double nearest,
+                    double size) {
+    auto fits = [&](double depth) {
+        return kLens * x.spanShown(across, depth) <= kFill * aspect && kLens * y.spanShown(upward, depth) <= kFill;
+    };
+    double near = nearest, far = nearest + size;
+    while (!fits(far)) near = far, far = nearest + 2 * (far - nearest);
+    for (int i = 0; i < 100; ++i) {
+        const double m = near + (far - near) / 2;
+        if (m <= near || m >= far) break;
+        (fits(m) ? far : near) = m;
+    }
+    return far;
+}
+
+CameraPlace placeFor(const AxisOutline& x, const AxisOutline& y, double aspect, double nearest, double size) {
+    CameraPlace place{aspect, (x.lowest + x.highest) / 2, (y.lowest + y.highest) / 2, 0};
+    place.distance = fittingDepth(x, y, aspect, place.across, place.upward, nearest, size);
+    // Centring and fitting depend on each other a little: a few rounds settle them.
+    for (int round = 0; round < 12; ++round) {
+        const double across = x.centredOffset(place.distance), upward = y.centredOffset(place.distance);
+        const double distance = fittingDepth(x, y, aspect, across, upward, nearest, size);
+        const bool settled = across == place.across && upward == place.upward && distance == place.distance;
+        place = {aspect, across, upward, distance};
+        if (settled) break;
+    }
+    return place;
+}
+
+Vector3 unit(const Vector3& v) { return times(1 / std::sqrt(dot(v, v)), v); }
+
+// Turned from the direction toward the camera by the given angles toward the picture's right
+// and up.
+Vector3 turnedFromView(const Framing& f, double toRight, double toUp) {
+    const double a = radians(toRight), e = radians(toUp);
+    const Vector3 level = plus(times(std::sin(a), f.right), times(std::cos(a), f.toCamera));
+    return unit(plus(times(std::cos(e), level), times(std::sin(e), f.up)));
+}
+
+double roundedToStep(double value, double step) {
+    const double rounded = std::nearbyint(value / step) * step;
+    return std::isfinite(rounded) ? rounded : 0;
 }
 
 // Directions spread evenly over the sphere (a Fibonacci lattice), and the axes and diagonals,
@@ -230,12 +339,29 @@ MeshStore storeOfPoints(const std::vector<PointRecord>& points) {
 
 }  // namespace
 
+ModelBox usedBoxOf(const MeshStore& s, unsigned threads) {
+    threads = threadsFor(threads);
+    return boxOf(s, usedVertices(s, threads), threads);
+}
+
+Vector3 meshOffsetOf(const ModelBox& box) {
+    const double largest = largestExtentOf(box);
+    if (box.empty || !(largest > 0) || !std::isfinite(largest)) return {};
+    const double step = std::pow(10.0, std::ceil(std::log10(largest)) + 1);
+    const Vector3 middle = middleOf(box);
+    return {roundedToStep(middle.x, step), roundedToStep(middle.y, step), roundedToStep(middle.z, step)};
+}
+
+LightDirections lightDirectionsOf(const Framing& f) {
+    return {turnedFromView(f, -25, 20), turnedFromView(f, 55, -10), turnedFromView(f, 165, 55)};
+}
+
 std::vector<PointRecord> outlineOf(const MeshStore& s, unsigned threads) {
     threads = threadsFor(threads);
     static const std::vector<Vector3> directions = outlineDirections();
     const std::vector<uint8_t> used = usedVertices(s, threads);
     std::vector<Farthest> parts(used.size() / kPerChunk + 1, Farthest(directions.size()));
-    inChunks(used.size(), threads, [&](std::size_t chunk, std::size_t first, std::size_t end) {
+    inChunks(used.size(), threads, [&](std::size_t chunk, unsigned, std::size_t first, std::size_t end) {
         Farthest& part = parts[chunk];
         for (std::size_t v = first; v < end; ++v) {
             if (!used[v]) continue;
@@ -262,29 +388,29 @@ std::vector<PointRecord> outlineOf(const MeshStore& s, unsigned threads) {
     return outline;
 }
 
-Framing framePoints(const std::vector<PointRecord>& points, CameraView view, unsigned threads) {
-    return frameModel(storeOfPoints(points), view, threads);
+Framing framePoints(const std::vector<PointRecord>& points, CameraView view, UpAxis up, unsigned threads) {
+    return frameModel(storeOfPoints(points), view, up, threads);
 }
 
-Framing frameModel(const MeshStore& s, CameraView view, unsigned threads) {
+Framing frameModel(const MeshStore& s, CameraView view, UpAxis up, unsigned threads) {
     threads = threadsFor(threads);
     const std::vector<uint8_t> used = usedVertices(s, threads);
-    Box box = boxOf(s, used, threads);
-    if (box.empty()) box.low = box.high = {};
+    const ModelBox box = boxOf(s, used, threads);
+    const ModelAxes axes = axesFor(up);
     Framing f;
-    f.view = view == CameraView::Automatic ? automaticView(box) : view;
-    aimFor(f);
+    f.view = view == CameraView::Automatic ? automaticView(box, axes) : view;
+    aimFor(f, axes);
+    f.centre = middleOf(box);
 
-    const Vector3 centre = times(0.5, plus(box.low, box.high));
-    const Reach reach = reachOf(s, used, f, centre, threads);
-    f.target = plus(centre, plus(times((reach.left + reach.right) / 2, f.right), times((reach.bottom + reach.top) / 2, f.up)));
-
-    const Fits fits = fitsOf(s, used, f, threads);
-    f.heightFit = fits.height <= 0 ? 1 : fits.height;  // 1 for a point, or nothing
-    for (const WidthFit& fit : fits.best)
-        if (std::none_of(f.widthFits.begin(), f.widthFits.end(),
-                         [&](const WidthFit& w) { return w.at == fit.at && w.perAspect == fit.perAspect; }))
-            f.widthFits.push_back(fit);
+    const double size = largestExtentOf(box);
+    const std::vector<Slice> slices = size > 0 ? slicesOf(s, used, f, box, threads) : std::vector<Slice>{};
+    const AxisOutline x = outlineOf(slices, &Slice::acrossLow, &Slice::acrossHigh);
+    const AxisOutline y = outlineOf(slices, &Slice::upLow, &Slice::upHigh);
+    double deepest = -kMost;
+    for (const Slice& slice : slices) deepest = std::max(deepest, slice.near);
+    for (const double aspect : kFramedAspects)
+        f.places.push_back(slices.empty() ? CameraPlace{aspect, 0, 0, 1}  // a point, or nothing
+                                          : placeFor(x, y, aspect, deepest + 0.05 * size, size));
     return f;
 }
 

@@ -1,11 +1,12 @@
 #pragma once
 // Where the POV-Ray 3.7 scene's camera stands: it frames the true extent of the vertices that the
-// triangles use, from the view asked for, so that the model fills about 85% of the picture's
-// width or height whatever the picture's proportions.
+// triangles use, from the view asked for, so that the model's silhouette fills about 85% of the
+// picture's width or height whatever the picture's proportions, and stands in its middle as the
+// perspective shows it (near parts look larger than far ones).
 #include <vector>
 
-#include "run/run_state.h"
 #include "mesh/store.h"
+#include "run/run_state.h"
 
 namespace marlquin {
 
@@ -13,36 +14,65 @@ struct Vector3 {
     double x = 0, y = 0, z = 0;
 };
 
-// A distance of the camera from the target that keeps some vertices within the picture's width:
-// at + perAspect / aspect, where aspect is the picture's width over its height.
-struct WidthFit {
-    double at = 0, perAspect = 0;
+// The box of the vertices that some triangle uses, in POV-Ray's axes; empty when there are none.
+struct ModelBox {
+    Vector3 low, high;
+    bool empty = true;
 };
 
-// In POV-Ray's axes. The camera stands at target + distance * toCamera, where the scene works out
-// distance from the picture's proportions: the largest of heightFit and the widthFits for its
-// aspect, the nearest distance at which every vertex is inside kFill of the picture's height and
-// width (the widthFits are exact at the usual proportions, from 1:4 to 4:1, and near it between).
+// threads: as for threadsFor.
+ModelBox usedBoxOf(const MeshStore& store, unsigned threads = 0);
+
+// What the POV-Ray 3.7 mesh include subtracts from every vertex, and translates the mesh back by,
+// in POV-Ray's axes: POV-Ray keeps a mesh's vertices in single precision, so a
+// model far from the origin would crack. It is the middle of the box rounded to a coarse step
+// (between 10 and 100 times the box's size, a power of ten), so that a model near the origin keeps
+// its numbers and the offset reads short; zero for an empty or flat-to-a-point box.
+Vector3 meshOffsetOf(const ModelBox& box);
+
+// Where the camera stands for pictures of one proportion (width over height): at
+// centre + across * right + upward * up + distance * toCamera, looking along -toCamera.
+struct CameraPlace {
+    double aspect = 1;
+    double across = 0, upward = 0, distance = 1;
+};
+
+// In POV-Ray's axes.
 struct Framing {
     CameraView view = CameraView::Front;  // the one taken, never Automatic
-    Vector3 target;
-    Vector3 toCamera;  // unit length
-    Vector3 right, up;  // the picture's axes, unit length
-    double heightFit = 1;
-    std::vector<WidthFit> widthFits;
-    bool skyIsZ = false;                   // the camera looks straight down: the picture's up is +z
+    Vector3 centre;                       // of the box of the used vertices
+    Vector3 toCamera;                     // unit length
+    Vector3 right, up;                    // the picture's axes, unit length
+    Vector3 sky;                          // the model's up, or the picture's up when looking along it
+    // For the proportions of kFramedAspects, in that order: there the model fills kFill of the
+    // picture's width or height and its silhouette's box is centred; between them, a camera
+    // placed in proportion to 1 / aspect frames it nearly so.
+    std::vector<CameraPlace> places;
 };
 
 inline constexpr double kFill = 0.85;
+// The length of the camera's direction: the picture's height is 1 at this distance, a field of
+// view of about 32 degrees up and down, narrower than POV-Ray's own (53), so that a model close up
+// is not drawn out of shape.
+inline constexpr double kLens = 1.75;
+inline constexpr double kFramedAspects[] = {1.0 / 16, 0.125, 0.25, 0.5, 0.75, 1, 4.0 / 3, 16.0 / 9, 2, 3, 4, 8, 16};
+
+// The directions of the scene's lights, unit length, from the model toward each light, turned
+// from the view: the key light above and to the left of the camera, a fainter fill light on the
+// other side, and a rim light behind the model and above it, which outlines its top and sides.
+struct LightDirections {
+    Vector3 key, fill, rim;
+};
+LightDirections lightDirectionsOf(const Framing& framing);
 
 // threads: as for threadsFor.
-Framing frameModel(const MeshStore& store, CameraView view, unsigned threads = 0);
+Framing frameModel(const MeshStore& store, CameraView view, UpAxis up = UpAxis::Y, unsigned threads = 0);
 
 // The used vertices that stand out farthest in one of many directions spread around the model, in
 // the store's axes: framed together, the outlines of several models frame all of them to within
 // a fraction of a percent of their size, as their vertices would.
 std::vector<PointRecord> outlineOf(const MeshStore& store, unsigned threads = 0);
 // Frames the points as frameModel frames a model whose vertices they are.
-Framing framePoints(const std::vector<PointRecord>& points, CameraView view, unsigned threads = 0);
+Framing framePoints(const std::vector<PointRecord>& points, CameraView view, UpAxis up = UpAxis::Y, unsigned threads = 0);
 
 }  // namespace marlquin

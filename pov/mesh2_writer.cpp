@@ -1,7 +1,8 @@
 // The mesh include as one mesh2 object: the vertex, normal and texture coordinate lists, a texture
 // list with one texture per material, and the triangles' index lists, all 0-based. Two dialects:
-// MegaPOV 0.5's, and POV-Ray 3.7's, which has no version line and refuses an index of -1 (see
-// Pov37Mesh for what it holds instead).
+// MegaPOV 0.5's, and POV-Ray 3.7's, which has no version line, refuses an index of -1 (see
+// Pov37Mesh for what it holds instead), and whose vertices are written from near the model's
+// middle, the mesh translated back into place (see meshOffsetOf).
 #include "pov/threaded_writers.h"
 
 #include <optional>
@@ -11,6 +12,7 @@
 #include "pov/list_writer.h"
 #include "platform/paths.h"
 #include "pov/conventions.h"
+#include "pov/framing.h"
 #include "pov/pieces.h"
 #include "pov/pov37_mesh.h"
 #include "pov/writers.h"
@@ -68,10 +70,11 @@ void writeList(OutputFile& out, ListWriter& lists, std::string_view name, int32_
     out.line("}");
 }
 
-void writeVertexVectors(OutputFile& out, ListWriter& lists, const MeshStore& s) {
+// offset: subtracted from every vertex, in POV-Ray's axes.
+void writeVertexVectors(OutputFile& out, ListWriter& lists, const MeshStore& s, const Vector3& offset = {}) {
     writeList(out, lists, "vertex_vectors", s.VertexCount(), kPointChars + 1, [&](char* at, int32_t i) {
         const PointRecord& v = s.Vertices[i];
-        return putItems(at, out.path(), '<', Signed{v.X}, ',', Bare{v.Y}, ',', Bare{-v.Z}, '>');
+        return putItems(at, out.path(), '<', Signed{v.X - offset.x}, ',', Bare{v.Y - offset.y}, ',', Bare{-v.Z - offset.z}, '>');
     });
 }
 
@@ -146,10 +149,11 @@ char* putTriple(char* at, const std::string& path, const Index& index) {
     return putItems(at, path, '<', Bare{index(0)}, ',', Bare{index(1)}, ',', Bare{index(2)}, '>');
 }
 
-void writePov37Lists(Job& job, OutputFile& out, ListWriter& lists, ProgressPacer& progress, const Pov37Mesh& mesh) {
+void writePov37Lists(Job& job, OutputFile& out, ListWriter& lists, ProgressPacer& progress, const Pov37Mesh& mesh,
+                     const Vector3& offset) {
     const MeshStore& s = job.store;
     const std::string& path = out.path();
-    writeVertexVectors(out, lists, s);
+    writeVertexVectors(out, lists, s, offset);
     if (mesh.hasNormals())
         writeList(out, lists, "normal_vectors", mesh.normalCount(), kPointChars,
                   [&](char* at, int32_t i) { return putPoint(at, mesh.normal(i - 1), path); });
@@ -168,6 +172,16 @@ void writePov37Lists(Job& job, OutputFile& out, ListWriter& lists, ProgressPacer
     if (mesh.hasUVs())
         writeList(out, lists, "uv_indices", mesh.triangleCount(), kIndexTripleChars,
                   [&](char* at, int32_t i) { return putTriple(at, path, [&](int k) { return mesh.uvIndex(i, k); }); });
+}
+
+// POV-Ray transforms the object in double precision: vertices written from near the middle and
+// translated back keep the model whole, far from the origin too.
+void writePov37End(OutputFile& out, const Vector3& offset) {
+    if (offset.x == 0 && offset.y == 0 && offset.z == 0) {
+        out.line("uv_mapping}");
+        return;
+    }
+    out.line("uv_mapping translate <", Signed{offset.x}, ",", Signed{offset.y}, ",", Signed{offset.z}, ">}");
 }
 
 void tellLeftOutCopies(Job& job, const Pov37Mesh& mesh) {
@@ -218,11 +232,14 @@ void WriteMesh2With(Job& job, const std::string& outputBase, Mesh2Dialect dialec
     // Cancel is not looked at while the lists are written: the file is always complete.
     ProgressPacer progress(job, megaPov ? mesh2ProgressTotal(s, lists) : pov37ProgressTotal(s, *pov37));
     ListWriter listWriter(out, progress, threads);
-    if (megaPov)
+    if (megaPov) {
         writeMegaPovLists(job, out, listWriter, progress, lists);
-    else
-        writePov37Lists(job, out, listWriter, progress, *pov37);
-    out.line("uv_mapping}");
+        out.line("uv_mapping}");
+    } else {
+        const Vector3 offset = meshOffsetOf(usedBoxOf(s, job.run.ThreadsPerFile));
+        writePov37Lists(job, out, listWriter, progress, *pov37, offset);
+        writePov37End(out, offset);
+    }
     out.close();
     if (pov37) tellLeftOutCopies(job, *pov37);
 }

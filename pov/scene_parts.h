@@ -11,6 +11,7 @@
 #include "mesh/store.h"
 #include "pov/framing.h"
 #include "pov/output.h"
+#include "pov/scene37_view.h"  // POV-Ray 3.7's camera, lights and background: writeFramedView
 
 namespace marlquin {
 
@@ -19,8 +20,6 @@ void writeDialectLines(OutputFile& out, int16_t meshType);
 // The camera and two lights placed from the store's bounding box, and a grey background: the
 // view of the dialects other than POV-Ray 3.7.
 void writeBoxView(OutputFile& out, const MeshStore& box);
-// POV-Ray 3.7's camera at the framing, its key and fill lights, and a dark background.
-void writeFramedView(OutputFile& out, const Framing& framing);
 
 // Marlquin_Texture: the image Marlquin.tga (for POV-Ray 3.7 only when it is there).
 void writeBaseTextureFor(OutputFile& out, int16_t meshType);
@@ -44,7 +43,8 @@ private:
 void writeMaterialTexture(OutputFile& out, const ImagePaths& paths, const std::string& identifier, const LibraryMaterial* m);
 
 // The mesh wrapped in the union ConvObject, and the object; includeArgument is what follows
-// "#include": a name in double quotes, or an expression that gives one.
-void writeUnion(OutputFile& out, std::string_view includeArgument);
+// "#include": a name in double quotes, or an expression that gives one. In POV-Ray 3.7 the object
+// casts no shadow.
+void writeUnion(OutputFile& out, std::string_view includeArgument, int16_t meshType);
 
 }  // namespace marlquin

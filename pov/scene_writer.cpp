@@ -1,5 +1,6 @@
 // The scene file: the bounding box, a camera and two lights placed from it, the textures, and the
-// mesh include wrapped in a union. For POV-Ray 3.7 the textures come from the OBJ file's material
+// mesh include wrapped in a union. For POV-Ray 3.7 the camera frames the model and three lights
+// and a background show it (pov/scene37_view.h); the textures come from the OBJ file's material
 // libraries, and each image is looked for before it is used, so that the scene renders even when
 // an image has been moved away.
 #include <algorithm>
@@ -52,53 +53,11 @@ void writeCameraAndLights(OutputFile& out, const MeshStore& s) {
              "> rgb<1,1,1>}");
 }
 
-void putVector(OutputFile& out, const Vector3& v) { out.append("<", Signed{v.x}, ",", Signed{v.y}, ",", Signed{v.z}, ">"); }
-
-// A direction near toCamera, turned by the given shares of the picture's right and up.
-Vector3 turned(const Framing& f, double right, double up) {
-    return {f.toCamera.x + right * f.right.x + up * f.up.x, f.toCamera.y + right * f.right.y + up * f.up.y,
-            f.toCamera.z + right * f.right.z + up * f.up.z};
-}
-
-void putPlaceFromTarget(OutputFile& out, const Framing& f, const Vector3& direction, double distances) {
-    putVector(out, f.target);
-    out.append(" + ", Bare{distances}, " * MarlquinViewDistance * ");
-    putVector(out, direction);
-}
-
 }  // namespace
 
 void writeBoxView(OutputFile& out, const MeshStore& box) {
     writeCameraAndLights(out, box);
     out.line("background {rgb<0.5,0.5,0.5>}");
-}
-
-// The camera frames the model (see Framing) at any picture size; a key light stands near the
-// camera, above it and to its left, a fainter fill light on the other side, so that a face toward
-// the camera shows about its own colour and no side is black.
-void writeFramedView(OutputFile& out, const Framing& f) {
-    out.line("#declare MarlquinViewAspect = image_width / image_height;");
-    out.append("#declare MarlquinViewDistance = max(", Signed{f.heightFit});
-    for (const WidthFit& fit : f.widthFits) out.append(", ", Signed{fit.at}, " + ", Bare{fit.perAspect}, " / MarlquinViewAspect");
-    out.line(");");
-    out.line("camera {");
-    out.append("    location ");
-    putPlaceFromTarget(out, f, f.toCamera, 1);
-    out.endLine();
-    out.append("    look_at ");
-    putVector(out, f.target);
-    out.endLine();
-    out.line("    right x * MarlquinViewAspect");
-    if (f.skyIsZ) out.line("    sky <0,0,1>");
-    out.line("}");
-    out.append("light_source { ");
-    putPlaceFromTarget(out, f, turned(f, -0.3, 0.35), 2);
-    out.line(" rgb <1,1,1> }");
-    out.append("light_source { ");
-    putPlaceFromTarget(out, f, turned(f, 1.2, 0.2), 2);
-    out.line(" rgb <0.35,0.35,0.35> shadowless }");
-    out.line("#default { finish { ambient 0.12 diffuse 0.75 } }");
-    out.line("background {rgb<0.03,0.04,0.06>}");
 }
 
 namespace {
@@ -180,7 +139,7 @@ namespace {
 void writeFinish(OutputFile& out, const LibraryMaterial& m) {
     const double highlight = std::max({m.specular.red, m.specular.green, m.specular.blue});
     if (highlight == 0 && isBlack(m.emission)) return;
-    out.append("    finish { ambient 0.12 diffuse 0.75");
+    out.append("    finish { ambient ", Bare{kSceneAmbient}, " diffuse ", Bare{kSceneDiffuse});
     if (highlight > 0) out.append(" phong ", Bare{highlight}, " phong_size ", Bare{m.shininess > 1 ? m.shininess : 40});
     if (!isBlack(m.emission)) {
         out.append(" emission ");
@@ -287,13 +246,15 @@ void warnOfShortenedIdentifiers(Job& job) {
 
 }  // namespace
 
-void writeUnion(OutputFile& out, std::string_view includeArgument) {
+void writeUnion(OutputFile& out, std::string_view includeArgument, int16_t meshType) {
     out.line("#declare ConvObject =");
     out.line("union");
     out.line("{");
     out.line("    #include ", includeArgument);
     out.line("}");
-    out.line("object {ConvObject}");
+    // POV-Ray 3.7's model casts no shadow: a smoothed coarse mesh would shadow itself in jagged
+    // steps where its smooth shading turns away from the key light.
+    out.line(meshType == kPovRay37 ? "object {ConvObject no_shadow}" : "object {ConvObject}");
 }
 
 void WriteuvPOVHeader(Job& job, const std::string& outputBase) {
@@ -313,12 +274,12 @@ void WriteuvPOVHeader(Job& job, const std::string& outputBase) {
     writeDialectLines(out, job.run.MeshType);
     writeBoundsDeclarations(out, job.store);
     if (forPovRay37)
-        writeFramedView(out, frameModel(job.store, job.run.View, job.run.ThreadsPerFile));
+        writeFramedView(out, frameModel(job.store, job.run.View, job.run.Up, job.run.ThreadsPerFile));
     else
         writeBoxView(out, job.store);
     writeBaseTextureFor(out, job.run.MeshType);
     writeMaterialTextures(job, out, path);
-    writeUnion(out, "\"" + includeName + "\"");
+    writeUnion(out, "\"" + includeName + "\"", job.run.MeshType);
     out.close();
 }
 

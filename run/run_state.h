@@ -11,6 +11,11 @@ namespace marlquin {
 // flat panel that the front would show edge-on: then the side or the top that faces it.
 enum class CameraView { Automatic, Front, ThreeQuarter, Side, Top };
 
+// Which axis of the model the POV-Ray 3.7 scene's camera takes as up: +Y, as figure programs and
+// most 3D suites write, or +Z, as CAD, 3D printing and scanned scenery do (their front then faces
+// -Y).
+enum class UpAxis { Y, Z };
+
 struct RunState {
     bool Cancelled = false;        // the current run is to stop
     bool Busy = false;             // a run is going on
@@ -40,6 +45,7 @@ struct RunState {
     // than this many degrees kept sharp; negative: its triangles stay flat.
     double SmoothingCrease = -1;
     CameraView View = CameraView::Automatic;  // of the POV-Ray 3.7 scene
+    UpAxis Up = UpAxis::Y;                    // of the POV-Ray 3.7 scene
 };
 
 // Items between two progress calls of a writer: Priority / 10, halves to even, at least 1.

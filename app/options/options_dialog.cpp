@@ -55,6 +55,11 @@ constexpr ButtonDesign kExportFormatButtons[frmOptions::kExportFormats] = {
     {"POV-Ray 3.7 mesh2", 960, "Requires POV-Ray 3.7 or later"},
 };
 
+constexpr const char* kUpAxisToolTip = "The model's up axis for the POV-Ray 3.7 scene's camera and the Render Preview";
+
+// Indexed by UpAxis.
+constexpr const char* kUpAxisCaptions[] = {"+Y up (figure programs, most 3D suites)", "+Z up (CAD, 3D printing, scans)"};
+
 constexpr ButtonDesign kDefaultActions[] = {
     {"Convert OBJ to POV (Single/Batch)", 300, ""},
     {"Import OBJ", 600, "", false},
@@ -180,6 +185,16 @@ void frmOptions::buildPanels() {
         box->setEnabled(false);
     }
 
+    QGroupBox* fraUpAxis = frame(povExport, "fraUpAxis", "&Up Axis (POV-Ray 3.7)", {120, 2520, 5445, 960});
+    for (std::size_t i = 0; i < optUpAxis.size(); ++i) {
+        auto* button = control<QRadioButton>(fraUpAxis, name("optUpAxis", i), kUpAxisCaptions[i],
+                                             {120, 300 + 300 * static_cast<double>(i), 5205, 255});
+        button->setToolTip(QString::fromUtf8(kUpAxisToolTip));
+        connect(button, &QRadioButton::toggled, this, [this](bool on) { UpAxisChanged |= on; });
+        connect(button, &QRadioButton::clicked, this, [this] { UpAxisChanged = true; });
+        optUpAxis[i] = button;
+    }
+
     frame(picOptions[2], "fraSample3", "No Options Yet", {120, 0, 5445, 3660});
 
     QGroupBox* fraSample4 = frame(picOptions[3], "fraSample4", "&Degenerate Vertices", {120, 0, 5445, 720});
@@ -234,12 +249,14 @@ void frmOptions::Load() {
     }
     // A MeshType without a button (below 0 or beyond the last) selects none.
     if (run_.MeshType >= 0 && run_.MeshType < kExportFormats) optExportFormat[run_.MeshType]->setChecked(true);
+    optUpAxis[run_.Up == UpAxis::Z ? 1 : 0]->setChecked(true);
     chkOBJDegenerated->setChecked(run_.RemoveDegenerates);
     optOutputFolder[run_.OutputFolder.empty() ? 0 : 1]->setChecked(true);
     txtOutputFolder->setText(QString::fromStdString(run_.OutputFolder));
     ExportFormatChanged = false;
     DegeneratesChanged = false;
     OutputFolderChanged = false;
+    UpAxisChanged = false;
 }
 
 void frmOptions::tbsOptionsClick() {
@@ -282,6 +299,7 @@ bool frmOptions::takeValues() {
         for (std::size_t i = 0; i < optExportFormat.size(); ++i)
             if (optExportFormat[i]->isChecked()) run_.MeshType = static_cast<int16_t>(i);
     }
+    if (UpAxisChanged) run_.Up = optUpAxis[1]->isChecked() ? UpAxis::Z : UpAxis::Y;
     if (DegeneratesChanged) run_.RemoveDegenerates = chkOBJDegenerated->checkState() != Qt::Unchecked;
     if (OutputFolderChanged) run_.OutputFolder = outputFolder;
     emit applied();

@@ -1,7 +1,8 @@
 #pragma once
-// The options dialog: the mesh dialect the writers produce, whether duplicate corners are
-// removed after import, and the folder that the window's runs write into. Made afresh for each opening and shown modal with exec(); OK takes only
-// the values of the groups the user touched into the run state.
+// The options dialog: the mesh dialect the writers produce, the model's up axis for the POV-Ray
+// 3.7 scene, whether duplicate corners are removed after import, and the folder that the window's
+// runs write into. Made afresh for each opening and shown modal with exec(); OK takes only the
+// values of the groups the user touched into the run state.
 #include <QDialog>
 #include <array>
 
@@ -26,6 +27,7 @@ public:
     bool exportFormatChanged() const { return ExportFormatChanged; }
     bool degeneratesChanged() const { return DegeneratesChanged; }
     bool outputFolderChanged() const { return OutputFolderChanged; }
+    bool upAxisChanged() const { return UpAxisChanged; }
 
 signals:
     // OK or Apply took the values into the run state.
@@ -49,12 +51,14 @@ private:
     QTabBar* tbsOptions;
     std::array<QWidget*, 4> picOptions{};
     std::array<QAbstractButton*, kExportFormats> optExportFormat{};
+    std::array<QAbstractButton*, 2> optUpAxis{};  // +Y, +Z
     QCheckBox* chkOBJDegenerated = nullptr;
     std::array<QRadioButton*, 2> optOutputFolder{};  // beside each source, in the folder named
     QLineEdit* txtOutputFolder = nullptr;
     bool ExportFormatChanged = false;
     bool DegeneratesChanged = false;
     bool OutputFolderChanged = false;
+    bool UpAxisChanged = false;
 };
 
 }  // namespace marlquin

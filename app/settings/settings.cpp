@@ -81,6 +81,9 @@ constexpr Setting kSettings[] = {
     {{"POVOptions", "MeshType", "4"},
      [](WindowSettings& v, std::string_view t) { v.MeshType = MeshTypeFromSetting(t); },
      [](const WindowSettings& v) { return bareNumber(v.MeshType); }},
+    {{"POVOptions", "UpAxis", "Y"},
+     [](WindowSettings& v, std::string_view t) { v.Up = UpAxisFromSetting(t); },
+     [](const WindowSettings& v) { return std::string(v.Up == UpAxis::Z ? "Z" : "Y"); }},
     {{"General", "SourceDrive", ""},
      [](WindowSettings& v, std::string_view t) { v.SourceDrive = t; },
      [](const WindowSettings& v) { return v.SourceDrive; }},
@@ -158,6 +161,8 @@ int16_t MeshTypeFromSetting(std::string_view text) {
     const std::optional<int16_t> meshType = number ? roundedTo16Bits(*number) : std::nullopt;
     return meshType.value_or(kMeshTypeOfAnyOtherText);
 }
+
+UpAxis UpAxisFromSetting(std::string_view text) { return text == "Z" || text == "z" ? UpAxis::Z : UpAxis::Y; }
 
 bool RemoveDegeneratesFromSetting(std::string_view text) { return text != "False"; }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "run/run_state.h"
 #include "run/user_interface.h"
 
 namespace marlquin {
@@ -22,6 +23,7 @@ struct SettingKey {
 // What the window keeps in the settings file.
 struct WindowSettings {
     int16_t MeshType = 4;
+    UpAxis Up = UpAxis::Y;  // of the POV-Ray 3.7 scene and the Render Preview
     bool RemoveDegenerates = true;
     std::string SourceDrive;   // the drive list's root; "" when none is stored
     std::string SourceFolder;  // the folder list's path; "" when none is stored
@@ -63,6 +65,8 @@ bool RunningStandalone();
 // A number rounded to a 16-bit integer, halves to even; anything else, a number beyond the
 // 16-bit range included, gives 1.
 int16_t MeshTypeFromSetting(std::string_view text);
+// Z for "Z" or "z", Y for any other text.
+UpAxis UpAxisFromSetting(std::string_view text);
 // False for exactly "False", true for any other text.
 bool RemoveDegeneratesFromSetting(std::string_view text);
 // A number rounded to an integer, halves to even, and brought into the priority scroll bar's range

@@ -396,6 +396,7 @@ void frmMarlquinmain::Form_Unload() {
     if (run_.ExitRequested || settingsFile.empty()) return;
     WindowSettings values;
     values.MeshType = run_.MeshType;
+    values.Up = run_.Up;
     values.SourceDrive = Drive1->drive().toStdString();
     values.SourceFolder = Dir1->path().toStdString();
     values.RemoveDegenerates = run_.RemoveDegenerates;
@@ -701,6 +702,7 @@ void frmMarlquinmain::startRenderPreview() {
     PreviewRequest request;
     request.sourceFile = run_.SourceFile;
     request.removeDegenerates = run_.RemoveDegenerates;
+    request.up = run_.Up;
     request.program = previewProgram;
     request.timeLimit = previewTimeLimit;
     preview_.reset();

@@ -27,6 +27,7 @@ PreviewResult makePreview(MeshStore& store, const PreviewRequest& request) {
     run.MeshType = 4;
     run.SmoothingCrease = 60;  // as the command line's render does
     run.RemoveDegenerates = request.removeDegenerates;
+    run.Up = request.up;
     QuietUI quiet;
     Job job{store, run, quiet};
     marlquin::PreviewRequest preview;

@@ -18,6 +18,7 @@ namespace marlquin::window {
 struct PreviewRequest {
     std::string sourceFile;  // the file the mesh was read from: its name and its folder's images
     bool removeDegenerates = true;
+    UpAxis up = UpAxis::Y;
     int width = 640;
     int height = 480;
     std::chrono::milliseconds timeLimit{std::chrono::minutes(1)};

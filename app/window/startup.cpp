@@ -12,6 +12,7 @@ namespace marlquin::window {
 void LoadSettings(frmMarlquinmain& MainForm, RunState& run, const std::string& settingsFile) {
     const WindowSettings stored = ReadSettings(settingsFile);
     run.MeshType = stored.MeshType;
+    run.Up = stored.Up;
     run.RemoveDegenerates = stored.RemoveDegenerates;
     run.OutputFolder = stored.OutputFolder;  // looked at when a run starts
     MainForm.showDialect();

@@ -1,6 +1,6 @@
 // The camera's framing reads the used vertices in chunks on several threads: spread over many
 // chunks, among unused vertices far away, the same points must give the same framing as in one
-// chunk, to the last bit.
+// chunk, to the last bit. A model thinner than a share of its size is a panel, seen face-on.
 #include "pov/framing.h"
 
 #include <gtest/gtest.h>
@@ -52,19 +52,19 @@ TEST_P(SpreadFraming, IsTheFramingOfTheSamePointsInOneChunk) {
     JobFixture compact, spread;
     buildModel(compact, points, 0);
     buildModel(spread, points, 150);  // about 225,000 vertices
-    const Framing expected = frameModel(compact.store, GetParam(), 1);
+    const Framing expected = frameModel(compact.store, GetParam(), UpAxis::Y, 1);
     for (unsigned threads : {1u, 4u, 16u}) {
         SCOPED_TRACE(::testing::Message() << threads << " threads");
-        const Framing f = frameModel(spread.store, GetParam(), threads);
+        const Framing f = frameModel(spread.store, GetParam(), UpAxis::Y, threads);
         EXPECT_EQ(f.view, expected.view);
-        expectSame(f.target, expected.target, "target");
+        expectSame(f.centre, expected.centre, "centre");
         expectSame(f.toCamera, expected.toCamera, "toCamera");
         expectSame(f.up, expected.up, "up");
-        EXPECT_EQ(f.heightFit, expected.heightFit);
-        ASSERT_EQ(f.widthFits.size(), expected.widthFits.size());
-        for (std::size_t i = 0; i < f.widthFits.size(); ++i) {
-            EXPECT_EQ(f.widthFits[i].at, expected.widthFits[i].at) << i;
-            EXPECT_EQ(f.widthFits[i].perAspect, expected.widthFits[i].perAspect) << i;
+        ASSERT_EQ(f.places.size(), expected.places.size());
+        for (std::size_t i = 0; i < f.places.size(); ++i) {
+            EXPECT_EQ(f.places[i].across, expected.places[i].across) << i;
+            EXPECT_EQ(f.places[i].upward, expected.places[i].upward) << i;
+            EXPECT_EQ(f.places[i].distance, expected.places[i].distance) << i;
         }
     }
 }
@@ -82,17 +82,58 @@ TEST_P(SpreadFraming, OfOutlinesIsThatOfAllTheirVertices) {
     const std::vector<PointRecord> outline2 = outlineOf(second.store, 1);
     EXPECT_LT(outlines.size(), 200u);
     outlines.insert(outlines.end(), outline2.begin(), outline2.end());
-    const Framing expected = frameModel(both.store, GetParam(), 1);
-    const Framing f = framePoints(outlines, GetParam(), 1);
+    const Framing expected = frameModel(both.store, GetParam(), UpAxis::Y, 1);
+    const Framing f = framePoints(outlines, GetParam(), UpAxis::Y, 1);
     EXPECT_EQ(f.view, expected.view);
-    EXPECT_NEAR(f.target.x, expected.target.x, 0.02);
-    EXPECT_NEAR(f.target.y, expected.target.y, 0.02);
-    EXPECT_NEAR(f.target.z, expected.target.z, 0.02);
-    EXPECT_LE(f.heightFit, expected.heightFit);
-    EXPECT_GT(f.heightFit, 0.99 * expected.heightFit);
+    expectSame(f.centre, expected.centre, "centre: the outlines hold the extremes along the axes");
+    ASSERT_EQ(f.places.size(), expected.places.size());
+    for (std::size_t i = 0; i < f.places.size(); ++i) {
+        // within half a percent of the model's size, 12
+        EXPECT_NEAR(f.places[i].across, expected.places[i].across, 0.06) << i;
+        EXPECT_NEAR(f.places[i].upward, expected.places[i].upward, 0.06) << i;
+        EXPECT_LE(f.places[i].distance, expected.places[i].distance) << i;
+        EXPECT_GT(f.places[i].distance, 0.99 * expected.places[i].distance) << i;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Views, SpreadFraming, ::testing::Values(CameraView::Automatic, CameraView::ThreeQuarter, CameraView::Top));
+
+// A slab 2 by 1.5 and `thin` thick along one axis: a panel when it is thinner than 2% of its
+// largest extent, seen face-on; anything thicker is seen from three-quarter front.
+struct SlabCase {
+    const char* what;
+    PointRecord size;  // in the OBJ file's axes
+    UpAxis up;
+    CameraView view;
+};
+
+void PrintTo(const SlabCase& c, std::ostream* out) { *out << c.what; }
+
+class Slab : public ::testing::TestWithParam<SlabCase> {};
+
+TEST_P(Slab, IsAPanelWhenThinnerThanTwoPercentOfItsSize) {
+    const SlabCase& c = GetParam();
+    std::vector<PointRecord> corners;
+    for (int i = 0; i < 8; ++i)
+        corners.push_back({i & 1 ? c.size.X : 0, i & 2 ? c.size.Y : 0, i & 4 ? c.size.Z : 0});
+    JobFixture f;
+    buildModel(f, corners, 0);
+    EXPECT_EQ(frameModel(f.store, CameraView::Automatic, c.up, 1).view, c.view);
+}
+
+constexpr double kJustUnder = 0.0399, kJustOver = 0.0401;  // of 2, the largest extent
+
+INSTANTIATE_TEST_SUITE_P(Thresholds, Slab, ::testing::Values(
+    SlabCase{"thin front to back", {2, 1.5, kJustUnder}, UpAxis::Y, CameraView::Front},
+    SlabCase{"thick front to back", {2, 1.5, kJustOver}, UpAxis::Y, CameraView::ThreeQuarter},
+    SlabCase{"thin across", {kJustUnder, 1.5, 2}, UpAxis::Y, CameraView::Side},
+    SlabCase{"thick across", {kJustOver, 1.5, 2}, UpAxis::Y, CameraView::ThreeQuarter},
+    SlabCase{"thin upward", {2, kJustUnder, 1.5}, UpAxis::Y, CameraView::Top},
+    SlabCase{"thick upward", {2, kJustOver, 1.5}, UpAxis::Y, CameraView::ThreeQuarter},
+    SlabCase{"thin front to back, Z up", {2, kJustUnder, 1.5}, UpAxis::Z, CameraView::Front},
+    SlabCase{"thick front to back, Z up", {2, kJustOver, 1.5}, UpAxis::Z, CameraView::ThreeQuarter},
+    SlabCase{"thin upward, Z up", {2, 1.5, kJustUnder}, UpAxis::Z, CameraView::Top},
+    SlabCase{"thick upward, Z up", {2, 1.5, kJustOver}, UpAxis::Z, CameraView::ThreeQuarter}));
 
 }  // namespace
 }  // namespace marlquin::testing

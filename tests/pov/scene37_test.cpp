@@ -187,7 +187,7 @@ TEST_P(MessyLibrary, EndsInWarningsAndAWholeScene) {
     std::string scene;
     ASSERT_NO_THROW(scene = write(c.obj, c.mtl, c.files));
     EXPECT_EQ(materialDeclarations(scene), withCrLf(c.declarations));
-    EXPECT_THAT(scene, ::testing::EndsWith("object {ConvObject}\r\n"));
+    EXPECT_THAT(scene, ::testing::EndsWith("object {ConvObject no_shadow}\r\n"));
     expectWarnings(c.warnings);
 }
 

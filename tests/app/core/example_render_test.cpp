@@ -47,10 +47,11 @@ protected:
             std::filesystem::copy_file(std::string(MARLQUIN_SOURCE_DIR "/examples/") + name, folder.file(name));
     }
 
-    void convert(int16_t meshType) {
+    void convert(int16_t meshType, CameraView view = CameraView::Automatic) {
         JobFixture f;
         f.run.CurrentAction = kConvertAction;
         f.run.MeshType = meshType;
+        f.run.View = view;
         f.run.OverwriteAnswer = true;
         const std::vector<std::string> sources{folder.file("figure.obj")};
         ASSERT_EQ(Execute_Procedure(f.job, sources), RunOutcome::Done) << ::testing::PrintToString(f.ui.texts());
@@ -116,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(Dialects, ExampleInEveryDialect, ::testing::ValuesIn(kD
                          [](const ::testing::TestParamInfo<DialectCase>& param) { return param.param.name; });
 
 // The shirt is a cylinder whose texture coordinates run from u 0 to 1 around it and from v 0 at
-// its foot to 1 at its top; the camera sees u 0.5 on its left to u 0 on its right. uvtest.png's
+// its foot to 1 at its top; the camera in front sees u 0.5 on its left to u 0 on its right. uvtest.png's
 // red grows with u and its green with v, over a blue that stays: the ratio of a colour to blue
 // does not depend on the light. Without the image the shirt takes its white Kd colour, so the
 // pixels that differ between the two pictures are the shirt's.
@@ -135,7 +136,7 @@ double meanOverBlue(const std::vector<ShirtPixel>& shirt, int Rgb::*colour, Sele
 }
 
 TEST_F(Example, TheShirtShowsItsImageAndItsColourWhenTheImageIsGone) {
-    convert(4);
+    convert(4, CameraView::Front);
     if (HasFatalFailure()) return;
     // Without anti-aliasing, so that the pixels that differ are the shirt's alone.
     const Picture mapped = render("mapped.png", {}, false);

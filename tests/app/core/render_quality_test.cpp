@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <sstream>
 
 #include "app/core/driver.h"
 #include "app/core/render.h"
@@ -24,28 +25,40 @@ using ::testing::HasSubstr;
 struct Settings {
     double crease = -1;
     CameraView view = CameraView::Automatic;
+    UpAxis up = UpAxis::Y;
 };
 
-// Where the model is: the pixels that differ from the top left corner's.
+// The background's shade changes only with the height in the picture: at the left edge, where
+// the models never reach, each row shows it.
+Rgb backgroundOf(const Picture& p, int y) { return p.at(0, y); }
+
+int colourDistance(const Rgb& a, const Rgb& b) {
+    return std::abs(a.red - b.red) + std::abs(a.green - b.green) + std::abs(a.blue - b.blue);
+}
+
+bool showsTheModel(const Picture& p, int x, int y) { return colourDistance(p.at(x, y), backgroundOf(p, y)) >= 12; }
+
+double luma(const Rgb& c) { return 0.2126 * c.red + 0.7152 * c.green + 0.0722 * c.blue; }
+
+// Where the model is: the pixels that differ from the background.
 struct Coverage {
     double share = 0;                // of all pixels
     double widthShare = 0, heightShare = 0;  // of the box around them
     int width = 0, height = 0;       // that box, in pixels
+    double centreRight = 0, centreUp = 0;  // of that box from the picture's middle, in shares of its width and height
 };
 
 Coverage coverageOf(const Picture& p) {
-    const Rgb background = p.at(0, 0);
     int left = p.width, right = -1, top = p.height, bottom = -1, count = 0;
     for (int y = 0; y < p.height; ++y)
         for (int x = 0; x < p.width; ++x) {
-            const Rgb c = p.at(x, y);
-            if (std::abs(c.red - background.red) + std::abs(c.green - background.green) + std::abs(c.blue - background.blue) < 12)
-                continue;
+            if (!showsTheModel(p, x, y)) continue;
             ++count, left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
         }
     if (count == 0) return {};
     return {static_cast<double>(count) / (p.width * p.height), (right - left + 1.0) / p.width, (bottom - top + 1.0) / p.height,
-            right - left + 1, bottom - top + 1};
+            right - left + 1, bottom - top + 1, (left + right + 1.0) / (2.0 * p.width) - 0.5,
+            0.5 - (top + bottom + 1.0) / (2.0 * p.height)};
 }
 
 // The share of pixels where the pictures differ by more than a few levels in some colour.
@@ -67,11 +80,22 @@ double meanDifference(const Picture& a, const Picture& b) {
     return sum / (3.0 * static_cast<double>(a.pixels.size()));
 }
 
+// Of the pixels that show the model.
 int brightest(const Picture& p) {
     int most = 0;
-    for (const Rgb& c : p.pixels) most = std::max({most, c.red, c.green, c.blue});
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x)
+            if (showsTheModel(p, x, y)) most = std::max({most, p.at(x, y).red, p.at(x, y).green, p.at(x, y).blue});
     return most;
 }
+
+int countWhere(const Picture& p, bool (*select)(const Rgb&)) {
+    return static_cast<int>(std::count_if(p.pixels.begin(), p.pixels.end(), select));
+}
+bool isRed(const Rgb& c) { return c.red > 120 && c.green < 60 && c.blue < 60; }
+bool isBlue(const Rgb& c) { return c.blue > 120 && c.red < 60 && c.green < 60; }
+// Near white in every colour: within 2% of it.
+bool isClipped(const Rgb& c) { return std::min({c.red, c.green, c.blue}) >= 250; }
 
 class RenderQuality : public ::testing::Test {
 protected:
@@ -90,6 +114,7 @@ protected:
         f.run.OverwriteAnswer = true;
         f.run.SmoothingCrease = settings.crease;
         f.run.View = settings.view;
+        f.run.Up = settings.up;
         const std::vector<std::string> sources{folder.file(name + ".obj")};
         EXPECT_EQ(Execute_Procedure(f.job, sources), RunOutcome::Done) << ::testing::PrintToString(f.ui.texts());
         return f.ui.texts();
@@ -110,6 +135,18 @@ protected:
     Picture convertAndRender(const std::string& name, Settings settings = {}, int width = 160, int height = 120) {
         convert(name, settings);
         return render(name, width, height);
+    }
+
+    // NAME.obj: the sphere with its exact normals in a material of the library.
+    void writeSphere(const std::string& name, const std::string& library, const std::string& material) {
+        folder.write(name + ".obj", "mtllib " + library + "\nusemtl " + material + "\n" + folder.read("sphere_normals.obj"));
+    }
+
+    // NAME.obj: the square of matte.obj in another material of shine.mtl.
+    void writeSquare(const std::string& name, const std::string& material) {
+        std::string square = folder.read("matte.obj");
+        square.replace(square.find("usemtl Matte"), 12, "usemtl " + material);
+        folder.write(name + ".obj", square);
     }
 
     TempFolder folder;
@@ -150,10 +187,31 @@ TEST_F(RenderQuality, MaterialsLookAsTheirLibrariesSay) {
     EXPECT_GT(blue, 1000) << "skin_1 is blue, not skin-1's red";
 
     const Picture matte = convertAndRender("matte");
-    EXPECT_GT(brightest(convertAndRender("shiny")), brightest(matte) + 40) << "Ks and Ns give a highlight";
     EXPECT_NEAR(coverageOf(convertAndRender("masked")).share, coverageOf(matte).share / 2, coverageOf(matte).share / 8)
         << "map_d's dark half is clear";
-    EXPECT_GT(shareDiffering(convertAndRender("bumpy"), convertAndRender("matte")), 0.1) << "map_Bump shows";
+    EXPECT_GT(shareDiffering(convertAndRender("bumpy"), matte), 0.1) << "map_Bump shows";
+}
+
+// A highlight shows where a curved surface mirrors the key light toward the camera, whatever the
+// highlight's colour: POV-Ray's highlights take the light's.
+TEST_F(RenderQuality, HighlightsShowOnACurvedSurfaceWhateverTheirColour) {
+    writeSphere("matte_sphere", "shine.mtl", "Matte");
+    const int matte = brightest(convertAndRender("matte_sphere"));
+    for (const char* material : {"Shiny", "RedHighlight"}) {
+        SCOPED_TRACE(material);
+        writeSphere("shiny_sphere", "shine.mtl", material);
+        EXPECT_GT(brightest(convertAndRender("shiny_sphere")), matte + 40) << "Ks and Ns give a highlight";
+    }
+}
+
+// POV-Ray reads each image by the keyword of its own kind: a Targa bump map under a PNG colour
+// map must not be read as a PNG.
+TEST_F(RenderQuality, ABumpMapOfAnotherKindThanTheColourMapShows) {
+    writeSquare("patterned", "Patterned");
+    writeSquare("patterned_flat", "PatternedFlat");
+    const Picture bumpy = convertAndRender("patterned");
+    const Picture flat = convertAndRender("patterned_flat");
+    EXPECT_GT(shareDiffering(bumpy, flat), 0.1) << "map_Bump shows under map_Kd";
 }
 
 struct FramingCase {
@@ -173,8 +231,11 @@ TEST_P(Framing, TheModelFillsAboutFiveSixthsOfThePictureInItsProportions) {
     const FramingCase& c = GetParam();
     const Coverage covered = coverageOf(convertAndRender(c.model, {.view = c.view}, c.width, c.height));
     const double filled = std::max(covered.widthShare, covered.heightShare);
-    EXPECT_GT(filled, 0.75);
-    EXPECT_LT(filled, 0.92);
+    EXPECT_GT(filled, 0.8);
+    EXPECT_LT(filled, 0.9);
+    // The near parts of a model look larger than its far ones; still it stands in the middle.
+    EXPECT_LT(std::abs(covered.centreRight), 0.05);
+    EXPECT_LT(std::abs(covered.centreUp), 0.05);
     if (c.modelWidthOverHeight > 0) {
         EXPECT_NEAR(static_cast<double>(covered.width) / covered.height, c.modelWidthOverHeight, 0.15 * c.modelWidthOverHeight);
     }
@@ -182,24 +243,155 @@ TEST_P(Framing, TheModelFillsAboutFiveSixthsOfThePictureInItsProportions) {
 
 INSTANTIATE_TEST_SUITE_P(Views, Framing, ::testing::Values(
     // A standing box far from the origin, 0.5 wide and 1.8 tall, at any picture size
-    FramingCase{"standing_far", CameraView::Automatic, 160, 120, 0.5 / 1.8},
-    FramingCase{"standing_far", CameraView::Automatic, 320, 120, 0.5 / 1.8},
-    FramingCase{"standing_far", CameraView::Automatic, 90, 160, 0.5 / 1.8},
+    // (from three-quarter front, 32 degrees around and 18 up, it shows 0.58 wide and 1.87 tall)
+    FramingCase{"standing_far", CameraView::Automatic, 160, 120, 0.58 / 1.87},
+    FramingCase{"standing_far", CameraView::Automatic, 320, 120, 0.58 / 1.87},
+    FramingCase{"standing_far", CameraView::Automatic, 90, 160, 0.58 / 1.87},
+    FramingCase{"standing_far", CameraView::Front, 160, 120, 0.5 / 1.8},
     FramingCase{"standing_far", CameraView::Side, 160, 120, 0},
     FramingCase{"standing_far", CameraView::Top, 160, 120, 0},
     FramingCase{"standing_far", CameraView::ThreeQuarter, 160, 120, 0},
     // A panel in the YZ plane, which the front shows edge-on, is seen face-on: 2 wide, 1.5 tall
-    FramingCase{"panel_yz", CameraView::Automatic, 160, 120, 2 / 1.5}));
+    FramingCase{"panel_yz", CameraView::Automatic, 160, 120, 2 / 1.5},
+    // A box 4 long from front to back, as a car is, seen from three-quarter front at any size
+    FramingCase{"long_box", CameraView::Automatic, 160, 120, 0},
+    FramingCase{"long_box", CameraView::Automatic, 320, 120, 0},
+    FramingCase{"long_box", CameraView::Automatic, 90, 160, 0},
+    FramingCase{"long_box", CameraView::Front, 160, 120, 0},
+    FramingCase{"long_box", CameraView::Top, 160, 120, 0}));
+
+// Seen from the front, such a box shows its end and looks about as wide as high, as a cube does;
+// the default view shows its length.
+TEST_F(RenderQuality, ALongModelIsSeenAtAnAngle) {
+    const Coverage front = coverageOf(convertAndRender("long_box", {.view = CameraView::Front}));
+    const Coverage automatic = coverageOf(convertAndRender("long_box"));
+    EXPECT_GT(static_cast<double>(automatic.width) / automatic.height, 1.2 * front.width / front.height);
+}
+
+struct FacingCase {
+    const char* model;
+    UpAxis up;
+};
+
+void PrintTo(const FacingCase& c, std::ostream* out) { *out << c.model; }
+
+class Facing : public RenderQuality, public ::testing::WithParamInterface<FacingCase> {};
+
+// A figure faces +Z as figure programs write it, or -Y as CAD writes a Z-up model: either way the
+// default view shows its face (red), not its back (blue).
+TEST_P(Facing, TheDefaultViewShowsAFigureItsFace) {
+    const Picture p = convertAndRender(GetParam().model, {.up = GetParam().up});
+    EXPECT_GT(countWhere(p, isRed), 500);
+    EXPECT_EQ(countWhere(p, isBlue), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ups, Facing, ::testing::Values(FacingCase{"facing_z", UpAxis::Y}, FacingCase{"facing_minus_y", UpAxis::Z}));
+
+// The tower stands on +Z, its top red: with +Z up it stands upright in every view but the top,
+// seen from above its top in the upper part of the picture, and seen from the top it shows its top.
+TEST_F(RenderQuality, AZUpTowerStandsUpright) {
+    for (CameraView view : {CameraView::Automatic, CameraView::Front, CameraView::ThreeQuarter, CameraView::Side}) {
+        SCOPED_TRACE(static_cast<int>(view));
+        const Picture p = convertAndRender("z_tower", {.view = view, .up = UpAxis::Z});
+        const Coverage covered = coverageOf(p);
+        EXPECT_GT(covered.height, 2 * covered.width) << "it stands";
+        if (view == CameraView::Front || view == CameraView::Side) continue;  // too low to see its top
+        int redHeight = 0, red = 0;
+        for (int y = 0; y < p.height; ++y)
+            for (int x = 0; x < p.width; ++x)
+                if (isRed(p.at(x, y))) redHeight += y, ++red;
+        ASSERT_GT(red, 10) << "its top shows";
+        EXPECT_LT(redHeight / red, p.height / 3) << "its top is at the picture's top";
+    }
+    const Picture top = convertAndRender("z_tower", {.view = CameraView::Top, .up = UpAxis::Z});
+    EXPECT_GT(countWhere(top, isRed), coverageOf(top).share * top.width * top.height * 0.8);
+    const Coverage lying = coverageOf(convertAndRender("z_tower"));
+    EXPECT_LT(lying.height, 2 * lying.width) << "with +Y up the tower lies";
+}
+
+// POV-Ray keeps a mesh's vertices in single precision: 5 million units out they are a unit apart.
+TEST_F(RenderQuality, AModelFarFromTheOriginRendersAsAtTheOrigin) {
+    writeSphere("near", "cubes.mtl", "White");
+    std::istringstream lines(folder.read("near.obj"));
+    std::string far, line;
+    while (std::getline(lines, line)) {
+        if (line.rfind("v ", 0) == 0) {
+            double x = 0, y = 0, z = 0;
+            std::istringstream(line.substr(2)) >> x >> y >> z;
+            line = "v " + std::to_string(x + 512000) + " " + std::to_string(y) + " " + std::to_string(z + 5403000);
+        }
+        far += line + "\n";
+    }
+    folder.write("far.obj", far);
+    const Picture near = convertAndRender("near");
+    EXPECT_GT(coverageOf(near).share, 0.3);
+    EXPECT_LT(shareDiffering(convertAndRender("far"), near), 0.01);
+}
+
+// Against the background a dark material differs by 40 levels of brightness or more over nearly
+// all of its silhouette, which the white cube of the same shape shows; so does the white one,
+// which clips nowhere.
+TEST_F(RenderQuality, DarkAndWhiteModelsStandOutFromTheBackground) {
+    const Picture white = convertAndRender("white_cube");
+    for (const char* dark : {"black_cube", "navy_cube", "white_cube"}) {
+        SCOPED_TRACE(dark);
+        const Picture p = convertAndRender(dark);
+        int silhouette = 0, standingOut = 0, clipped = 0;
+        for (int y = 0; y < p.height; ++y)
+            for (int x = 0; x < p.width; ++x)
+                if (showsTheModel(white, x, y)) {
+                    ++silhouette;
+                    standingOut += std::abs(luma(p.at(x, y)) - luma(backgroundOf(p, y))) >= 40;
+                    clipped += isClipped(p.at(x, y));
+                }
+        EXPECT_GT(silhouette, p.width * p.height / 4);
+        EXPECT_GT(standingOut, 0.9 * silhouette);
+        EXPECT_EQ(clipped, 0);
+    }
+}
+
+// Lit from the key light's side and faded to its shadowed side, a white sphere shows its shape by
+// shades over a wide range, nearly nowhere white.
+TEST_F(RenderQuality, AWhiteSphereShowsAWideRangeOfShadesAndBarelyClips) {
+    writeSphere("white_sphere", "cubes.mtl", "White");
+    const Picture p = convertAndRender("white_sphere");
+    double darkest = 255, lightest = 0;
+    int sphere = 0, clipped = 0;
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x)
+            if (showsTheModel(p, x, y)) {
+                const double level = luma(p.at(x, y));
+                darkest = std::min(darkest, level), lightest = std::max(lightest, level);
+                ++sphere, clipped += isClipped(p.at(x, y));
+            }
+    EXPECT_GT(sphere, p.width * p.height / 4);
+    EXPECT_GT(lightest - darkest, 90);
+    EXPECT_LT(clipped, 0.03 * sphere);
+}
 
 TEST_F(RenderQuality, AWhiteFaceTowardTheCameraIsWhiteAndAGreyOneStandsOut) {
     const Picture p = convertAndRender("white_square");
-    const Rgb background = p.at(0, 0);
+    const Rgb background = backgroundOf(p, p.height / 2);
     // The white square is on the left of the picture's middle, the grey one on its right.
     const Rgb white = p.at(p.width * 3 / 10, p.height / 2);
     const Rgb grey = p.at(p.width * 7 / 10, p.height / 2);
     EXPECT_GT(std::min({white.red, white.green, white.blue}), 0.9 * 255) << white.red;
-    EXPECT_GT(grey.red - background.red, 60);
+    EXPECT_FALSE(isClipped(white));
+    // A mid-grey background is the price of dark models standing out: a mid-grey face differs
+    // from it less than from the old dark one.
+    EXPECT_GT(std::abs(luma(grey) - luma(background)), 20);
     EXPECT_LT(grey.red, white.red - 40);
+}
+
+// Every corner names a normal, some the zero one: those triangles are shaded flat, which on a flat
+// grid is how the others are shaded, so no seam shows between them.
+TEST_F(RenderQuality, TrianglesWithAZeroNormalAreShadedFlatWithoutASeam) {
+    std::string named = folder.read("flat_zero_normals.obj");
+    named.replace(named.find("vn 0 0 0"), 8, "vn 0 0 1");
+    folder.write("flat_normals.obj", named);
+    const Picture reference = convertAndRender("flat_normals");
+    EXPECT_GT(coverageOf(reference).share, 0.3);
+    EXPECT_LT(shareDiffering(convertAndRender("flat_zero_normals"), reference), 0.002);
 }
 
 TEST_F(RenderQuality, AMeshWithoutNormalsIsSmoothedUpToTheCrease) {

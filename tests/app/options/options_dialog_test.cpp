@@ -92,6 +92,10 @@ private slots:
             {"optExportFormat3", "POV PCM 3 mesh", false, false, false,
              "Requires Brennock's \"PCM Macro file\" and standard POV-Ray 3.1g or later"},
             {"optExportFormat4", "POV-Ray 3.7 mesh2", true, true, false, "Requires POV-Ray 3.7 or later"},
+            {"optUpAxis0", "+Y up (figure programs, most 3D suites)", true, true, true,
+             "The model's up axis for the POV-Ray 3.7 scene's camera and the Render Preview"},
+            {"optUpAxis1", "+Z up (CAD, 3D printing, scans)", true, true, false,
+             "The model's up axis for the POV-Ray 3.7 scene's camera and the Render Preview"},
             {"chkOBJDegenerated", "Remove Degenerate Vertices after Import", true, true, true},
             {"optDefaultAction0", "Convert OBJ to POV (Single/Batch)", true, true, true},
             {"optDefaultAction1", "Import OBJ", false, true, false},
@@ -120,7 +124,8 @@ private slots:
         QVERIFY2(exportFormat(dialog, 4)->y() > exportFormat(dialog, 2)->y(), "3.7 below uvPOV mesh2");
         for (auto [frame, caption] : {std::pair{"fraDefaultAction", "&Default Action"}, std::pair{"fraSample1", "General"},
                                       std::pair{"fraSample2", "&Export Format"}, std::pair{"fraTextures", "&Textures"},
-                                      std::pair{"fraStatistics", "&Statistics"}, std::pair{"fraSample3", "No Options Yet"},
+                                      std::pair{"fraStatistics", "&Statistics"}, std::pair{"fraUpAxis", "&Up Axis (POV-Ray 3.7)"},
+                                      std::pair{"fraSample3", "No Options Yet"},
                                       std::pair{"fraSample4", "&Degenerate Vertices"}})
             QCOMPARE(child<QGroupBox>(dialog, frame)->title(), QString(caption));
         for (auto [button, caption, left] : {std::tuple{"cmdOK", "OK", 2490}, std::tuple{"cmdCancel", "Cancel", 3720},
@@ -134,25 +139,32 @@ private slots:
         QTest::addColumn<int>("meshType");
         QTest::addColumn<bool>("removeDegenerates");
         QTest::addColumn<QList<int>>("checked");
-        QTest::newRow("TriMap") << 0 << true << QList<int>{0};
-        QTest::newRow("uvPOV mesh2, keep degenerates") << 2 << false << QList<int>{2};
-        QTest::newRow("PCM 3: the hidden button") << 3 << true << QList<int>{3};
-        QTest::newRow("POV-Ray 3.7") << 4 << true << QList<int>{4};
-        QTest::newRow("no writer: no button") << 7 << true << QList<int>{};
-        QTest::newRow("negative: no button") << -1 << false << QList<int>{};
+        QTest::addColumn<bool>("zUp");
+        QTest::newRow("TriMap") << 0 << true << QList<int>{0} << false;
+        QTest::newRow("uvPOV mesh2, keep degenerates") << 2 << false << QList<int>{2} << false;
+        QTest::newRow("PCM 3: the hidden button") << 3 << true << QList<int>{3} << false;
+        QTest::newRow("POV-Ray 3.7") << 4 << true << QList<int>{4} << false;
+        QTest::newRow("POV-Ray 3.7, Z up") << 4 << true << QList<int>{4} << true;
+        QTest::newRow("no writer: no button") << 7 << true << QList<int>{} << true;
+        QTest::newRow("negative: no button") << -1 << false << QList<int>{} << false;
     }
     void loadShowsTheRunStateWithBothFlagsClear() {
         QFETCH(int, meshType);
         QFETCH(bool, removeDegenerates);
         QFETCH(QList<int>, checked);
+        QFETCH(bool, zUp);
         RunState run;
         run.MeshType = static_cast<int16_t>(meshType);
         run.RemoveDegenerates = removeDegenerates;
+        run.Up = zUp ? UpAxis::Z : UpAxis::Y;
         frmOptions dialog(run, nullptr);
         QCOMPARE(checkedFormats(dialog), checked);
         QCOMPARE(child<QCheckBox>(dialog, "chkOBJDegenerated")->isChecked(), removeDegenerates);
+        QCOMPARE(child<QRadioButton>(dialog, "optUpAxis0")->isChecked(), !zUp);
+        QCOMPARE(child<QRadioButton>(dialog, "optUpAxis1")->isChecked(), zUp);
         QVERIFY(!dialog.exportFormatChanged());
         QVERIFY(!dialog.degeneratesChanged());
+        QVERIFY(!dialog.upAxisChanged());
         QCOMPARE(panelLeft(dialog, 0), across(dialog, 240));
         for (int i = 1; i < 4; ++i) {
             QCOMPARE(panelLeft(dialog, i), across(dialog, -20000));
@@ -162,6 +174,7 @@ private slots:
         child<QPushButton>(dialog, "cmdOK")->click();
         QCOMPARE(run.MeshType, meshType);  // untouched values are kept, even without a button
         QCOMPARE(run.RemoveDegenerates, removeDegenerates);
+        QCOMPARE(run.Up, zUp ? UpAxis::Z : UpAxis::Y);
     }
 
     // What OK and Cancel take. The run state is changed behind the open dialog where that shows
@@ -172,45 +185,63 @@ private slots:
         QTest::addColumn<QString>("closeWith");
         QTest::addColumn<int>("meshType");
         QTest::addColumn<bool>("removeDegenerates");
+        QTest::addColumn<bool>("zUp");
         const Step mesh2 = [](frmOptions& d, RunState&) {
             clickTab(d, 1);
             click(exportFormat(d, 2));
         };
-        QTest::newRow("uvPOV mesh2 and OK") << mesh2 << "cmdOK" << 2 << true;
-        QTest::newRow("uvPOV mesh2 and Cancel") << mesh2 << "cmdCancel" << 1 << true;
-        QTest::newRow("uvPOV mesh2 and Esc") << mesh2 << "Esc" << 1 << true;
-        QTest::newRow("uvPOV mesh2 and the close command") << mesh2 << "close" << 1 << true;
+        QTest::newRow("uvPOV mesh2 and OK") << mesh2 << "cmdOK" << 2 << true << false;
+        QTest::newRow("uvPOV mesh2 and Cancel") << mesh2 << "cmdCancel" << 1 << true << false;
+        QTest::newRow("uvPOV mesh2 and Esc") << mesh2 << "Esc" << 1 << true << false;
+        QTest::newRow("uvPOV mesh2 and the close command") << mesh2 << "close" << 1 << true << false;
         QTest::newRow("POV-Ray 3.7 mesh2") << Step([](frmOptions& d, RunState&) {
             clickTab(d, 1);
             click(exportFormat(d, 4));
-        }) << "cmdOK" << 4 << true;
+        }) << "cmdOK" << 4 << true << false;
         QTest::newRow("the selected button clicked again is taken") << Step([](frmOptions& d, RunState& run) {
             run.MeshType = 0;
             clickTab(d, 1);
             click(exportFormat(d, 1));
-        }) << "cmdOK" << 1 << true;
+        }) << "cmdOK" << 1 << true << false;
         QTest::newRow("an untouched format is not written back") << Step([](frmOptions& d, RunState& run) {
             run.MeshType = 0;
             clickTab(d, 3);
             click(child(d, "chkOBJDegenerated"));
-        }) << "cmdOK" << 0 << false;
+        }) << "cmdOK" << 0 << false << false;
         QTest::newRow("degenerates clicked twice are written back") << Step([](frmOptions& d, RunState& run) {
             clickTab(d, 3);
             click(child(d, "chkOBJDegenerated"));
             click(child(d, "chkOBJDegenerated"));
             run.RemoveDegenerates = false;
-        }) << "cmdOK" << 1 << true;
+        }) << "cmdOK" << 1 << true << false;
         QTest::newRow("space on the check box") << Step([](frmOptions& d, RunState&) {
             clickTab(d, 3);
             child(d, "chkOBJDegenerated")->setFocus();
             QTest::keyClick(child(d, "chkOBJDegenerated"), Qt::Key_Space);
-        }) << "cmdOK" << 1 << false;
+        }) << "cmdOK" << 1 << false << false;
+        const Step zUp = [](frmOptions& d, RunState&) {
+            clickTab(d, 1);
+            click(child(d, "optUpAxis1"));
+        };
+        QTest::newRow("Z up and OK") << zUp << "cmdOK" << 1 << true << true;
+        QTest::newRow("Z up and Cancel") << zUp << "cmdCancel" << 1 << true << false;
+        QTest::newRow("an untouched up axis is not written back") << Step([](frmOptions& d, RunState& run) {
+            run.Up = UpAxis::Z;
+            clickTab(d, 1);
+            click(exportFormat(d, 4));
+        }) << "cmdOK" << 4 << true << true;
+        QTest::newRow("Y up clicked again is taken") << Step([](frmOptions& d, RunState& run) {
+            run.Up = UpAxis::Z;
+            clickTab(d, 1);
+            click(child(d, "optUpAxis0"));
+        }) << "cmdOK" << 1 << true << false;
     }
     void okTakesOnlyTheGroupsTouched() {
         QFETCH(std::function<void(frmOptions&, RunState&)>, steps);
         QFETCH(QString, closeWith);
         QFETCH(int, meshType);
         QFETCH(bool, removeDegenerates);
+        QFETCH(bool, zUp);
         RunState run;
         frmOptions dialog(run, nullptr);
         dialog.show();
@@ -226,6 +257,7 @@ private slots:
         QCOMPARE(dialog.result(), closeWith == "cmdOK" ? QDialog::Accepted : QDialog::Rejected);
         QCOMPARE(run.MeshType, meshType);
         QCOMPARE(run.RemoveDegenerates, removeDegenerates);
+        QCOMPARE(run.Up, zUp ? UpAxis::Z : UpAxis::Y);
     }
 
     void tabsShowTheirPanels() {

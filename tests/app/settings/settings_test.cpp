@@ -142,6 +142,7 @@ TEST(WindowSettings, WrittenAndReadBack) {
     RecordingUI ui;
     const WindowSettings defaults = ReadSettings(file);
     EXPECT_EQ(defaults.MeshType, 4) << "POV-Ray 3.7 when the file names no dialect";
+    EXPECT_EQ(defaults.Up, UpAxis::Y);
     EXPECT_TRUE(defaults.RemoveDegenerates);
     EXPECT_EQ(defaults.SourceDrive, "");
     EXPECT_EQ(defaults.SourceFolder, "");
@@ -152,6 +153,7 @@ TEST(WindowSettings, WrittenAndReadBack) {
 
     WindowSettings changed;
     changed.MeshType = 2;
+    changed.Up = UpAxis::Z;
     changed.RemoveDegenerates = false;
     changed.SourceDrive = "/";
     changed.SourceFolder = " /home/a b ";
@@ -159,10 +161,11 @@ TEST(WindowSettings, WrittenAndReadBack) {
     changed.OutputFolder = "/srv/out";
     WriteSettings(ui, file, changed);
     EXPECT_EQ(folder.read("Marlquin.INI"),
-              "[POVOptions]\nMeshType=2\n\n[General]\nSourceDrive=/\nSourceFolder=\" /home/a b \"\nPriority=1200\n"
+              "[POVOptions]\nMeshType=2\nUpAxis=Z\n\n[General]\nSourceDrive=/\nSourceFolder=\" /home/a b \"\nPriority=1200\n"
               "OutputFolder=/srv/out\n\n[OBJ_Import]\nRemoveDegenerates=False\n");
     const WindowSettings back = ReadSettings(file);
     EXPECT_EQ(back.MeshType, 2);
+    EXPECT_EQ(back.Up, UpAxis::Z);
     EXPECT_FALSE(back.RemoveDegenerates);
     EXPECT_EQ(back.SourceDrive, "/");
     EXPECT_EQ(back.SourceFolder, " /home/a b ");
@@ -182,6 +185,11 @@ TEST(SettingsValues, MeshType) {
         {"inf", 1},    {"nan", 1},        {"+-2", 1},     {"--2", 1},   {"2 3", 1},     {"1,5", 1},
     };
     for (const auto& [text, expected] : cases) EXPECT_EQ(MeshTypeFromSetting(text), expected) << '"' << text << '"';
+}
+
+TEST(SettingsValues, UpAxis) {
+    for (const char* text : {"Z", "z"}) EXPECT_EQ(UpAxisFromSetting(text), UpAxis::Z) << text;
+    for (const char* text : {"Y", "y", "", " Z", "X", "2"}) EXPECT_EQ(UpAxisFromSetting(text), UpAxis::Y) << '"' << text << '"';
 }
 
 TEST(SettingsValues, RemoveDegenerates) {

@@ -60,6 +60,7 @@ private slots:
     void renderPreviewShowsThePicture();
     void renderPreviewThatFailsSaysSoAndLeavesNothing_data();
     void renderPreviewThatFailsSaysSoAndLeavesNothing();
+    void renderPreviewTakesTheUpAxisOfTheOptions();
 };
 
 void MainWindowTest::startState() {
@@ -578,9 +579,10 @@ void MainWindowTest::unloadSavesOnlyWhatDiffersAndKeepsOtherLines() {
     again.window.settingsFile = again.folder.file("Marlquin.INI");
     again.window.hscrlPriority->setValue(800);
     again.run.RemoveDegenerates = false;
+    again.run.Up = UpAxis::Z;
     again.window.close();
     const std::string saved = again.folder.read("Marlquin.INI");
-    QVERIFY2(saved.starts_with("; kept comment\n[Other]\nkey=value\n[povoptions]\nMeshType=1\n"), saved.c_str());
+    QVERIFY2(saved.starts_with("; kept comment\n[Other]\nkey=value\n[povoptions]\nMeshType=1\nUpAxis=Z\n"), saved.c_str());
     QVERIFY(saved.find("Priority=800") != std::string::npos);
     QVERIFY(saved.find("RemoveDegenerates=False") != std::string::npos);
     QVERIFY(saved.find("SourceFolder=" + again.folder.path()) != std::string::npos);
@@ -602,7 +604,7 @@ void MainWindowTest::startUpShowsTheSplashAndReadsTheSettingsBack() {
     TempFolder folder;
     std::filesystem::create_directories(folder.file("models"));
     folder.write("Marlquin.INI", "[General]\nPriority=1234.5\nSourceDrive=/\nSourceFolder=" + folder.file("models") +
-                                     "\n[POVOptions]\nMeshType=2.5\n[OBJ_Import]\nRemoveDegenerates=false\n");
+                                     "\n[POVOptions]\nMeshType=2.5\nUpAxis=Z\n[OBJ_Import]\nRemoveDegenerates=false\n");
     ScriptedMessages messages;
     window::Program program;
     bool splashUpWhenShown = false;
@@ -615,6 +617,7 @@ void MainWindowTest::startUpShowsTheSplashAndReadsTheSettingsBack() {
     QVERIFY(!program.MainForm->splash().isVisible());
     QVERIFY(program.MainForm->isVisible());
     QCOMPARE(program.run.MeshType, int16_t{2});
+    QCOMPARE(program.run.Up, UpAxis::Z);
     QVERIFY(program.run.RemoveDegenerates);  // only "False" exactly is false
     QCOMPARE(program.run.Priority, int16_t{1234});
     QCOMPARE(program.MainForm->hscrlPriority->value(), 1234);
@@ -734,6 +737,31 @@ void MainWindowTest::renderPreviewThatFailsSaysSoAndLeavesNothing() {
     QVERIFY(rig.window.findChild<window::frmRenderPreview*>() == nullptr);
     QVERIFY(std::filesystem::is_empty(rig.folder.file("tmp")));
     QVERIFY(rig.window.mnuToolsRenderPreview->isEnabled());
+}
+
+
+// A tower standing on +Z: with +Z up, as the options set it, the preview shows it upright.
+void MainWindowTest::renderPreviewTakesTheUpAxisOfTheOptions() {
+    if (platform::findProgram("povray").empty()) QSKIP("POV-Ray is not installed");
+    Rig rig;
+    for (const char* name : {"z_tower.obj", "cubes.mtl"})
+        std::filesystem::copy_file(std::string(MARLQUIN_TEST_DATA "/render/") + name, rig.folder.file(name));
+    rig.open();
+    rig.click("z_tower.obj");
+    rig.window.mnuFileImportOBJ->trigger();
+    rig.run.Up = UpAxis::Z;
+    QSignalSpy finished(&rig.window, &frmMarlquinmain::previewFinished);
+    rig.window.mnuToolsRenderPreview->trigger();
+    QVERIFY(finished.wait(60000));
+    auto* preview = rig.window.findChild<window::frmRenderPreview*>();
+    QVERIFY(preview);
+    const QImage picture = preview->findChild<QLabel*>(QStringLiteral("picPreview"))->pixmap().toImage();
+    int left = picture.width(), right = -1, top = picture.height(), bottom = -1;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if (qGray(picture.pixel(x, y)) != qGray(picture.pixel(0, y)))
+                left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+    QVERIFY2(bottom - top > 2 * (right - left), "the tower stands");
 }
 
 QTEST_MAIN(MainWindowTest)

@@ -7,16 +7,45 @@ global_settings { assumed_gamma 1.0 }
 #declare MarlquinmaxZ =  3;
 #declare MarlquinminZ = -1;
 #declare MarlquinViewAspect = image_width / image_height;
-#declare MarlquinViewDistance = max( 5.99675815917864,  2.37211858310313 + 4.70588235294118 / MarlquinViewAspect);
-camera {
-    location < 1, 2, 1> + 1 * MarlquinViewDistance * < 0, 0.207911690817759,-0.978147600733806>
-    look_at < 1, 2, 1>
-    right x * MarlquinViewAspect
+#declare MarlquinViewPlaces = spline {
+    linear_spline
+    0.0625, <-0.480008037801581, 0.297050953741348, 7.02264130095481>
+    0.125, <-0.480008037801581, 0.297050953741348, 7.02264130095481>
+    0.25, <-0.480008037801581, 0.297050953741348, 7.02264130095481>
+    0.333333333333333, <-0.480008037801581, 0.297050953741348, 7.02264130095481>
+    0.5, <-0.480008037801581, 0.297050953741348, 7.02264130095481>
+    0.5625, <-0.480008037801581, 0.297050953741348, 7.02264130095481>
+    0.75, <-0.396067938321797, 0.245104976499357, 8.51097487299478>
+    1, <-0.297050953741348, 0.183828732374518, 11.3479664973264>
+    1.33333333333333, <-0.222788215306011, 0.137871549280889, 15.1306219964352>
+    2, <-0.148525476870674, 0.0919143661872589, 22.6959329946527>
+    4, <-0.0742627384353367, 0.0459571830936293, 45.3918659893055>
+    8, <-0.0371313692176682, 0.0229785915468145, 90.783731978611>
+    16, <-0.018565684608834, 0.0114892957734073, 181.567463957222>
 }
-light_source { < 1, 2, 1> + 2 * MarlquinViewDistance * <-0.3, 0.550263351074591,-0.90537850894759> rgb <1,1,1> }
-light_source { < 1, 2, 1> + 2 * MarlquinViewDistance * < 1.2, 0.40354121096452,-0.936565262570254> rgb <0.35,0.35,0.35> shadowless }
-#default { finish { ambient 0.12 diffuse 0.75 } }
-background {rgb<0.03,0.04,0.06>}
+#declare MarlquinViewPlace = MarlquinViewPlaces(1 / MarlquinViewAspect);
+#declare MarlquinViewCentre = < 1, 2, 1>;
+#declare MarlquinViewRight = < 0.848048096156426, 0, 0.529919264233205>;
+#declare MarlquinViewUp = <-0.163754058294729, 0.951056516295154, 0.262061273759655>;
+#declare MarlquinViewToCamera = < 0.503983169359323, 0.309016994374947,-0.806541667981268>;
+#declare MarlquinViewDistance = MarlquinViewPlace.z;
+#declare MarlquinViewLocation = MarlquinViewCentre + MarlquinViewPlace.x * MarlquinViewRight + MarlquinViewPlace.y * MarlquinViewUp + MarlquinViewDistance * MarlquinViewToCamera;
+camera {
+    location MarlquinViewLocation
+    direction z * 1.75
+    right x * MarlquinViewAspect
+    sky < 0, 1, 0>
+    look_at MarlquinViewLocation - MarlquinViewToCamera
+}
+light_source { MarlquinViewCentre + 3 * MarlquinViewDistance * < 0.0364240418270252, 0.58845503783457,-0.807709079820265> rgb 0.95 }
+light_source { MarlquinViewCentre + 3 * MarlquinViewDistance * < 0.997243374074342, 0.00940288770483053,-0.0736018924188289> rgb 0.4 shadowless }
+light_source { MarlquinViewCentre + 3 * MarlquinViewDistance * <-0.287467557977285, 0.60785449551932, 0.740186000534683> rgb 0.7 shadowless }
+#default { finish { ambient 0.1 diffuse 0.75 } }
+sky_sphere { pigment {
+    function { min(max(0.5 + 1.75 * y / max(z, 0.001), 0), 1) }
+    color_map { [0 srgb <0.31, 0.32, 0.34>] [1 srgb <0.4, 0.41, 0.44>] }
+    matrix < 0.848048096156426, 0, 0.529919264233205, -0.163754058294729, 0.951056516295154, 0.262061273759655, -0.503983169359323,-0.309016994374947, 0.806541667981268, 0, 0, 0>
+} }
 #declare Marlquin_Texture = texture
 {
 #if (file_exists("Marlquin.tga"))
@@ -33,4 +62,4 @@ union
 {
     #include "figure.inc"
 }
-object {ConvObject}
+object {ConvObject no_shadow}

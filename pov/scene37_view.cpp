@@ -1,0 +1,89 @@
+#include "pov/scene37_view.h"
+
+#include <iterator>
+
+namespace marlquin {
+
+namespace {
+
+void putVector(LineBuffer& out, const Vector3& v) { out.append("<", Signed{v.x}, ",", Signed{v.y}, ",", Signed{v.z}, ">"); }
+
+void declareVector(LineBuffer& out, const char* name, const Vector3& v) {
+    out.append("#declare ", name, " = ");
+    putVector(out, v);
+    out.line(";");
+}
+
+// The lights, as shares of full white; the key and the fill together light a white face toward
+// the camera to about 92% of white, and the key alone leaves the spot it faces short of clipping.
+constexpr double kKeyLight = 0.95, kFillLight = 0.4, kRimLight = 0.7;
+
+// POV-Ray gives highlights only from lights that may cast shadows; the 3.7 scene's model casts
+// none (see writeUnion).
+void writeLight(LineBuffer& out, const Vector3& direction, double strength, bool highlights) {
+    out.append("light_source { MarlquinViewCentre + 3 * MarlquinViewDistance * ");
+    putVector(out, direction);
+    out.line(" rgb ", Bare{strength}, highlights ? " }" : " shadowless }");
+}
+
+}  // namespace
+
+// The camera's places are keyed by 1 / aspect, in which the distance that keeps a model's width
+// in the picture grows in proportion: between two keys the spline's straight line frames it
+// nearly as the keys do, never too large.
+void writeFramedCamera(LineBuffer& out, const Framing& f) {
+    out.line("#declare MarlquinViewAspect = image_width / image_height;");
+    out.line("#declare MarlquinViewPlaces = spline {");
+    out.line("    linear_spline");
+    for (auto place = f.places.rbegin(); place != f.places.rend(); ++place)
+        out.line("    ", Bare{1 / place->aspect}, ", <", Signed{place->across}, ",", Signed{place->upward}, ",",
+                 Signed{place->distance}, ">");
+    out.line("}");
+    out.line("#declare MarlquinViewPlace = MarlquinViewPlaces(1 / MarlquinViewAspect);");
+    declareVector(out, "MarlquinViewCentre", f.centre);
+    declareVector(out, "MarlquinViewRight", f.right);
+    declareVector(out, "MarlquinViewUp", f.up);
+    declareVector(out, "MarlquinViewToCamera", f.toCamera);
+    out.line("#declare MarlquinViewDistance = MarlquinViewPlace.z;");
+    out.line("#declare MarlquinViewLocation = MarlquinViewCentre + MarlquinViewPlace.x * MarlquinViewRight + "
+             "MarlquinViewPlace.y * MarlquinViewUp + MarlquinViewDistance * MarlquinViewToCamera;");
+    out.line("camera {");
+    out.line("    location MarlquinViewLocation");
+    out.line("    direction z * ", Bare{kLens});
+    out.line("    right x * MarlquinViewAspect");
+    out.append("    sky ");
+    putVector(out, f.sky);
+    out.endLine();
+    out.line("    look_at MarlquinViewLocation - MarlquinViewToCamera");
+    out.line("}");
+}
+
+void writeLights(LineBuffer& out, const Framing& f) {
+    const LightDirections lights = lightDirectionsOf(f);
+    writeLight(out, lights.key, kKeyLight, true);
+    writeLight(out, lights.fill, kFillLight, false);
+    writeLight(out, lights.rim, kRimLight, false);
+}
+
+// The background's shade follows the height in the picture: the pattern's y / z is that height in
+// the camera's axes, which the matrix turns the pattern into.
+void writeFinishAndBackground(LineBuffer& out, const Framing& f) {
+    out.line("#default { finish { ambient ", Bare{kSceneAmbient}, " diffuse ", Bare{kSceneDiffuse}, " } }");
+    const Vector3& r = f.right;
+    const Vector3& u = f.up;
+    const Vector3 ahead{-f.toCamera.x, -f.toCamera.y, -f.toCamera.z};
+    out.line("sky_sphere { pigment {");
+    out.line("    function { min(max(0.5 + ", Bare{kLens}, " * y / max(z, 0.001), 0), 1) }");
+    out.line("    color_map { [0 srgb <0.31, 0.32, 0.34>] [1 srgb <0.4, 0.41, 0.44>] }");
+    out.line("    matrix <", Signed{r.x}, ",", Signed{r.y}, ",", Signed{r.z}, ", ", Signed{u.x}, ",", Signed{u.y}, ",", Signed{u.z},
+             ", ", Signed{ahead.x}, ",", Signed{ahead.y}, ",", Signed{ahead.z}, ", 0, 0, 0>");
+    out.line("} }");
+}
+
+void writeFramedView(LineBuffer& out, const Framing& f) {
+    writeFramedCamera(out, f);
+    writeLights(out, f);
+    writeFinishAndBackground(out, f);
+}
+
+}  // namespace marlquin
