@@ -53,6 +53,7 @@ marlquin-cli export --from |B.OBJ a.obj pictures sub
 marlquin-cli render --fl|--flat
 marlquin-cli render --view |front side three-quarter top
 marlquin-cli render --view th|three-quarter
+marlquin-cli convert --up |y z
 marlquin-cli render --size |
 marlquin-cli render -o |B.OBJ a.obj notes.txt pictures sub
 marlquin-cli render --library |pictures sub
