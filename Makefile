@@ -50,10 +50,11 @@ bench:
 	@$(MAKE) --no-print-directory build
 	bench/run.sh $(BUILD) $(BENCHFLAGS)
 
-# The windows' pictures in docs/screenshots/, taken in an X session of their own; then the window
-# size controls' property pages (one and several controls selected) and their about box.
+# The windows' pictures in docs/screenshots/, taken in an X session of their own from an installed
+# prefix; then the window size controls' property pages (one and several controls selected) and
+# their about box.
 screenshots: build
-	tools/x-session.sh $(BUILD)/tools/screenshots/marlquin-screenshots docs/screenshots .
+	tools/screenshots.sh $(BUILD) docs/screenshots
 	tools/x-session.sh $(BUILD)/tools/control-designer/marlquin-control-designer --screenshots docs/screenshots
 
 # The Debian package build/marlquin_VERSION_ARCH.deb, made by CPack; deb-check (as root) installs

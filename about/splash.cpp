@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
@@ -59,6 +60,14 @@ QString labelText(std::string_view name) {
     return qtext(v.comments);  // lblWarning
 }
 
+// Where a top-aligned label's letters stand, from the top of the highest to the bottom of the
+// lowest.
+QRect inkOf(const QLabel& label) {
+    const QFontMetrics metrics(label.font());
+    const QRect ink = metrics.tightBoundingRect(label.text());
+    return QRect(label.x(), label.y() + metrics.ascent() + ink.top(), label.width(), ink.height());
+}
+
 QFont arial(double points, bool bold = false, bool italic = false) {
     QFont font(QStringLiteral("Arial"));
     font.setPointSizeF(points);
@@ -86,6 +95,18 @@ AbSplash::AbSplash(QWidget* parent) : QDialog(parent) {
         label->setAlignment(design.alignment);
         label->setWordWrap(std::string_view(design.name) == "lblWarning");
         place(label, design.place);
+    }
+
+    // The title's letters reach below where the company line was designed to start: each line of
+    // the upper part goes under the letters of the one above it.
+    const QLabel* above = nullptr;
+    for (const char* name : {"lblTitle", "lblCompanyName", "lblVersion"}) {
+        auto* line = findChild<QLabel*>(QString::fromLatin1(name));
+        if (above) {
+            const int overlap = inkOf(*above).bottom() + 1 - inkOf(*line).top();
+            if (overlap > 0) line->move(line->x(), line->y() + overlap);
+        }
+        above = line;
     }
 
     for (auto [name, top] : {std::pair{"linDivide0", 1440.0}, std::pair{"linDivide1", kSplashBottom}}) {

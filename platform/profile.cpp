@@ -266,7 +266,10 @@ std::error_code WritePrivateProfileString(std::string_view section, std::string_
     std::error_code error;
     const std::optional<std::string> text = loadProfile(path, error);
     if (!text) return error;
-    return replaceFile(path, withKeySet(*text, section, key, value));
+    std::string changed = withKeySet(*text, section, key, value);
+    // A file that would grow past what is read would give the defaults from then on, for good.
+    if (changed.size() > kLargestProfile) return std::make_error_code(std::errc::file_too_large);
+    return replaceFile(path, changed);
 }
 
 }  // namespace marlquin::platform

@@ -23,7 +23,8 @@ std::size_t GetPrivateProfileString(std::string_view section, std::string_view k
 // key when missing. The new file is written beside the old one and renamed over it, so a failure
 // leaves the old file whole. Refused (invalid_argument) are line breaks and zeros in any of the
 // three texts, "=" in the key and "]" in the section: they would change other lines when read
-// back. A file that exists but cannot be read is not replaced.
+// back. A file that exists but cannot be read is not replaced, nor one that would grow beyond
+// kLargestProfile (file_too_large).
 std::error_code WritePrivateProfileString(std::string_view section, std::string_view key, std::string_view value,
                                           const std::string& file);
 

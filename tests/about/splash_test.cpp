@@ -139,6 +139,21 @@ private slots:
         QCOMPARE(text(splash, "lblUserInfo"), QString());
     }
 
+    // The letters of the upper part's lines do not run into each other: the title's descent
+    // stands above the company line, that above the version, and all above the divider.
+    void titleCompanyAndVersionLinesDoNotOverlap() {
+        AbSplash splash(nullptr);
+        auto ink = [&](const char* name) {
+            const QLabel* label = splash.findChild<QLabel*>(name);
+            const QFontMetrics metrics(label->font());
+            const QRect letters = metrics.tightBoundingRect(label->text());
+            return QRect(label->x(), label->y() + metrics.ascent() + letters.top(), label->width(), letters.height());
+        };
+        QVERIFY(!ink("lblTitle").intersects(ink("lblCompanyName")));
+        QVERIFY(!ink("lblCompanyName").intersects(ink("lblVersion")));
+        QVERIFY(ink("lblVersion").bottom() < splash.findChild<QWidget*>("linDivide0")->y());
+    }
+
     void systemInformationToolIsTheFirstOnPath() {
         testing::TempFolder folder;
         writeTool(folder, "gnome-system-monitor");

@@ -162,6 +162,24 @@ TEST(ProfileWriting, AFileThatCannotBeReadIsNotReplaced) {
     EXPECT_TRUE(std::filesystem::is_directory(folder.file("folder.ini")));
 }
 
+// A file just under the size that is read stays readable: a change that would take it past that
+// size is refused, one that keeps it within (or at) the size is written.
+TEST(ProfileWriting, NeverGrowsAFilePastTheSizeThatIsRead) {
+    TempFolder folder;
+    const std::string head = "[General]\nPriority=300\n";
+    const std::string filler = std::string(kLargestProfile - head.size() - 10, ';') + "\n";
+    const std::string before = head + filler;  // 9 bytes short of the limit
+    const std::string file = folder.write("Marlquin.INI", before);
+    EXPECT_EQ(WritePrivateProfileString("General", "SourceFolder", "/home/someone", file), std::errc::file_too_large);
+    EXPECT_EQ(folder.read("Marlquin.INI"), before);
+    EXPECT_FALSE(WritePrivateProfileString("General", "Priority", "300000000000", file)) << "exactly the limit";
+    EXPECT_EQ(folder.read("Marlquin.INI").size(), kLargestProfile);
+    char buffer[16];
+    EXPECT_EQ(GetPrivateProfileString("General", "Priority", "", buffer, sizeof buffer, file), 12u) << "still read";
+    EXPECT_EQ(WritePrivateProfileString("General", "Priority", "3000000000000", file), std::errc::file_too_large);
+    EXPECT_FALSE(WritePrivateProfileString("General", "Priority", "4", file)) << "a change that shrinks it";
+}
+
 TEST(ProfileWriting, AFailedWriteLeavesTheOldFileWhole) {
     TempFolder folder;
     const std::string before = "[General]\nPriority=1\n";

@@ -5,12 +5,14 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QThread>
 #include <QTimer>
+#include <QWindow>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -39,18 +41,54 @@ void settle(int ms = 150) {
     }
 }
 
-// The window as the screen shows it, with the window manager's frame.
+// What xprop says of a window, or of the root window when id is 0.
+QString xprop(WId id, const char* property) {
+    QProcess xprop;
+    QStringList arguments = id ? QStringList{"-id", QString::number(id)} : QStringList{"-root"};
+    xprop.start(QStringLiteral("xprop"), arguments << QString::fromLatin1(property));
+    xprop.waitForFinished(5000);
+    return QString::fromLocal8Bit(xprop.readAllStandardOutput()).trimmed();
+}
+
+// The window manager stacks the window above every other, under the title it was given. (The
+// native window is asked for: a window whose flags changed has a new one.)
+bool inFront(const QWidget& w) {
+    if (w.windowHandle() == nullptr) return false;
+    const WId id = w.windowHandle()->winId();
+    const QString stacking = xprop(0, "_NET_CLIENT_LIST_STACKING");  // "... # 0x..., 0x...", bottom to top
+    bool ok = false;
+    if (stacking.section(QLatin1Char(' '), -1).toULongLong(&ok, 16) != id || !ok) return false;
+    return xprop(id, "_NET_WM_NAME").endsWith('"' + w.windowTitle() + '"');
+}
+
+// The window as the screen shows it, with the window manager's frame, once it is mapped and in
+// front of the others; a picture of anything else is refused.
 void shoot(QWidget& w, const char* name) {
+    w.raise();
+    w.activateWindow();
+    QElapsedTimer clock;
+    clock.start();
     settle();
+    auto ready = [&w] {
+        const QSize frame = w.frameGeometry().size();
+        return w.isVisible() && w.windowHandle() && w.windowHandle()->isExposed() && frame.width() >= w.width() &&
+               frame.height() >= w.height() && w.width() > 1 && inFront(w);
+    };
+    while (!ready() && clock.elapsed() < 5000) settle(50);
+    const QString path = outputFolder + "/" + name + ".png";
+    if (!ready()) {
+        std::fprintf(stderr, "%s: \"%s\" is not shown in front with its frame\n", qPrintable(path), qPrintable(w.windowTitle()));
+        ++failures;
+        return;
+    }
     const QRect frame = w.frameGeometry();
     const QPixmap picture = w.screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
-    const QString path = outputFolder + "/" + name + ".png";
-    if (picture.isNull() || !picture.save(path)) {
+    if (picture.isNull() || picture.deviceIndependentSize().toSize() != frame.size() || !picture.save(path)) {
         std::fprintf(stderr, "could not save %s\n", qPrintable(path));
         ++failures;
         return;
     }
-    std::printf("wrote: %s\n", qPrintable(path));
+    std::printf("wrote: %s (%dx%d, \"%s\")\n", qPrintable(path), frame.width(), frame.height(), qPrintable(w.windowTitle()));
 }
 
 // A strip of quads long enough that the window can be caught half-way through its conversion.
