@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Marlquin"));
     QApplication::setApplicationVersion(QStringLiteral(MARLQUIN_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("marlquin"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/marlquin/marlquin.png")));  // for every window
+    QApplication::setWindowIcon(marlquin::window::programIcon());  // for every window
     const marlquin::CommandLine line = marlquin::parseCommandLine(argumentsAfterName(QApplication::arguments()));
     if (const std::optional<int> status = answer(line)) return *status;
     return marlquin::window::Main(app, QString::fromStdString(line.file));

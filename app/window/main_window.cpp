@@ -122,6 +122,12 @@ std::string nothingSelectedFor(std::string_view action) {
 
 }  // namespace
 
+QIcon programIcon() {
+    QIcon icon(QStringLiteral(":/marlquin/marlquin.png"));
+    for (int size : {16, 24, 32, 48, 64, 128}) icon.addFile(QStringLiteral(":/marlquin/marlquin-%1.png").arg(size));
+    return icon;
+}
+
 frmMarlquinmain::frmMarlquinmain(MeshStore& store, RunState& run, QWidget* parent)
     : QMainWindow(parent),
       Drive1(named(new DriveList, window::Drive1)),
@@ -146,7 +152,7 @@ frmMarlquinmain::frmMarlquinmain(MeshStore& store, RunState& run, QWidget* paren
       captionSlot_(new QTimer(this)) {
     setObjectName(QStringLiteral("frmMarlquinmain"));
     setWindowTitle(qtext(kProgramTitle));
-    setWindowIcon(QIcon(QStringLiteral(":/marlquin/marlquin.png")));
+    setWindowIcon(programIcon());
     setCentralWidget(surface_);
     for (std::size_t i = 0; i < kControlCount; ++i) {
         const auto c = static_cast<Control>(i);

@@ -3,6 +3,7 @@
 // scroll bar, the two warning lines and the menus. It is the core's user interface during a run
 // (captions, progress picture, message boxes through the seam, the yield to pending events) and
 // owns no action logic: each action sets CurrentAction and hands the selected entries to the driver.
+#include <QIcon>
 #include <QImage>
 #include <QMainWindow>
 #include <array>
@@ -32,6 +33,9 @@ class AbSplash;
 }
 
 namespace marlquin::window {
+
+// The program's icon, drawn for each of its sizes.
+QIcon programIcon();
 
 class DriveList;
 class FolderList;

@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTabBar>
+#include <QXmlStreamReader>
 #include <QtTest>
 #include <filesystem>
 #include <functional>
@@ -66,6 +67,9 @@ private slots:
     void outputFolderThatIsGoneRefusesTheRun();
     void twoFilesThatWouldWriteTheSameFilesAreRefused_data();
     void twoFilesThatWouldWriteTheSameFilesAreRefused();
+    void iconOfEverySizeIsTheFigureOnNothing_data();
+    void iconOfEverySizeIsTheFigureOnNothing();
+    void scalableIconIsASquareDrawing();
 };
 
 // Every row ends idle: Convert back and enabled, Cancel gone, the lists shown, the caption the
@@ -425,6 +429,50 @@ void WindowBehaviourTest::twoFilesThatWouldWriteTheSameFilesAreRefused() {
     QCOMPARE(rig.messages.texts(), std::vector<std::string>{"a.low.obj and a.obj would both write " + base + ".inc and " +
                                                             base + ".pov; convert them in separate runs or rename one"});
     QVERIFY(!rig.folder.exists("a.inc") && !rig.folder.exists("out/a.inc"));
+}
+
+void WindowBehaviourTest::iconOfEverySizeIsTheFigureOnNothing_data() {
+    QTest::addColumn<int>("size");
+    for (int size : {16, 24, 32, 48, 64, 128, 256}) QTest::newRow(qPrintable(QString::number(size))) << size;
+}
+
+// A transparent ground, so that the icon reads on any panel; the figure fills the square's height.
+void WindowBehaviourTest::iconOfEverySizeIsTheFigureOnNothing() {
+    QFETCH(int, size);
+    const QImage icon = window::programIcon().pixmap(QSize(size, size)).toImage();
+    QCOMPARE(icon.size(), QSize(size, size));
+    QVERIFY(icon.hasAlphaChannel());
+    const QString drawn = size == 256 ? QStringLiteral(":/marlquin/marlquin.png")
+                                      : QStringLiteral(":/marlquin/marlquin-%1.png").arg(size);
+    QCOMPARE(icon, QImage(drawn).convertToFormat(icon.format()));  // drawn for its size, not scaled
+    for (const QPoint corner : {QPoint(0, 0), QPoint(size - 1, 0), QPoint(0, size - 1), QPoint(size - 1, size - 1)})
+        QCOMPARE(icon.pixelColor(corner).alpha(), 0);
+    int top = size, bottom = -1, opaque = 0;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            if (icon.pixelColor(x, y).alpha() < 128) continue;
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+            ++opaque;
+        }
+    QVERIFY2(bottom - top + 1 >= size * 85 / 100, qPrintable(QString("rows %1 to %2").arg(top).arg(bottom)));
+    QVERIFY(opaque < size * size / 2);  // a figure, not a square
+}
+
+void WindowBehaviourTest::scalableIconIsASquareDrawing() {
+    QFile file(QStringLiteral(MARLQUIN_SOURCE_DIR "/app/window/pictures/marlquin.svg"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QXmlStreamReader svg(&file);
+    QVERIFY(svg.readNextStartElement());
+    QCOMPARE(svg.name().toString(), QStringLiteral("svg"));
+    QCOMPARE(svg.attributes().value("viewBox").toString(), QStringLiteral("0 0 256 256"));
+    int polygons = 0;
+    while (svg.readNextStartElement()) {
+        polygons += svg.name() == QLatin1String("polygon");
+        svg.skipCurrentElement();
+    }
+    QVERIFY(!svg.hasError());
+    QVERIFY(polygons > 100);
 }
 
 QTEST_MAIN(WindowBehaviourTest)

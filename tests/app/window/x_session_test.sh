@@ -22,7 +22,10 @@ fail() {
 
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
 desktop-file-validate "$work/prefix/share/applications/marlquin.desktop" || fail "the .desktop file is not valid"
-[ -s "$work/prefix/share/icons/hicolor/256x256/apps/marlquin.png" ] || fail "no icon installed"
+for size in 16 24 32 48 64 128 256; do
+    [ -s "$work/prefix/share/icons/hicolor/${size}x$size/apps/marlquin.png" ] || fail "no icon of $size pixels installed"
+done
+[ -s "$work/prefix/share/icons/hicolor/scalable/apps/marlquin.svg" ] || fail "no scalable icon installed"
 [ -x "$work/prefix/bin/marlquin-cli" ] || fail "marlquin-cli not installed"
 
 mkdir "$work/models"
