@@ -19,6 +19,7 @@
 
 #include "about/splash.h"
 #include "app/options/options_dialog.h"
+#include "app/settings/settings.h"
 #include "app/window/file_lists.h"
 #include "app/window/main_window.h"
 #include "app/window/render_preview.h"
@@ -127,7 +128,9 @@ int main(int argc, char** argv) {
 
     MeshStore store;
     RunState run;
+    run.MeshType = WindowSettings{}.MeshType;  // as a first start has it
     window::frmMarlquinmain w(store, run);
+    w.showDialect();
     w.show();
     settle(300);  // the window manager's frame first, then a size that shows the layout
     w.resize(520, 400);
@@ -135,11 +138,14 @@ int main(int argc, char** argv) {
     select(w, "figure.obj");
     shoot(w, "main-window");
 
-    // Half-way through converting the strip: the picture grows from the bottom.
+    // Half-way through converting the strip: the picture grows from the bottom. Read in order, the
+    // reading's progress comes in even steps.
     bool caught = false;
+    run.ThreadsPerFile = 1;
     QObject::connect(&w, &QWidget::windowTitleChanged, &w, [&](const QString& title) {
         const qsizetype percentEnd = title.indexOf(QLatin1String("% Reading"));
-        if (caught || percentEnd < 0 || title.left(percentEnd).trimmed().toInt() < 50) return;
+        const int percent = percentEnd < 0 ? -1 : title.left(percentEnd).trimmed().toInt();
+        if (caught || percent < 45 || percent > 75) return;
         caught = true;
         QTimer::singleShot(0, &w, [&] {
             shoot(w, "main-window-converting");
@@ -149,9 +155,10 @@ int main(int argc, char** argv) {
     select(w, "strip.obj");
     w.cmdConvertOBJtoUVPOVmesh->click();
     if (!caught) {
-        std::fprintf(stderr, "the run ended before it was half-way\n");
+        std::fprintf(stderr, "the run was not caught half-way\n");
         ++failures;
     }
+    run.ThreadsPerFile = 0;
 
     {
         frmOptions options(run, &w);
