@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/core/preview.h"
+#include "cli/animate.h"
 #include "cli/batch.h"
 #include "cli/session.h"
 #include "platform/interrupts.h"
@@ -80,13 +81,6 @@ struct RenderSettings {
     bool beside = false;                // convert beside the source rather than in a scratch folder
     std::vector<std::string> libraries;  // more folders for POV-Ray's includes and images
 };
-
-bool parseSize(const std::string& text, int& width, int& height) {
-    char separator = 0;
-    char rest = 0;
-    return std::sscanf(text.c_str(), "%d%c%d%c", &width, &separator, &height, &rest) == 3 &&
-           (separator == 'x' || separator == 'X') && width > 0 && height > 0 && width <= 16384 && height <= 16384;
-}
 
 std::string renderHint(int16_t meshType) {
     if (meshType == 1 || meshType == 2)
@@ -293,6 +287,33 @@ int run(int argc, char** argv) {
     renderCommand->add_option("--view", settings.view, "front, three-quarter, side or top (default: three-quarter, or face-on for a flat model)")
         ->transform(CLI::CheckedTransformer(views));
 
+    AnimateSettings animate;
+    CLI::App* animateCommand = app.add_subcommand(
+        "animate", "Convert a sequence of OBJ files, one a frame, into a POV-Ray animation: NAME.pov, NAME.ini and a mesh "
+                   "include per frame in NAME_frames/; render it here or on a cluster, and make a video");
+    animateCommand->add_option("FRAME.obj", files, "The frames, numbered at the end of their names (walk_1.obj ...)")->required();
+    addCommonOptions(*animateCommand, settings, Command::ConvertsSeveral);
+    animateCommand->add_option("-o,--out-dir", animate.outDir, "The animation's folder, made if missing (default: the first frame's)");
+    animateCommand->add_option("-j,--jobs", settings.jobs, "Convert (and render) this many frames at once")->check(CLI::Range(1u, 256u));
+    animateCommand->add_option("--name", animate.name, "The animation's name (default: the name the frames share before their numbers)");
+    animateCommand->add_option("--view", settings.view, "-t 4: front, three-quarter, side or top (default: front, or face-on for a flat model)")
+        ->transform(CLI::CheckedTransformer(views));
+    animateCommand->add_flag("--follow", animate.follow, "Frame each frame on its own, rather than all frames once with a camera that holds still");
+    animateCommand->add_flag("--force", animate.force, "Convert and render every frame, also those up to date");
+    animateCommand->add_flag("--render", animate.render, "Render every frame into NAME_NUMBER.png with POV-Ray on this machine");
+    animateCommand->add_option("--size", animate.size, "Picture size WIDTHxHEIGHT (default 640x480)");
+    animateCommand->add_option("--time-limit", animate.timeLimit, "Seconds POV-Ray may take for a frame on this machine (default 3600)")
+        ->check(CLI::Validator(checkTimeLimit, "SECONDS"));
+    animateCommand->add_option("--video", animate.video, "Make the frames rendered into a video with ffmpeg: .mp4 (H.264), .webm or .gif");
+    animateCommand->add_option("--fps", animate.fps, "Frames per second of the video (default 24)")->check(CLI::Range(1, 240));
+    animateCommand->add_option("--farm", animate.farm,
+                               "slurm: render the frames as one Slurm array job (NAME.sbatch, submitted with sbatch; the folder "
+                               "must be one the nodes share); print: print one POV-Ray command per frame")
+        ->check(CLI::IsMember({"slurm", "print"}));
+    animateCommand->add_option("--frames-per-task", animate.framesPerTask, "Frames each Slurm task renders (default: so that no more than 100 tasks run)")
+        ->check(CLI::Range(1u, 1000000u));
+    animateCommand->add_flag("--wait", animate.wait, "Wait for the Slurm job, showing the frames on disk, then make the video");
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& error) {
@@ -301,6 +322,7 @@ int run(int argc, char** argv) {
     if (info->parsed()) return runInfo(settings, files);
     if (convert->parsed()) return convertEach(settings, files);
     if (exportCommand->parsed()) return runExport(settings, from, files);
+    if (animateCommand->parsed()) return runAnimate(settings, animate, files);
     if (renderCommand->parsed()) {
         settings.smoothingCrease = flat ? -1 : crease;
         return runRender(settings, from, render);

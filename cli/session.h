@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/core/animation.h"
 #include "app/core/driver.h"
 #include "app/core/preview.h"
 #include "cli/console_ui.h"
@@ -73,6 +74,9 @@ public:
         run_.CurrentAction = action;
         return Execute_Procedure(job_, entries);
     }
+    RunOutcome animate(const Animation& animation, const AnimationOptions& options) { return Animate(job_, animation, options); }
+    // The session's store, run state and console, for work that goes on after a run.
+    Job& job() { return job_; }
     // Writes the scene with the session's settings and renders it.
     PreviewResult preview(const PreviewRequest& request) { return renderPreview(job_, request); }
 
@@ -97,6 +101,9 @@ private:
 };
 
 int exitStatusOf(RunOutcome outcome);
+
+// A picture size WIDTHxHEIGHT, each from 1 to 16384.
+bool parseSize(const std::string& text, int& width, int& height);
 
 // A bare file name is taken from the current folder, so that its outputs land there too.
 std::vector<std::string> sourcePaths(const std::vector<std::string>& arguments);

@@ -97,13 +97,6 @@ void writeMeshAndScene(Job& job, MeshWriter meshWriter, const std::string& outpu
     fail(outputBase + ".*: the written files could not be put in place: " + error.message());
 }
 
-// The OBJ file, then the material libraries it names, which are read once for every scene
-// written from the store.
-void readSource(Job& job, const std::string& source) {
-    ReadOBJ(job, source);
-    if (!job.run.Cancelled) ReadMaterialLibraries(job, povImagePathProblem);
-}
-
 void ConvertFile(Job& job, const std::string& source, const std::string& base) {
     if (!job.run.Cancelled) readSource(job, source);
     if (!job.run.Cancelled) writeMeshAndScene(job, convertWriterFor(job.run.MeshType), base);
@@ -203,6 +196,11 @@ void reportError(Job& job, std::string_view description) {
 }
 
 }  // namespace
+
+void readSource(Job& job, const std::string& source) {
+    ReadOBJ(job, source);
+    if (!job.run.Cancelled) ReadMaterialLibraries(job, povImagePathProblem);
+}
 
 MeshWriter convertWriterFor(int16_t meshType) {
     switch (meshType) {

@@ -34,6 +34,10 @@ std::string outputBaseOf(std::string_view sourcePath);
 // The same in another folder; beside the source when folder is empty.
 std::string outputBaseIn(std::string_view folder, std::string_view sourcePath);
 
+// Reads the OBJ file into the store, then the material libraries it names, which are read once
+// for every scene written from the store.
+void readSource(Job& job, const std::string& source);
+
 void SetBusy(Job& job, bool busy);
 
 // A selected file and the base of the files written for it.

@@ -186,6 +186,16 @@ const PictureFormat* formatOf(const std::string& output) {
     return nullptr;
 }
 
+// What POV-Ray adds to the name of an animation's picture: the frame number, with leading zeros
+// to the width of the last number.
+std::string frameSuffixOf(const std::optional<RenderRequest::Frame>& frame) {
+    if (!frame) return {};
+    std::string number = std::to_string(frame->number);
+    const std::size_t width = std::to_string(frame->last).size();
+    if (number.size() < width) number.insert(0, width - number.size(), '0');
+    return number;
+}
+
 }  // namespace
 
 std::optional<RenderProgress> progressOf(std::string_view line) {
@@ -238,13 +248,19 @@ RenderResult renderScene(const RenderRequest& request) {
     // partial file at the requested place.
     platform::TemporaryFolder scratch("marlquin-render");
     if (scratch.path().empty()) return failed("No temporary folder could be made for the picture: " + reasonOf(scratch.error()) + ".");
-    const std::string picture = scratch.path() + "/render" + format->povrayExtension;
+    const std::string named = scratch.path() + "/render" + format->povrayExtension;
+    // POV-Ray puts a frame's number into the name it is given.
+    const std::string picture = scratch.path() + "/render" + frameSuffixOf(request.frame) + format->povrayExtension;
     for (const std::string& value : {sceneName, picture})
         if (!passableInQuotes(value)) return failed(unpassableMessage(value));
 
-    std::vector<std::string> arguments{quotedOption("+I", sceneName), quotedOption("+O", picture),
+    std::vector<std::string> arguments{quotedOption("+I", sceneName), quotedOption("+O", named),
                                        "+W" + std::to_string(request.width), "+H" + std::to_string(request.height), "-D", format->option};
     if (request.antialias) arguments.insert(arguments.end(), {"+A0.1", "+AM2", "+R3", "-J"});
+    if (request.threads != 0) arguments.push_back("+WT" + std::to_string(request.threads));
+    if (const auto& frame = request.frame)
+        arguments.insert(arguments.end(), {"+KFI" + std::to_string(frame->first), "+KFF" + std::to_string(frame->last),
+                                           "+SF" + std::to_string(frame->number), "+EF" + std::to_string(frame->number)});
     for (const std::string& folder : request.libraryPaths) {
         if (!passableInQuotes(folder)) return failed(unpassableMessage(folder));
         arguments.push_back(quotedOption("+L", folder));

@@ -3,6 +3,7 @@
 // scene's folder, without a display, under a time limit; the picture is written in the format
 // its name's extension asks for.
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string_view>
@@ -34,6 +35,13 @@ struct RenderRequest {
     // More folders in which POV-Ray looks for included files and images.
     std::vector<std::string> libraryPaths;
     bool antialias = true;  // smooths the edges, at some cost in time
+    unsigned threads = 0;   // POV-Ray's render threads; 0: as many as it takes on its own
+    // One frame of an animation: POV-Ray takes the scene's frames to be first to last, and
+    // renders only the one numbered (frame_number in the scene).
+    struct Frame {
+        int32_t first = 1, last = 1, number = 1;
+    };
+    std::optional<Frame> frame;
     // Told of each progress line POV-Ray prints, on the calling thread; may be empty.
     std::function<void(const RenderProgress&)> onProgress;
     // The program: a bare name is looked for on PATH.

@@ -1,0 +1,501 @@
+#include "app/core/animation.h"
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <new>
+#include <optional>
+#include <unordered_set>
+
+#include "mesh/material_library.h"
+#include "mesh/store.h"
+#include "numbers/to_text.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "pov/animation_scene.h"
+#include "pov/conventions.h"
+#include "pov/framing.h"
+#include "run/chunk_workers.h"
+#include "run/error.h"
+
+namespace marlquin {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::size_t kLongestName = 100;
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The file's name without its folder and its last extension, which a frame's number ends.
+std::string stemOf(const std::string& path) {
+    std::string name = platform::FileNamePart(path);
+    if (const std::size_t dot = name.rfind('.'); dot != std::string::npos && dot > 0) name.resize(dot);
+    return name;
+}
+
+struct NumberedName {
+    std::string prefix;  // what comes before the number
+    std::string digits;  // empty when the name ends in no number
+};
+
+NumberedName numberedNameOf(const std::string& path) {
+    std::string stem = stemOf(path);
+    std::size_t start = stem.size();
+    while (start > 0 && isDigit(stem[start - 1])) --start;
+    return {stem.substr(0, start), stem.substr(start)};
+}
+
+// The number the digits give, or -1 when it is above kMostFrameNumber.
+int32_t frameNumberOf(std::string_view digits) {
+    int64_t number = 0;
+    for (char c : digits) {
+        number = number * 10 + (c - '0');
+        if (number > kMostFrameNumber) return -1;
+    }
+    return static_cast<int32_t>(number);
+}
+
+std::string missingFrames(const Frame& before, const Frame& after) {
+    const int32_t first = before.number + 1, last = after.number - 1;
+    std::string which = first == last ? "frame " + std::to_string(first)
+                                      : "frames " + std::to_string(first) + " to " + std::to_string(last);
+    return which + (first == last ? " is" : " are") + " missing between " + before.source + " and " + after.source;
+}
+
+// What the name of an animation holds: characters that POV-Ray's strings, its options, the shell
+// and ffmpeg's file patterns all read as they are.
+bool isNameCharacter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || isDigit(c) || c == '_' || c == '-' || c == '.' || c == '+';
+}
+bool isNameStart(char c) { return isNameCharacter(c) && c != '-' && c != '.'; }
+
+// The text with every occurrence of the name taken out.
+std::string withoutName(const std::string& text, const std::string& name) {
+    if (name.empty()) return text;
+    std::string rest;
+    std::size_t from = 0;
+    for (std::size_t at = text.find(name); at != std::string::npos; at = text.find(name, from)) {
+        rest.append(text, from, at - from).push_back('\x01');
+        from = at + name.size();
+    }
+    return rest.append(text, from, std::string::npos);
+}
+
+// What a frame's run tells the user, kept until the frame is done and told then on the thread
+// that serves the user, in the order it came. The run answers no question: it never asks about
+// overwriting, which the animation asks before it puts the frame's files in place. The run state
+// is looked at only while the frame's run goes on.
+class FrameMessages final : public UserInterface {
+public:
+    FrameMessages(RunState& run, const std::atomic<bool>& stop) : run_(run), stop_(stop) {}
+
+    Answer message(std::string_view text, Buttons buttons, Icon icon, std::string_view title) override {
+        said_.push_back({Kind::Message, std::string(text), {}, 0, buttons, icon, std::string(title)});
+        return buttons == Buttons::YesNo ? Answer::Yes : Answer::OK;
+    }
+    void warning(std::string_view text, Place place) override {
+        said_.push_back({Kind::Warning, std::string(text), std::string(place.file), place.line, Buttons::OK, Icon::None, {}});
+    }
+    void readingSummary(std::string_view summary, std::string_view file) override {
+        said_.push_back({Kind::Summary, std::string(summary), std::string(file), 0, Buttons::OK, Icon::None, {}});
+    }
+    void beep() override {}
+    void setCaption(std::string_view) override {}
+    void clearDrawing() override {}
+    void progressFile(int32_t, int32_t) override { serveEvents(); }
+    void serveEvents() override {
+        if (stop_.load(std::memory_order_relaxed)) run_.Cancelled = true;
+    }
+
+    // Tells what was said; what an earlier frame said in the same words, but for its own name,
+    // is left out, so that a warning every frame gives is told once.
+    void tell(UserInterface& ui, const std::string& source, std::unordered_set<std::string>& told) const {
+        const std::string name = platform::FileNamePart(source);
+        for (const Said& said : said_) {
+            const std::string key = static_cast<char>('0' + static_cast<int>(said.kind)) + withoutName(withoutName(said.text, source), name);
+            if (!told.insert(key).second) continue;
+            switch (said.kind) {
+                case Kind::Message: ui.message(said.text, said.buttons, said.icon, said.title); break;
+                case Kind::Warning: ui.warning(said.text, {said.file, said.line}); break;
+                case Kind::Summary: ui.readingSummary(said.text, said.file); break;
+            }
+        }
+    }
+
+private:
+    enum class Kind { Message, Warning, Summary };
+    struct Said {
+        Kind kind;
+        std::string text;
+        std::string file;
+        int32_t line = 0;
+        Buttons buttons = Buttons::OK;
+        Icon icon = Icon::None;
+        std::string title;
+    };
+
+    RunState& run_;
+    const std::atomic<bool>& stop_;
+    std::vector<Said> said_;
+};
+
+// What the scene needs of a frame once the frame's store is gone.
+struct FrameSummary {
+    Bounds box;
+    std::vector<PointRecord> outline;  // POV-Ray 3.7
+    Framing framing;                   // POV-Ray 3.7, when the camera follows the frame
+    std::vector<SceneMaterial> materials;
+};
+
+struct FrameRun {
+    bool convert = false;  // its include is out of date
+    platform::FileUnit unit;
+    std::optional<FrameMessages> messages;
+    FrameSummary summary;
+    bool cancelled = false;
+    // When it failed: the error, and what the run was doing.
+    std::string failure;
+    std::string_view failedAction, failedProcedure;
+};
+
+FrameSummary summaryOf(Job& job, bool follow) {
+    const MeshStore& s = job.store;
+    FrameSummary summary;
+    summary.box = boundsOf(s);
+    const bool forPovRay37 = job.run.MeshType == kPovRay37;
+    if (forPovRay37) {
+        summary.outline = outlineOf(s, job.run.ThreadsPerFile);
+        if (follow) summary.framing = frameModel(s, job.run.View, job.run.ThreadsPerFile);
+    }
+    std::vector<std::string> identifiers;
+    if (forPovRay37) identifiers = UniqueTextureIdentifiers(job);
+    const std::vector<const LibraryMaterial*> definitions = s.Library.materialsOf(s.Materials);
+    for (int m = 1; m <= s.MaterialCount(); ++m) {
+        SceneMaterial material;
+        material.identifier = forPovRay37 ? identifiers[static_cast<std::size_t>(m)] : TextureIdentifier(job, static_cast<int16_t>(m));
+        if (forPovRay37 && definitions[static_cast<std::size_t>(m)] != nullptr) material.definition = *definitions[static_cast<std::size_t>(m)];
+        material.objPath = job.run.SourceFile;
+        summary.materials.push_back(std::move(material));
+    }
+    return summary;
+}
+
+// A frame's own run: it reads the frame, writes its mesh include aside when it is out of date,
+// and keeps what the scene needs of it.
+void runFrame(const Job& animationJob, const RunState& settings, const Frame& frame, const std::string& includeBase,
+              bool follow, const std::atomic<bool>& stop, FrameRun& result) {
+    MeshStore store;
+    RunState run = settings;
+    result.messages.emplace(run, stop);
+    Job job{store, run, *result.messages, animationJob.files};
+    if (result.convert) job.unit = &result.unit;
+    try {
+        InitialiseDataStore(job);
+        readSource(job, frame.source);
+        const MeshWriter writer = convertWriterFor(run.MeshType);
+        if (!run.Cancelled && result.convert && writer != nullptr) writer(job, includeBase);
+        if (!run.Cancelled && run.MeshType == kPovRay37) showHeldLibraryWarnings(job);
+        if (!run.Cancelled) result.summary = summaryOf(job, follow);
+    } catch (const ConversionError& error) {
+        result.failure = error.description();
+    } catch (const std::bad_alloc&) {
+        result.failure = "out of memory";
+    } catch (const std::exception& error) {
+        result.failure = error.what();
+    }
+    if (!result.failure.empty()) {
+        result.failedAction = run.CurrentAction;
+        result.failedProcedure = run.CurrentProcedure;
+    }
+    result.cancelled = run.Cancelled;
+}
+
+// The settings a frame's run takes from the animation's run, with the overwrite question left to
+// the animation, and each of the frames converted at once given its share of the threads.
+RunState frameSettingsOf(const RunState& run, unsigned jobs) {
+    RunState settings = run;
+    settings.Cancelled = settings.Busy = settings.ExitRequested = false;
+    settings.OverwriteAnswer = true;
+    settings.DegenerateCount = settings.MissingNormalCount = 0;
+    settings.SourceFile.clear();
+    if (jobs > 1 && settings.ThreadsPerFile == 0)
+        settings.ThreadsPerFile = static_cast<uint16_t>(std::max(1u, threadsFor(0) / jobs));
+    return settings;
+}
+
+// The settings a frame's mesh include is written with: when they change, every include is out
+// of date. Kept as a comment line in the scene.
+std::string conversionStampOf(const RunState& run) {
+    std::string stamp = "Mesh includes: dialect " + std::to_string(run.MeshType);
+    stamp += run.RemoveDegenerates ? ", repeated corners removed" : ", repeated corners kept";
+    if (run.MeshType == kPovRay37 && run.SmoothingCrease >= 0)
+        stamp += ", smooth normals up to " + bareNumber(run.SmoothingCrease) + " degrees";
+    return stamp;
+}
+
+// Whether the scene written by an earlier run holds the comment line.
+bool sceneHolds(const std::string& scenePath, const std::string& comment) {
+    std::ifstream in(scenePath, std::ios::binary);
+    std::string head(4096, '\0');
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<std::size_t>(in.gcount()));
+    return head.find("\r\n// " + comment + "\r\n") != std::string::npos;
+}
+
+void makeFolder(Job& job, const std::string& folder) {
+    std::error_code error;
+    if (fs::is_directory(folder, error)) return;
+    if (!fs::create_directory(folder, error) && !fs::is_directory(folder)) {
+        job.run.CurrentProcedure = "in Animate";
+        fail("the folder " + folder + " could not be made: " +
+             (error ? error.message() : std::string("a file of that name is in the way")));
+    }
+}
+
+std::string namingTheFrame(const std::string& description, const std::string& source) {
+    if (description.find(source) != std::string::npos) return description;
+    return source + ": " + description;
+}
+
+// The textures of all the frames, each identifier once, defined as the first frame that names it
+// defines it.
+void addMaterials(std::vector<SceneMaterial>& all, std::unordered_set<std::string>& identifiers,
+                  std::vector<SceneMaterial>& frame) {
+    for (SceneMaterial& material : frame)
+        if (identifiers.insert(material.identifier).second) all.push_back(std::move(material));
+}
+
+class AnimationRun {
+public:
+    AnimationRun(Job& job, const Animation& animation, const AnimationOptions& options)
+        : job_(job), animation_(animation), options_(options), stamp_(conversionStampOf(job.run)) {
+        scene_.meshType = job.run.MeshType;
+        scene_.includePrefix = animation.framesFolderName() + "/" + animation.name() + "_";
+        scene_.digits = animation.digits();
+    }
+
+    void run() {
+        job_.run.CurrentAction = kAnimateAction;
+        job_.run.CurrentProcedure = "in Animate";
+        if (const std::string problem = problemWithName(animation_.name()); !problem.empty())
+            fail("the animation cannot be named \"" + animation_.name() + "\": " + problem);
+        makeFolder(job_, animation_.folder());
+        makeFolder(job_, animation_.framesFolder());
+        convertFrames();
+        if (job_.run.Cancelled) return;
+        writeSceneAndIni();
+    }
+
+private:
+    void convertFrames() {
+        const std::vector<Frame>& frames = animation_.frames();
+        const std::size_t count = frames.size();
+        const bool settingsKept = sceneHolds(animation_.scenePath(), stamp_);
+        std::vector<FrameRun> runs(count);
+        for (std::size_t i = 0; i < count; ++i)
+            runs[i].convert = options_.force || !settingsKept ||
+                              isOutOfDate(animation_.includePath(frames[i].number), {frames[i].source});
+        const unsigned jobs = static_cast<unsigned>(std::clamp<std::size_t>(options_.jobs, 1, count));
+        const RunState settings = frameSettingsOf(job_.run, jobs);
+        const auto total = static_cast<int32_t>(count);
+        int32_t done = 0;
+        std::atomic<bool> stop{false};
+        job_.run.AppTitle = "Converting the frames of " + animation_.name() + " - Marlquin";
+        job_.ui.progressFile(0, total);
+        ChunkWorkers workers(
+            count, jobs,
+            [&](std::size_t i, unsigned) {
+                runFrame(job_, settings, frames[i], animation_.includeBase(frames[i].number), options_.follow, stop, runs[i]);
+            },
+            [&] {
+                job_.ui.progressFile(done, total);
+                if (job_.run.Cancelled) stop = true;
+            });
+        std::unordered_set<std::string> told;
+        for (std::size_t i = 0; i < count; ++i) {
+            workers.waitFor(i);
+            FrameRun& frame = runs[i];
+            frame.messages->tell(job_.ui, frames[i].source, told);
+            if (!frame.failure.empty()) {
+                stop = true;
+                job_.run.CurrentAction = frame.failedAction;
+                job_.run.CurrentProcedure = frame.failedProcedure;
+                fail(namingTheFrame(frame.failure, frames[i].source));
+            }
+            if (!frame.cancelled && frame.convert) placeFiles(job_, frame.unit, animation_.includePath(frames[i].number));
+            if (frame.cancelled || job_.run.Cancelled) {
+                stop = true;
+                job_.run.Cancelled = true;
+                return;
+            }
+            add(frames[i].number, frame.summary);
+            frame.summary = {};  // all that is left of it is in the scene
+            frame.messages.reset();
+            job_.ui.progressFile(++done, total);
+        }
+    }
+
+    void add(int32_t number, FrameSummary& frame) {
+        scene_.view.box = firstAdded_ ? frame.box : unionOf(scene_.view.box, frame.box);
+        firstAdded_ = false;
+        outlines_.insert(outlines_.end(), frame.outline.begin(), frame.outline.end());
+        if (options_.follow) scene_.frameViews.push_back({number, {frame.box, frame.framing}});
+        addMaterials(scene_.materials, identifiers_, frame.materials);
+    }
+
+    void writeSceneAndIni() {
+        const std::string& name = animation_.name();
+        if (scene_.meshType == kPovRay37) scene_.view.framing = framePoints(outlines_, job_.run.View, job_.run.ThreadsPerFile);
+        const std::string first = std::to_string(animation_.firstNumber()), last = std::to_string(animation_.lastNumber());
+        scene_.comments = {name + ": frames " + first + " to " + last + ", each frame's mesh in " + scene_.includePrefix +
+                               animation_.numbered(animation_.firstNumber()) + ".inc and on.",
+                           "Render every frame with: povray " + name + ".ini", stamp_};
+        AnimationIni ini;
+        ini.comments = {"Renders the animation " + name + ".pov, frames " + first + " to " + last + ", into " +
+                            animation_.pictureName(animation_.firstNumber()) + " to " +
+                            animation_.pictureName(animation_.lastNumber()) + ".",
+                        "Run it in this folder: povray " + name + ".ini"};
+        ini.scene = name + ".pov";
+        ini.picturePrefix = name + "_";
+        ini.firstFrame = animation_.firstNumber();
+        ini.lastFrame = animation_.lastNumber();
+        ini.width = options_.width;
+        ini.height = options_.height;
+
+        platform::FileUnit unit;
+        job_.unit = &unit;
+        struct Detach {
+            Job& job;
+            ~Detach() { job.unit = nullptr; }
+        } detach{job_};
+        WriteAnimationScene(job_, animation_.scenePath(), scene_);
+        WriteAnimationIni(job_, animation_.iniPath(), ini);
+        job_.run.CurrentAction = kAnimateAction;
+        job_.run.CurrentProcedure = "in Animate";
+        placeFiles(job_, unit, animation_.inFolder(name) + ".*");
+    }
+
+    Job& job_;
+    const Animation& animation_;
+    const AnimationOptions& options_;
+    const std::string stamp_;
+    AnimationScene scene_;
+    bool firstAdded_ = true;
+    std::vector<PointRecord> outlines_;
+    std::unordered_set<std::string> identifiers_;
+};
+
+}  // namespace
+
+FrameOrder orderFrames(const std::vector<std::string>& sources) {
+    FrameOrder order;
+    for (const std::string& source : sources) {
+        const NumberedName named = numberedNameOf(source);
+        if (named.digits.empty()) {
+            order.problem = source + " has no frame number at the end of its name";
+            return order;
+        }
+        const int32_t number = frameNumberOf(named.digits);
+        if (number < 0) {
+            order.problem = "the frame number of " + source + " is larger than " + std::to_string(kMostFrameNumber);
+            return order;
+        }
+        order.frames.push_back({source, number});
+    }
+    if (order.frames.size() < 2) {
+        order.problem = "an animation needs two frames or more";
+        return order;
+    }
+    std::stable_sort(order.frames.begin(), order.frames.end(), [](const Frame& a, const Frame& b) { return a.number < b.number; });
+    for (std::size_t i = 1; i < order.frames.size(); ++i) {
+        const Frame &before = order.frames[i - 1], &after = order.frames[i];
+        if (after.number == before.number)
+            order.problem = before.source + " and " + after.source + " are both frame " + std::to_string(after.number);
+        else if (after.number != before.number + 1)
+            order.problem = missingFrames(before, after);
+        if (!order.problem.empty()) return order;
+    }
+    return order;
+}
+
+std::string sequenceNameOf(const std::vector<Frame>& frames) {
+    std::string common;
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        const std::string prefix = numberedNameOf(frames[i].source).prefix;
+        if (i == 0) {
+            common = prefix;
+            continue;
+        }
+        common.resize(static_cast<std::size_t>(std::mismatch(common.begin(), common.end(), prefix.begin(), prefix.end()).first -
+                                                common.begin()));
+    }
+    auto trim = [&] {
+        while (!common.empty() && (common.back() == '_' || common.back() == '-' || common.back() == '.' || common.back() == ' '))
+            common.pop_back();
+    };
+    trim();
+    for (char& c : common)
+        if (!isNameCharacter(c)) c = '_';
+    trim();
+    while (!common.empty() && !isNameStart(common.front())) common.erase(0, 1);
+    return common.empty() ? "animation" : common.substr(0, kLongestName);
+}
+
+std::string problemWithName(std::string_view name) {
+    if (name.empty()) return "the name is empty";
+    if (name.size() > kLongestName) return "the name is longer than " + std::to_string(kLongestName) + " characters";
+    for (char c : name)
+        if (!isNameCharacter(c))
+            return "only ASCII letters, digits and \"_-.+\" may stand in it, which POV-Ray, the shell and ffmpeg read as they are";
+    if (!isNameStart(name.front())) return "it begins with \"" + std::string(1, name.front()) + "\", which would hide the files or read as an option";
+    return {};
+}
+
+Animation::Animation(std::string folder, std::string name, std::vector<Frame> frames)
+    : folder_(std::move(folder)), name_(std::move(name)), frames_(std::move(frames)) {
+    digits_ = static_cast<int>(std::to_string(frames_.back().number).size());
+}
+
+std::string Animation::numbered(int32_t number) const {
+    std::string digits = std::to_string(number);
+    if (digits.size() < static_cast<std::size_t>(digits_)) digits.insert(0, static_cast<std::size_t>(digits_) - digits.size(), '0');
+    return digits;
+}
+
+std::string Animation::includeBase(int32_t number) const {
+    return framesFolder() + platform::kNativePaths.separator + name_ + "_" + numbered(number);
+}
+
+std::string Animation::inFolder(const std::string& name) const { return sourcePathIn(folder_, name); }
+
+void placeFiles(Job& job, platform::FileUnit& unit, const std::string& what) {
+    const std::function<void()> serve = servingEventsOf(job);
+    ChunkWorkers::runAside([&] { unit.dropUnchanged(); }, serve);
+    for (const std::string& name : unit.names()) {
+        CheckOverwrite(job, name);
+        if (job.run.Cancelled) return;
+    }
+    std::error_code error;
+    ChunkWorkers::runAside([&] { error = unit.commit(); }, serve);
+    if (error) fail(what + ": the written files could not be put in place: " + error.message());
+}
+
+bool isOutOfDate(const std::string& path, const std::vector<std::string>& madeFrom) {
+    std::error_code error;
+    const fs::file_time_type made = fs::last_write_time(path, error);
+    if (error) return true;
+    return std::any_of(madeFrom.begin(), madeFrom.end(), [&](const std::string& from) {
+        std::error_code missing;
+        const fs::file_time_type changed = fs::last_write_time(from, missing);
+        return !missing && changed > made;
+    });
+}
+
+RunOutcome Animate(Job& job, const Animation& animation, const AnimationOptions& options) {
+    return runAsAction(job, [&] { AnimationRun(job, animation, options).run(); });
+}
+
+}  // namespace marlquin

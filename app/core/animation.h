@@ -1,0 +1,103 @@
+#pragma once
+// An animation from a sequence of OBJ files, one a frame, as figure programs and 3D suites export
+// them (walk_1.obj ... walk_120.obj): the frames ordered by the number at the end of their names,
+// each converted into a mesh include of its own, one scene that declares the frames' materials
+// once, frames the camera once on all of them and includes the mesh of the frame being rendered,
+// and an INI from which POV-Ray renders every frame alone. A run again on the same frames and
+// settings converts only what is out of date, as make does.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/core/driver.h"
+#include "platform/files.h"
+
+namespace marlquin {
+
+inline constexpr std::string_view kAnimateAction = "Converting .OBJ sequence to POV animation";
+
+// The largest frame number, so that POV-Ray's frame_number holds every one.
+inline constexpr int32_t kMostFrameNumber = 999999999;
+
+struct Frame {
+    std::string source;
+    int32_t number = 0;  // the number at the end of the file's name
+};
+
+// The frames in the order of their numbers (walk_2 before walk_10), or, naming the files, what
+// keeps them from being one sequence: fewer than two, a name without a number at its end, two
+// with the same number, a number missing between two.
+struct FrameOrder {
+    std::vector<Frame> frames;
+    std::string problem;  // empty when the frames make a sequence
+};
+FrameOrder orderFrames(const std::vector<std::string>& sources);
+
+// The part of the file names before their numbers that all frames share, without trailing "_",
+// "-", "." or blanks ("walk"); "animation" when nothing is left of it.
+std::string sequenceNameOf(const std::vector<Frame>& frames);
+
+// Why the text cannot name an animation (its files and POV-Ray's strings hold the name), or empty.
+std::string problemWithName(std::string_view name);
+
+// The files of an animation, in its folder: NAME.pov, NAME.ini, a mesh include for each frame in
+// NAME_frames/, and the pictures POV-Ray renders, NAME_ and the frame number (with leading zeros
+// to the width of the last number, as POV-Ray writes it) and ".png".
+class Animation {
+public:
+    // frames: in order, as orderFrames gives them.
+    Animation(std::string folder, std::string name, std::vector<Frame> frames);
+
+    const std::string& folder() const { return folder_; }
+    const std::string& name() const { return name_; }
+    const std::vector<Frame>& frames() const { return frames_; }
+    int32_t firstNumber() const { return frames_.front().number; }
+    int32_t lastNumber() const { return frames_.back().number; }
+    int digits() const { return digits_; }
+    std::string numbered(int32_t number) const;  // "07"
+
+    std::string scenePath() const { return inFolder(name_ + ".pov"); }
+    std::string iniPath() const { return inFolder(name_ + ".ini"); }
+    std::string framesFolder() const { return inFolder(framesFolderName()); }
+    std::string framesFolderName() const { return name_ + "_frames"; }
+    // The output base of a frame's mesh include, to which the writers add ".inc".
+    std::string includeBase(int32_t number) const;
+    std::string includePath(int32_t number) const { return includeBase(number) + ".inc"; }
+    std::string pictureName(int32_t number) const { return name_ + "_" + numbered(number) + ".png"; }
+    std::string picturePath(int32_t number) const { return inFolder(pictureName(number)); }
+    std::string inFolder(const std::string& name) const;
+
+private:
+    std::string folder_;
+    std::string name_;
+    std::vector<Frame> frames_;
+    int digits_ = 1;
+};
+
+struct AnimationOptions {
+    unsigned jobs = 1;    // frames converted at once
+    bool follow = false;  // the camera frames each frame on its own, rather than all of them once
+    bool force = false;   // every frame is converted, also those whose include is up to date
+    int width = 640, height = 480;  // of the pictures the INI renders
+};
+
+// The folder of the animation, made when it is missing (its parent must be there), then the
+// frames converted (those whose source is newer than their include, or all when the conversion's
+// settings changed or force asks), each as a Convert writes its files, -j at once, with one
+// progress call per frame; then the scene and the INI. A file that would be written with the
+// content it has is left untouched, so no question comes up for it. A frame that fails ends the
+// run in the error report, which names it; the frames converted before it keep their includes,
+// and the scene and the INI are not written.
+RunOutcome Animate(Job& job, const Animation& animation, const AnimationOptions& options);
+
+// Puts the files of the unit in place, unless the user refuses to have one that exists
+// overwritten (Cancelled is then set); those that would not change are left untouched. what names
+// them in an error.
+void placeFiles(Job& job, platform::FileUnit& unit, const std::string& what);
+
+// True when the file at `path` is missing, or older than any of the files given (those missing
+// count as not newer).
+bool isOutOfDate(const std::string& path, const std::vector<std::string>& madeFrom);
+
+}  // namespace marlquin

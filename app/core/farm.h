@@ -1,0 +1,108 @@
+#pragma once
+// Rendering the frames of an animation (app/core/animation.h) through one small interface: on this
+// machine, as one Slurm array job, or as a list of POV-Ray commands for any other queue. A farm
+// never runs this program on its nodes: each task runs POV-Ray in the animation's folder, which
+// the nodes must share. Then the pictures can become a video through ffmpeg.
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/core/animation.h"
+
+namespace marlquin {
+
+// The frames whose picture is missing, or older than the frame's include, the scene or the INI;
+// with force all of them. In order.
+std::vector<int32_t> framesToRender(const Animation& animation, bool force);
+
+enum class FarmOutcome { Rendered, Submitted, Listed, Failed };
+
+struct FarmResult {
+    FarmOutcome outcome = FarmOutcome::Failed;
+    std::string message;  // when it failed: why, for the user
+    std::string jobId;    // of a job submitted
+};
+
+class RenderFarm {
+public:
+    virtual ~RenderFarm() = default;
+    // Renders the frames, or hands them on; tells how far it is with job.ui.progressFile (frames
+    // done, frames). No picture is left half-written.
+    virtual FarmResult render(Job& job, const Animation& animation, const std::vector<int32_t>& frames) = 0;
+};
+
+// POV-Ray on this machine: jobs frames at once, the threads shared among them.
+class LocalFarm final : public RenderFarm {
+public:
+    struct Settings {
+        unsigned jobs = 1;
+        unsigned threads = 0;  // all of them together; 0: one per hardware thread
+        int width = 640, height = 480;
+        std::chrono::milliseconds timeLimit{std::chrono::hours(1)};  // for each frame
+        std::string program = "povray";
+    };
+    explicit LocalFarm(Settings settings) : settings_(std::move(settings)) {}
+    FarmResult render(Job& job, const Animation& animation, const std::vector<int32_t>& frames) override;
+
+private:
+    Settings settings_;
+};
+
+// One Slurm array job: the script NAME.sbatch is written into the animation's folder (readable,
+// so that a user may change it and submit it by hand) and submitted with sbatch, each task
+// rendering a slice of the frames. With wait, it waits for the job, telling the frames on disk.
+class SlurmFarm final : public RenderFarm {
+public:
+    struct Settings {
+        unsigned framesPerTask = 0;  // 0: so that no more than kMostTasks tasks run
+        bool wait = false;
+        std::string sbatch = "sbatch";  // a bare name is looked for on PATH
+        std::chrono::milliseconds pollInterval{std::chrono::seconds(1)};
+        std::function<void(const std::string& jobId)> onSubmitted;  // may be empty
+    };
+    static constexpr unsigned kMostTasks = 100;
+
+    explicit SlurmFarm(Settings settings) : settings_(std::move(settings)) {}
+    FarmResult render(Job& job, const Animation& animation, const std::vector<int32_t>& frames) override;
+
+    static std::string scriptPath(const Animation& animation) { return animation.inFolder(animation.name() + ".sbatch"); }
+    // The folder of the tasks' logs and of the pictures they are making.
+    static std::string tasksFolder(const Animation& animation) { return animation.inFolder(animation.name() + "_slurm"); }
+
+private:
+    Settings settings_;
+};
+
+// One POV-Ray command per frame on a line of its own, for GNU parallel, xargs -P or any queue.
+class PrintedFarm final : public RenderFarm {
+public:
+    explicit PrintedFarm(std::FILE* out) : out_(out) {}
+    FarmResult render(Job& job, const Animation& animation, const std::vector<int32_t>& frames) override;
+
+private:
+    std::FILE* out_;
+};
+
+struct VideoRequest {
+    std::string output;  // .mp4 (H.264), .webm (VP9) or .gif, by the extension
+    int fps = 24;
+    std::string program = "ffmpeg";
+};
+
+enum class VideoOutcome { Made, NotInstalled, Failed };
+
+struct VideoResult {
+    VideoOutcome outcome = VideoOutcome::Failed;
+    std::string message;  // unless made: why, for the user
+};
+
+// Why ffmpeg cannot make a video of that name (its extension), or empty.
+std::string videoNameProblem(const std::string& output);
+
+// The pictures of every frame, in order, into the video, which takes its place only once complete.
+VideoResult assembleVideo(const Animation& animation, const VideoRequest& request);
+
+}  // namespace marlquin

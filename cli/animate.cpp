@@ -1,0 +1,133 @@
+#include "cli/animate.h"
+
+#include <cstdio>
+#include <memory>
+
+#include "app/core/farm.h"
+#include "platform/paths.h"
+#include "pov/conventions.h"
+
+namespace marlquin::cli {
+
+namespace {
+
+int badUsage(const std::string& text) {
+    std::fprintf(stderr, "error: %s\n", text.c_str());
+    return kBadUsage;
+}
+
+bool renders(const AnimateSettings& options) { return options.render || !options.farm.empty(); }
+
+// What in the options cannot go together, or empty.
+std::string problemWithOptions(const Settings& settings, const AnimateSettings& options) {
+    const int16_t t = settings.meshType;
+    if (t != 0 && t != 1 && t != 2 && t != kPovRay37) return "animate writes the mesh dialects 0, 1, 2 and 4 (-t)";
+    if (renders(options) && (t == 1 || t == 2))
+        return "the dialects 1 and 2 are for the unofficial uv-mapping POV-Rays, which POV-Ray 3.7 does not render: use -t 4 "
+               "to render";
+    if (!options.video.empty()) {
+        if (!options.render && !(options.farm == "slurm" && options.wait))
+            return "--video makes the video of the frames rendered: use it with --render, or --farm slurm --wait";
+        if (const std::string problem = videoNameProblem(options.video); !problem.empty()) return problem;
+    }
+    if (options.wait && options.farm != "slurm") return "--wait waits for a Slurm job: use it with --farm slurm";
+    if (options.framesPerTask != 0 && options.farm != "slurm") return "--frames-per-task is for --farm slurm";
+    return {};
+}
+
+void listConverted(const Animation& animation) {
+    std::printf("wrote: %s\nwrote: %s\n", animation.scenePath().c_str(), animation.iniPath().c_str());
+    std::printf("wrote: %s to %s (%zu frames)\n", animation.includePath(animation.firstNumber()).c_str(),
+                platform::FileNamePart(animation.includePath(animation.lastNumber())).c_str(), animation.frames().size());
+}
+
+std::unique_ptr<RenderFarm> farmFor(const Settings& settings, const AnimateSettings& options, const Animation& animation,
+                                    int width, int height, std::size_t frames) {
+    if (options.farm == "print") return std::make_unique<PrintedFarm>(stdout);
+    if (options.farm == "slurm") {
+        SlurmFarm::Settings slurm;
+        slurm.framesPerTask = options.framesPerTask;
+        slurm.wait = options.wait;
+        const std::string script = SlurmFarm::scriptPath(animation);
+        slurm.onSubmitted = [script, frames](const std::string& id) {
+            std::printf("submitted: Slurm job %s, %zu frames (the job script is %s)\n", id.c_str(), frames, script.c_str());
+            std::fflush(stdout);
+        };
+        return std::make_unique<SlurmFarm>(slurm);
+    }
+    LocalFarm::Settings local;
+    local.jobs = settings.jobs;
+    local.width = width;
+    local.height = height;
+    local.timeLimit = std::chrono::seconds(options.timeLimit);
+    return std::make_unique<LocalFarm>(local);
+}
+
+std::vector<std::string> picturesOf(const Animation& animation) {
+    std::vector<std::string> pictures;
+    for (const Frame& frame : animation.frames()) pictures.push_back(animation.picturePath(frame.number));
+    return pictures;
+}
+
+// Renders the frames that are out of date, then makes the video.
+int renderFrames(Session& session, const Settings& settings, const AnimateSettings& options, const Animation& animation,
+                 int width, int height) {
+    const std::vector<int32_t> frames = framesToRender(animation, options.force);
+    const bool remakeVideo = !options.video.empty() &&
+                             (!frames.empty() || options.force || isOutOfDate(options.video, picturesOf(animation)));
+    if (remakeVideo && !session.mayOverwrite(options.video)) return kCancelled;
+    Job& job = session.job();
+    if (frames.empty() && options.farm != "print")
+        std::printf("every frame of %s is rendered already\n", animation.scenePath().c_str());
+    FarmResult result;
+    {
+        const std::unique_ptr<RenderFarm> farm = farmFor(settings, options, animation, width, height, frames.size());
+        job.ui.busyChanged(BusyStep::Busy);  // the progress bar shows from now on, and goes at the end
+        result = farm->render(job, animation, frames);
+        job.ui.busyChanged(BusyStep::IdleControls);
+    }
+    if (result.outcome == FarmOutcome::Failed) {
+        if (result.message.empty()) return kCancelled;  // a file's overwrite was refused, as it said
+        std::fprintf(stderr, "error: %s\n", result.message.c_str());
+        return kErrorReport;
+    }
+    if (result.outcome != FarmOutcome::Rendered) return kDone;
+    if (!frames.empty())
+        std::printf("wrote: %s to %s (%zu of %zu frames rendered)\n", animation.picturePath(frames.front()).c_str(),
+                    animation.pictureName(frames.back()).c_str(), frames.size(), animation.frames().size());
+    if (!remakeVideo) return kDone;
+    const VideoResult video = assembleVideo(animation, {options.video, options.fps});
+    if (video.outcome != VideoOutcome::Made) {
+        std::fprintf(stderr, "error: %s\n", video.message.c_str());
+        return kErrorReport;
+    }
+    std::printf("wrote: %s\n", options.video.c_str());
+    return kDone;
+}
+
+}  // namespace
+
+int runAnimate(const Settings& settings, const AnimateSettings& options, const std::vector<std::string>& files) {
+    int width = 0, height = 0;
+    if (!parseSize(options.size, width, height)) return badUsage("--size takes WIDTHxHEIGHT, such as 640x480");
+    if (const std::string problem = problemWithOptions(settings, options); !problem.empty()) return badUsage(problem);
+    FrameOrder order = orderFrames(files);
+    if (!order.problem.empty())
+        return badUsage(order.problem + " (an animation is two or more OBJ files numbered in sequence at the end of their names, "
+                                        "such as walk_1.obj, walk_2.obj, ...)");
+    for (Frame& frame : order.frames) frame.source = sourcePaths({frame.source}).front();
+    const std::string name = options.name.empty() ? sequenceNameOf(order.frames) : options.name;
+    if (const std::string problem = problemWithName(name); !problem.empty())
+        return badUsage("--name " + name + ": " + problem);
+    const std::string folder = options.outDir.empty() ? platform::FolderPart(order.frames.front().source) : options.outDir;
+    const Animation animation(folder, name, std::move(order.frames));
+
+    Session session(settings);
+    const RunOutcome outcome = session.animate(animation, {settings.jobs, options.follow, options.force, width, height});
+    if (outcome != RunOutcome::Done) return exitStatusOf(outcome);
+    listConverted(animation);
+    if (!renders(options)) return kDone;
+    return renderFrames(session, settings, options, animation, width, height);
+}
+
+}  // namespace marlquin::cli

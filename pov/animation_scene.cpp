@@ -1,0 +1,95 @@
+#include "pov/animation_scene.h"
+
+#include <algorithm>
+
+#include "mesh/job.h"
+#include "pov/conventions.h"
+#include "pov/output.h"
+#include "pov/pieces.h"
+#include "pov/scene_parts.h"
+
+namespace marlquin {
+
+namespace {
+
+// A store that holds nothing but the box, for the parts of a scene that read only its bounds.
+MeshStore storeOfBounds(const Bounds& box) {
+    MeshStore s;
+    s.BoundsMinX = box.low.X, s.BoundsMinY = box.low.Y, s.BoundsMinZ = box.low.Z;
+    s.BoundsMaxX = box.high.X, s.BoundsMaxY = box.high.Y, s.BoundsMaxZ = box.high.Z;
+    return s;
+}
+
+void writeView(OutputFile& out, int16_t meshType, const SceneView& view) {
+    if (meshType == kPovRay37)
+        writeFramedView(out, view.framing);
+    else
+        writeBoxView(out, storeOfBounds(view.box));
+}
+
+// With a view for each frame, the one of the frame being rendered.
+void writeViews(OutputFile& out, const AnimationScene& scene) {
+    if (scene.frameViews.empty()) {
+        writeView(out, scene.meshType, scene.view);
+        return;
+    }
+    out.line("#switch (frame_number)");
+    for (const auto& [number, view] : scene.frameViews) {
+        out.line("#case (", Bare{number}, ")");
+        writeView(out, scene.meshType, view);
+        out.line("#break");
+    }
+    out.line("#end");
+}
+
+}  // namespace
+
+Bounds boundsOf(const MeshStore& s) {
+    return {{s.BoundsMinX, s.BoundsMinY, s.BoundsMinZ}, {s.BoundsMaxX, s.BoundsMaxY, s.BoundsMaxZ}};
+}
+
+Bounds unionOf(const Bounds& a, const Bounds& b) {
+    return {{std::min(a.low.X, b.low.X), std::min(a.low.Y, b.low.Y), std::min(a.low.Z, b.low.Z)},
+            {std::max(a.high.X, b.high.X), std::max(a.high.Y, b.high.Y), std::max(a.high.Z, b.high.Z)}};
+}
+
+void WriteAnimationScene(Job& job, const std::string& path, const AnimationScene& scene) {
+    job.run.CurrentProcedure = "in WriteAnimationScene";
+    job.run.CurrentAction = "Writing to POV animation scene file";
+    OutputFile out(job, path);
+    writeDialectLines(out, scene.meshType);
+    for (const std::string& comment : scene.comments) out.line("// ", comment);
+    writeBoundsDeclarations(out, storeOfBounds(scene.view.box));
+    writeViews(out, scene);
+    writeBaseTextureFor(out, scene.meshType);
+    for (const SceneMaterial& m : scene.materials)
+        writeMaterialTexture(out, ImagePaths(m.objPath, path), m.identifier, m.definition ? &*m.definition : nullptr);
+    std::string include = "concat(\"" + scene.includePrefix + "\", str(frame_number, -" + std::to_string(scene.digits) +
+                          ", 0), \".inc\")";
+    writeUnion(out, include);
+    out.close();
+}
+
+void WriteAnimationIni(Job& job, const std::string& path, const AnimationIni& ini) {
+    job.run.CurrentProcedure = "in WriteAnimationIni";
+    job.run.CurrentAction = "Writing to POV-Ray INI file";
+    OutputFile out(job, path);
+    for (const std::string& comment : ini.comments) out.line("; ", comment);
+    out.line("Input_File_Name=\"", ini.scene, "\"");
+    out.line("Output_File_Name=\"", ini.picturePrefix, "\"");
+    out.line("Output_File_Type=N");
+    out.line("Initial_Frame=", Bare{ini.firstFrame});
+    out.line("Final_Frame=", Bare{ini.lastFrame});
+    out.line("Width=", Bare{ini.width});
+    out.line("Height=", Bare{ini.height});
+    // The antialiasing of a render preview (app/core/render.h).
+    out.line("Antialias=on");
+    out.line("Antialias_Threshold=0.1");
+    out.line("Sampling_Method=2");
+    out.line("Antialias_Depth=3");
+    out.line("Jitter=off");
+    out.line("Display=off");
+    out.close();
+}
+
+}  // namespace marlquin

@@ -1,0 +1,110 @@
+#!/usr/bin/env bash
+# A Slurm cluster of one node on this machine, for trying --farm slurm and for its test: munged,
+# slurmctld and slurmd run as root from a folder of their own, with a minimal slurm.conf and no
+# systemd.
+#
+#   tools/slurm-node.sh start DIR   makes DIR (empty or missing), starts the daemons, waits for the
+#                                   node and prints the line to source: export SLURM_CONF=DIR/slurm.conf
+#   tools/slurm-node.sh stop DIR    stops the daemons started in DIR
+#
+# start exits 77 with a message when this machine cannot run such a cluster (not root, Slurm or
+# munge not installed, or the daemons do not come up).
+set -euo pipefail
+
+usage() { echo "usage: tools/slurm-node.sh start|stop DIR" >&2; exit 2; }
+[ $# -eq 2 ] || usage
+command=$1
+dir=$2
+
+stop() {
+  local name pid
+  for name in slurmd slurmctld munged; do
+    [ -f "$dir/$name.pid" ] || continue
+    pid=$(cat "$dir/$name.pid")
+    kill "$pid" 2>/dev/null || continue
+    for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    kill -9 "$pid" 2>/dev/null || true
+  done
+  rm -f "$dir"/*.pid
+}
+
+# Stops whatever was started, and says why no cluster can run here.
+cannot() {
+  echo "slurm-node: $*" >&2
+  stop
+  exit 77
+}
+
+# A TCP port that nothing listens on now.
+free_port() {
+  python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
+}
+
+start() {
+  [ "$(id -u)" -eq 0 ] || cannot "the daemons run as root, and this is user $(id -un)"
+  local program
+  for program in munged slurmctld slurmd sbatch sinfo; do
+    command -v "$program" >/dev/null || cannot "$program is not installed (Debian: apt install slurm-wlm munge)"
+  done
+  mkdir -p "$dir"
+  dir=$(cd "$dir" && pwd)
+  chmod 0700 "$dir"
+  mkdir -p "$dir/munge" "$dir/state" "$dir/spool"
+  chmod 0700 "$dir/munge"
+  dd if=/dev/urandom of="$dir/munge/munge.key" bs=1024 count=1 status=none
+  chmod 0400 "$dir/munge/munge.key"
+  munged --force --socket="$dir/munge/socket" --key-file="$dir/munge/munge.key" --log-file="$dir/munged.log" \
+    --pid-file="$dir/munged.pid" --seed-file="$dir/munge/seed" || cannot "munged did not start: $(tail -n 3 "$dir/munged.log" 2>/dev/null)"
+
+  local host cpus memory
+  host=$(hostname -s)
+  cpus=$(nproc)
+  memory=$(awk '/MemTotal/ { print int($2 / 1024 * 0.8) }' /proc/meminfo)
+  cat > "$dir/slurm.conf" <<CONF
+ClusterName=marlquin
+SlurmctldHost=$host
+SlurmctldPort=$(free_port)
+SlurmdPort=$(free_port)
+SlurmUser=root
+SlurmdUser=root
+AuthType=auth/munge
+AuthInfo=socket=$dir/munge/socket
+CredType=cred/munge
+StateSaveLocation=$dir/state
+SlurmdSpoolDir=$dir/spool
+SlurmctldPidFile=$dir/slurmctld.pid
+SlurmdPidFile=$dir/slurmd.pid
+SlurmctldLogFile=$dir/slurmctld.log
+SlurmdLogFile=$dir/slurmd.log
+ProctrackType=proctrack/linuxproc
+TaskPlugin=task/none
+JobAcctGatherType=jobacct_gather/none
+AccountingStorageType=accounting_storage/none
+JobCompType=jobcomp/none
+SchedulerType=sched/backfill
+SelectType=select/cons_tres
+SelectTypeParameters=CR_CPU
+MpiDefault=none
+ReturnToService=2
+SlurmdTimeout=60
+NodeName=$host CPUs=$cpus RealMemory=$memory State=UNKNOWN
+PartitionName=main Nodes=ALL Default=YES MaxTime=INFINITE State=UP
+CONF
+  export SLURM_CONF=$dir/slurm.conf
+  slurmctld -f "$dir/slurm.conf" || cannot "slurmctld did not start: $(tail -n 3 "$dir/slurmctld.log" 2>/dev/null)"
+  slurmd -f "$dir/slurm.conf" || cannot "slurmd did not start: $(tail -n 3 "$dir/slurmd.log" 2>/dev/null)"
+  local state=""
+  for _ in $(seq 100); do
+    state=$(sinfo -h -N -o %T 2>/dev/null | head -n 1 || true)
+    [ "$state" = idle ] && break
+    sleep 0.2
+  done
+  [ "$state" = idle ] || cannot "the node did not come up (its state: ${state:-none}): $(tail -n 3 "$dir/slurmd.log" 2>/dev/null)"
+  echo "export SLURM_CONF=$dir/slurm.conf"
+}
+
+case $command in
+  start) start ;;
+  stop) stop ;;
+  *) usage ;;
+esac
