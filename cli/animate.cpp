@@ -35,10 +35,12 @@ std::string problemWithOptions(const Settings& settings, const AnimateSettings& 
     return {};
 }
 
-void listConverted(const Animation& animation) {
-    std::printf("wrote: %s\nwrote: %s\n", animation.scenePath().c_str(), animation.iniPath().c_str());
-    std::printf("wrote: %s to %s (%zu frames)\n", animation.includePath(animation.firstNumber()).c_str(),
-                platform::FileNamePart(animation.includePath(animation.lastNumber())).c_str(), animation.frames().size());
+// On standard output, unless that is for the commands of --farm print.
+void listConverted(const Animation& animation, std::FILE* out) {
+    std::fprintf(out, "wrote: %s\nwrote: %s\n", animation.scenePath().c_str(), animation.iniPath().c_str());
+    std::fprintf(out, "wrote: %s to %s (%zu frames)\n", animation.includePath(animation.firstNumber()).c_str(),
+                 platform::FileNamePart(animation.includePath(animation.lastNumber())).c_str(), animation.frames().size());
+    std::fflush(out);
 }
 
 std::unique_ptr<RenderFarm> farmFor(const Settings& settings, const AnimateSettings& options, const Animation& animation,
@@ -113,8 +115,7 @@ int runAnimate(const Settings& settings, const AnimateSettings& options, const s
     if (const std::string problem = problemWithOptions(settings, options); !problem.empty()) return badUsage(problem);
     FrameOrder order = orderFrames(files);
     if (!order.problem.empty())
-        return badUsage(order.problem + " (an animation is two or more OBJ files numbered in sequence at the end of their names, "
-                                        "such as walk_1.obj, walk_2.obj, ...)");
+        return badUsage(order.problem + ". " + std::string(kWhatASequenceNeeds));
     for (Frame& frame : order.frames) frame.source = sourcePaths({frame.source}).front();
     const std::string name = options.name.empty() ? sequenceNameOf(order.frames) : options.name;
     if (const std::string problem = problemWithName(name); !problem.empty())
@@ -125,7 +126,7 @@ int runAnimate(const Settings& settings, const AnimateSettings& options, const s
     Session session(settings);
     const RunOutcome outcome = session.animate(animation, {settings.jobs, options.follow, options.force, width, height});
     if (outcome != RunOutcome::Done) return exitStatusOf(outcome);
-    listConverted(animation);
+    listConverted(animation, options.farm == "print" ? stderr : stdout);
     if (!renders(options)) return kDone;
     return renderFrames(session, settings, options, animation, width, height);
 }

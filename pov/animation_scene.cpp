@@ -56,7 +56,7 @@ Bounds unionOf(const Bounds& a, const Bounds& b) {
 void WriteAnimationScene(Job& job, const std::string& path, const AnimationScene& scene) {
     job.run.CurrentProcedure = "in WriteAnimationScene";
     job.run.CurrentAction = "Writing to POV animation scene file";
-    OutputFile out(job, path);
+    OutputFile out(job, path, "in WriteAnimationScene");
     writeDialectLines(out, scene.meshType);
     for (const std::string& comment : scene.comments) out.line("// ", comment);
     writeBoundsDeclarations(out, storeOfBounds(scene.view.box));
@@ -73,7 +73,7 @@ void WriteAnimationScene(Job& job, const std::string& path, const AnimationScene
 void WriteAnimationIni(Job& job, const std::string& path, const AnimationIni& ini) {
     job.run.CurrentProcedure = "in WriteAnimationIni";
     job.run.CurrentAction = "Writing to POV-Ray INI file";
-    OutputFile out(job, path);
+    OutputFile out(job, path, "in WriteAnimationIni");
     for (const std::string& comment : ini.comments) out.line("; ", comment);
     out.line("Input_File_Name=\"", ini.scene, "\"");
     out.line("Output_File_Name=\"", ini.picturePrefix, "\"");

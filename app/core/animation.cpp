@@ -282,6 +282,9 @@ public:
         job_.run.CurrentProcedure = "in Animate";
         if (const std::string problem = problemWithName(animation_.name()); !problem.empty())
             fail("the animation cannot be named \"" + animation_.name() + "\": " + problem);
+        if (convertWriterFor(job_.run.MeshType) == nullptr)
+            fail("the mesh dialect " + std::to_string(job_.run.MeshType) +
+                 " writes no mesh include, which every frame of an animation needs; choose another");
         makeFolder(job_, animation_.folder());
         makeFolder(job_, animation_.framesFolder());
         convertFrames();

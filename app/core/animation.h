@@ -17,6 +17,11 @@ namespace marlquin {
 
 inline constexpr std::string_view kAnimateAction = "Converting .OBJ sequence to POV animation";
 
+// What the user is told with a FrameOrder's problem.
+inline constexpr std::string_view kWhatASequenceNeeds =
+    "A sequence needs two or more OBJ files whose names end in the numbers of its frames, one after another, such as "
+    "walk_1.obj, walk_2.obj, walk_3.obj.";
+
 // The largest frame number, so that POV-Ray's frame_number holds every one.
 inline constexpr int32_t kMostFrameNumber = 999999999;
 

@@ -14,6 +14,7 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QTimer>
+#include <cctype>
 
 #include "about/splash.h"
 #include "app/options/options_dialog.h"
@@ -27,6 +28,7 @@
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "pov/conventions.h"
+#include "run/chunk_workers.h"
 
 namespace marlquin::window {
 
@@ -255,7 +257,7 @@ void frmMarlquinmain::buildMenus() {
     separator(mnuFile, "mnuFileSeperator1");
     mnuFileConvert2uvPOVmesh = entry(mnuFile, "mnuFileConvert2uvPOVmesh", "&Convert OBJ to uvPOV mesh", true);
     mnuFileAnimationMarlquin =
-        entry(mnuFile, "mnuFileAnimationMarlquin", "&Anmiation Convert OBJ to uvPOV mesh", false);
+        entry(mnuFile, "mnuFileAnimationMarlquin", "&Anmiation Convert OBJ to uvPOV mesh", true);
     separator(mnuFile, "mnuFileSeperator10");
     mnuFileExit = entry(mnuFile, "mnuFileExit", "E&xit", true);
 
@@ -278,6 +280,7 @@ void frmMarlquinmain::buildMenus() {
     connect(mnuFileImportOBJ, &QAction::triggered, this, [this] { runAction(kImportAction); });
     connect(mnuFileExportPOV, &QAction::triggered, this, [this] { runAction(kExportAction); });
     connect(mnuFileConvert2uvPOVmesh, &QAction::triggered, this, [this] { runAction(kConvertAction); });
+    connect(mnuFileAnimationMarlquin, &QAction::triggered, this, [this] { mnuFileAnimationMarlquin_Click(); });
     connect(mnuToolsExportObeseFacesToPov, &QAction::triggered, this, [this] { runAction(kObeseAction); });
     connect(mnuFileExit, &QAction::triggered, this, [this] { mnuFileExit_Click(); });
     connect(mnuToolsRenderPreview, &QAction::triggered, this, [this] { startRenderPreview(); });
@@ -459,6 +462,29 @@ std::vector<Entry> frmMarlquinmain::selectedEntries() const {
     return entries;
 }
 
+// The selected files as the frames of one animation, in the options' dialect, beside them.
+void frmMarlquinmain::mnuFileAnimationMarlquin_Click() {
+    if (run_.Busy) return;
+    if (previewing_) {
+        beep();
+        return;
+    }
+    std::vector<std::string> names;
+    for (const Entry& entry : selectedEntries()) names.push_back(platform::FileNamePart(entry.SourcePath));
+    FrameOrder order = orderFrames(names);
+    if (!order.problem.empty()) {
+        order.problem[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(order.problem[0])));
+        message(order.problem + ".\n\n" + std::string(kWhatASequenceNeeds), Buttons::OK, Icon::Exclamation, kProgramTitle);
+        return;
+    }
+    const std::string folder = Dir1->path().toStdString();
+    for (Frame& frame : order.frames) frame.source = sourcePathIn(folder, frame.source);
+    std::string name = sequenceNameOf(order.frames);
+    const Animation animation(folder, std::move(name), std::move(order.frames));
+    Animate(job_, animation, {.jobs = std::max(1u, threadsFor(0) / 2)});
+    if (run_.ExitRequested) unload();
+}
+
 void frmMarlquinmain::Execute_Procedure() {
     const std::vector<Entry> entries = selectedEntries();
     const bool overEach = run_.CurrentAction != kObeseAction && entries.size() > 1;
@@ -520,6 +546,7 @@ void frmMarlquinmain::busyChanged(BusyStep step) {
             File1->hide();
             cmdConvertOBJtoUVPOVmesh->setEnabled(false);
             mnuFileConvert2uvPOVmesh->setEnabled(false);
+            mnuFileAnimationMarlquin->setEnabled(false);
             cmdCancel->setEnabled(true);
             cmdCancel->show();
             cmdConvertOBJtoUVPOVmesh->hide();
@@ -537,6 +564,7 @@ void frmMarlquinmain::busyChanged(BusyStep step) {
         case BusyStep::IdleControls:
             cmdConvertOBJtoUVPOVmesh->setEnabled(true);
             mnuFileConvert2uvPOVmesh->setEnabled(true);
+            mnuFileAnimationMarlquin->setEnabled(true);
             cmdCancel->setEnabled(false);
             cmdCancel->hide();
             cmdConvertOBJtoUVPOVmesh->show();

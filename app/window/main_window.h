@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/animation.h"
 #include "app/core/driver.h"
 #include "app/window/caption_pacer.h"
 #include "app/window/main_layout.h"
@@ -145,6 +146,7 @@ private:
     controls::ScreenMetrics screenMetrics() const;
     void unload();
     void runAction(std::string_view action);
+    void mnuFileAnimationMarlquin_Click();
     std::vector<Entry> selectedEntries() const;
     std::optional<std::string> refusalOf(std::string_view action) const;
     void runOverEach(const std::vector<Entry>& entries);
