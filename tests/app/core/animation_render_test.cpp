@@ -1,0 +1,136 @@
+// An animation rendered by POV-Ray 3.7: `povray NAME.ini` alone renders every frame, in order,
+// with the camera holding still, and the frames rendered on this machine by -j are the same.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <optional>
+
+#include "app/core/animation.h"
+#include "app/core/farm.h"
+#include "platform/process.h"
+#include "tests/support/picture.h"
+#include "tests/support/recording_ui.h"
+#include "tests/support/sequences.h"
+#include "tests/support/temp_folder.h"
+
+namespace marlquin {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::JobFixture;
+using testing::Picture;
+using testing::Rgb;
+using testing::TempFolder;
+
+constexpr int kWidth = 96, kHeight = 72, kFrames = 12;
+
+bool isRed(const Rgb& p) { return p.red > 120 && p.green < 60 && p.blue < 60; }
+bool isBlue(const Rgb& p) { return p.blue > 120 && p.red < 80 && p.green < 120; }
+bool isGreen(const Rgb& p) { return p.green > 120 && p.red < 80 && p.blue < 100; }
+
+struct Found {
+    int count = 0;
+    double x = 0;  // the mean column
+    int top = kHeight, bottom = -1, left = kWidth, right = -1;
+};
+
+template <class Test>
+Found find(const Picture& picture, Test test) {
+    Found found;
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x)
+            if (test(picture.at(x, y))) {
+                ++found.count;
+                found.x += x;
+                found.top = std::min(found.top, y), found.bottom = std::max(found.bottom, y);
+                found.left = std::min(found.left, x), found.right = std::max(found.right, x);
+            }
+    if (found.count > 0) found.x /= found.count;
+    return found;
+}
+
+class AnimationRender : public ::testing::Test, public JobFixture {
+protected:
+    void SetUp() override {
+        if (platform::findProgram("povray").empty()) GTEST_SKIP() << "POV-Ray is not installed";
+        run.MeshType = 4;
+        std::vector<std::string> paths;
+        for (const std::string& name : testing::writeMovingCube(folder, {.frames = kFrames})) paths.push_back(folder.file(name));
+        FrameOrder order = orderFrames(paths);
+        animation.emplace(folder.path(), "walk", std::move(order.frames));
+        ASSERT_EQ(Animate(job, *animation, {.jobs = 4, .width = kWidth, .height = kHeight}), RunOutcome::Done);
+    }
+    std::vector<Picture> pictures() const {
+        std::vector<Picture> all;
+        for (int k = 1; k <= kFrames; ++k) all.push_back(testing::decodePng(folder.read(animation->pictureName(k))));
+        return all;
+    }
+
+    TempFolder folder;
+    std::optional<Animation> animation;
+};
+
+TEST_F(AnimationRender, PovRayRendersEveryFrameFromTheIniAlone) {
+    std::string log;
+    const platform::ProcessRun povray = platform::runProcess(
+        {platform::findProgram("povray"), {"walk.ini"}, folder.path(), std::chrono::minutes(3), [&](std::string_view line) {
+             log.append(line).append("\n");
+         }});
+    ASSERT_TRUE(WIFEXITED(povray.status) && WEXITSTATUS(povray.status) == 0) << log.substr(log.size() > 3000 ? log.size() - 3000 : 0);
+    const std::vector<Picture> all = pictures();
+    const Picture& first = all.front();
+    ASSERT_EQ(first.width, kWidth) << "walk_01.png is missing or no PNG";
+    const Found marker = find(first, isRed);
+    ASSERT_GT(marker.count, 20) << "the marker is not in the picture";
+    double previous = -1;
+    for (int k = 1; k <= kFrames; ++k) {
+        SCOPED_TRACE("frame " + std::to_string(k));
+        const Picture& picture = all[static_cast<std::size_t>(k - 1)];
+        ASSERT_EQ(picture.width, kWidth);
+        // The camera holds still: the marker's pixels, and a margin about them, are the same.
+        for (int y = std::max(0, marker.top - 2); y <= std::min(kHeight - 1, marker.bottom + 2); ++y)
+            for (int x = std::max(0, marker.left - 2); x <= std::min(kWidth - 1, marker.right + 2); ++x)
+                ASSERT_EQ(picture.at(x, y), first.at(x, y)) << "at " << x << "," << y;
+        // Each picture shows its own frame: the moving cube further right than in the one
+        // before, in its own frame's material (green in frame 5 alone), and whole.
+        const Found blue = find(picture, isBlue), green = find(picture, isGreen);
+        const Found& cube = k == 5 ? green : blue;
+        EXPECT_EQ((k == 5 ? blue : green).count, 0);
+        ASSERT_GT(cube.count, 10);
+        EXPECT_GT(cube.x, previous);
+        EXPECT_GT(cube.left, 0);
+        EXPECT_LT(cube.right, kWidth - 1);
+        EXPECT_LT(cube.bottom, marker.top) << "the moving cube passes above the marker";
+        previous = cube.x;
+    }
+    EXPECT_TRUE(framesToRender(*animation, false).empty());
+
+    // This machine's farm, three frames at once, renders what POV-Ray renders from the INI.
+    for (int k = 1; k <= kFrames; ++k) fs::remove(animation->picturePath(k));
+    ASSERT_EQ(framesToRender(*animation, false).size(), std::size_t{kFrames});
+    LocalFarm farm({.jobs = 3, .width = kWidth, .height = kHeight});
+    const FarmResult result = farm.render(job, *animation, framesToRender(*animation, false));
+    ASSERT_EQ(result.outcome, FarmOutcome::Rendered) << result.message;
+    const std::vector<Picture> again = pictures();
+    for (int k = 1; k <= kFrames; ++k)
+        EXPECT_TRUE(again[static_cast<std::size_t>(k - 1)].pixels == all[static_cast<std::size_t>(k - 1)].pixels) << "frame " << k;
+    EXPECT_EQ(ui.progress.back(), (std::pair<int32_t, int32_t>{kFrames * 1000, kFrames * 1000}));
+    EXPECT_TRUE(framesToRender(*animation, false).empty());
+    EXPECT_EQ(framesToRender(*animation, true).size(), std::size_t{kFrames});
+}
+
+// A frame whose include POV-Ray cannot parse ends the rendering with POV-Ray's own error for it.
+TEST_F(AnimationRender, AFrameThatFailsSaysWhichAndWhy) {
+    folder.write("walk_frames/walk_07.inc", "mesh2 { broken");
+    LocalFarm farm({.jobs = 2, .width = kWidth, .height = kHeight});
+    const FarmResult result = farm.render(job, *animation, framesToRender(*animation, false));
+    ASSERT_EQ(result.outcome, FarmOutcome::Failed);
+    EXPECT_THAT(result.message, ::testing::HasSubstr("frame 7 of"));
+    EXPECT_FALSE(folder.exists("walk_07.png"));
+}
+
+}  // namespace
+}  // namespace marlquin

@@ -1,0 +1,197 @@
+// marlquin-cli animate as a user runs it: its refusals, the job list it prints for other queues,
+// a render and its video run again, what it says without ffmpeg or sbatch, and an interrupted
+// render.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "tests/cli/cli_process.h"
+#include "tests/support/sequences.h"
+
+namespace marlquin::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+std::string frameArguments(const std::vector<std::string>& names) {
+    std::string arguments;
+    for (const std::string& name : names) arguments += " " + name;
+    return arguments;
+}
+
+// A folder holding these programs of the system, and nothing else, for a PATH without the others.
+std::string binWith(const TempFolder& folder, const std::vector<std::string>& programs) {
+    fs::create_directories(folder.file("bin"));
+    for (const std::string& program : programs)
+        for (const char* place : {"/usr/bin/", "/bin/"})
+            if (fs::exists(place + program)) {
+                fs::create_symlink(place + program, folder.file("bin/" + program));
+                break;
+            }
+    return folder.file("bin");
+}
+
+TEST(CliAnimate, RefusesWhatMakesNoAnimationWithTwo) {
+    TempFolder folder;
+    const std::string frames = frameArguments(writeMovingCube(folder, {.frames = 3}));
+    const std::pair<std::string, std::string> cases[] = {
+        {"walk_1.obj", "error: an animation needs two frames or more. A sequence needs two or more OBJ files"},
+        {"walk_1.obj walk_3.obj", "error: frame 2 is missing between walk_1.obj and walk_3.obj."},
+        {"walk_1.obj scene.mtl", "error: scene.mtl has no frame number at the end of its name."},
+        {"-t 3" + frames, "error: animate writes the mesh dialects 0, 1, 2 and 4 (-t)"},
+        {"-t 1 --render" + frames, "error: the dialects 1 and 2 are for the unofficial uv-mapping POV-Rays"},
+        {"--video walk.mp4" + frames, "error: --video makes the video of the frames rendered"},
+        {"--farm slurm --video walk.mp4" + frames, "error: --video makes the video of the frames rendered"},
+        {"--render --video walk.avi" + frames, "error: walk.avi: ffmpeg makes .mp4, .webm and .gif videos here"},
+        {"--wait" + frames, "error: --wait waits for a Slurm job"},
+        {"--frames-per-task 2 --farm print" + frames, "error: --frames-per-task is for --farm slurm"},
+        {"--name 'my walk'" + frames, "error: --name my walk: only ASCII letters, digits and \"_-.+\""},
+        {"--size 0x10" + frames, "error: --size takes WIDTHxHEIGHT"},
+        {"--farm cloud" + frames, "--farm"},
+    };
+    for (const auto& [arguments, message] : cases) {
+        const CliResult result = runCli(folder, "animate " + arguments);
+        EXPECT_EQ(result.status, 2) << arguments;
+        EXPECT_THAT(result.err, HasSubstr(message)) << arguments;
+    }
+    EXPECT_FALSE(folder.exists("walk.pov"));
+    EXPECT_FALSE(folder.exists("walk_frames"));
+}
+
+// One command a line on standard output, which a shell runs as it stands, in any order.
+TEST(CliAnimate, PrintsOnePovRayCommandPerFrameForAnyQueue) {
+    TempFolder folder;
+    const std::string frames = frameArguments(writeMovingCube(folder, {.frames = 3}));
+    const CliResult result = runCli(folder, "animate --farm print --size 48x36 -o 'out dir'" + frames);
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_THAT(result.err, HasSubstr("wrote: out dir/walk.pov"));
+    std::istringstream lines(result.out);
+    std::vector<std::string> commands;
+    for (std::string line; std::getline(lines, line);) commands.push_back(line);
+    const std::string cd = "cd '" + folder.file("out dir") + "' && ";
+    ASSERT_EQ(commands, (std::vector<std::string>{cd + "povray walk.ini +SF1 +EF1", cd + "povray walk.ini +SF2 +EF2",
+                                                  cd + "povray walk.ini +SF3 +EF3"}));
+    for (auto command = commands.rbegin(); command != commands.rend(); ++command)
+        ASSERT_EQ(std::system((*command + " >/dev/null 2>&1").c_str()), 0) << *command;
+    for (const char* picture : {"out dir/walk_1.png", "out dir/walk_2.png", "out dir/walk_3.png"})
+        EXPECT_THAT(folder.read(picture), StartsWith("\x89PNG")) << picture;
+    const CliResult again = runCli(folder, "animate --farm print --size 48x36 -o 'out dir'" + frames);
+    EXPECT_EQ(again.out, "") << "every frame is rendered already";
+}
+
+TEST(CliAnimate, RendersAndMakesAVideoThenRunsAgainWithNothingToDo) {
+    TempFolder folder;
+    if (std::system("command -v ffmpeg >/dev/null") != 0) GTEST_SKIP() << "ffmpeg is not installed (tools/install-deps.sh installs it)";
+    const std::string frames = frameArguments(writeMovingCube(folder, {.frames = 4}));
+    const std::string command = "animate --render -j 2 --size 48x36 --video walk.gif" + frames;
+    const CliResult result = runCli(folder, command);
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_THAT(result.out, HasSubstr("wrote: ./walk_1.png to walk_4.png (4 of 4 frames rendered)\nwrote: walk.gif\n"));
+    ASSERT_THAT(folder.read("walk.gif"), StartsWith("GIF89a"));
+    const auto made = fs::last_write_time(folder.file("walk.gif"));
+    const auto picture = fs::last_write_time(folder.file("walk_2.png"));
+
+    const CliResult again = runCli(folder, command);
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_THAT(again.out, HasSubstr("every frame of ./walk.pov is rendered already"));
+    EXPECT_EQ(fs::last_write_time(folder.file("walk.gif")), made);
+    EXPECT_EQ(fs::last_write_time(folder.file("walk_2.png")), picture);
+
+    // A frame changed: only it is converted and rendered again, and the video made again. Its
+    // include exists, and changes: without -y and a terminal to ask on, it stays.
+    folder.write("walk_3.obj", folder.read("walk_3.obj") + "v 0.1 0.1 0.1\nf 1 2 17\n");
+    const CliResult changed = runCli(folder, command);
+    EXPECT_EQ(changed.status, 3);
+    EXPECT_THAT(changed.err, HasSubstr("walk_frames/walk_3.inc exists; use -y to overwrite it"));
+    const CliResult accepted = runCli(folder, command + " -y");
+    ASSERT_EQ(accepted.status, 0) << accepted.err;
+    EXPECT_THAT(accepted.out, HasSubstr("wrote: ./walk_3.png to walk_3.png (1 of 4 frames rendered)"));
+    EXPECT_EQ(fs::last_write_time(folder.file("walk_2.png")), picture);
+    EXPECT_NE(fs::last_write_time(folder.file("walk.gif")), made);
+}
+
+TEST(CliAnimate, SaysHowToInstallWhatIsMissing) {
+    TempFolder folder;
+    const std::string frames = frameArguments(writeMovingCube(folder, {.frames = 2}));
+    const std::string path = "PATH=" + binWith(folder, {"povray", "sh"});
+    const CliResult video = runCli(folder, "animate --render --size 32x24 --video walk.mp4" + frames, path);
+    EXPECT_EQ(video.status, 1);
+    EXPECT_THAT(video.err, HasSubstr("ffmpeg is not installed, so no video was made; the frames stay in ."));
+    EXPECT_THAT(video.err, HasSubstr("sudo apt install ffmpeg"));
+    EXPECT_TRUE(folder.exists("walk_1.png") && folder.exists("walk_2.png"));
+    EXPECT_FALSE(folder.exists("walk.mp4"));
+
+    const CliResult slurm = runCli(folder, "animate --farm slurm --force --size 32x24" + frames, path);
+    EXPECT_EQ(slurm.status, 1);
+    EXPECT_THAT(slurm.err, HasSubstr("there is no program \"sbatch\" on PATH"));
+
+    // An sbatch that refuses the job: its reason is told.
+    folder.write("bin/sbatch", "#!/bin/sh\necho 'sbatch: error: Batch job submission failed: Invalid partition name specified' >&2\nexit 1\n");
+    fs::permissions(folder.file("bin/sbatch"), fs::perms::owner_all);
+    const CliResult refused = runCli(folder, "animate --farm slurm --force --size 32x24" + frames, path);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_THAT(refused.err, HasSubstr("sbatch refused the job (ended with status 1):\nsbatch: error: Batch job submission failed: Invalid partition"));
+    EXPECT_THAT(folder.read("walk.sbatch"), StartsWith("#!/bin/bash\n"));
+}
+
+bool processEnded(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return true;
+    const std::size_t state = line.rfind(')') + 2;
+    return state < line.size() && (line[state] == 'Z' || line[state] == 'X');
+}
+
+class InterruptedAnimation : public ::testing::TestWithParam<int> {};
+
+// POV-Ray renders the first two frames and stands still on the third, where the signal comes.
+TEST_P(InterruptedAnimation, EndsPovRayAndKeepsOnlyTheFinishedPictures) {
+    TempFolder folder;
+    const std::string frames = frameArguments(writeMovingCube(folder, {.frames = 4}));
+    fs::create_directory(folder.file("tmp"));
+    binWith(folder, {"sh", "sleep"});
+    folder.write("bin/povray", "#!/bin/sh\ncase \" $* \" in *\" +SF3 \"*) echo $$ > \"$POVRAY_PID\"; exec sleep 60;; esac\n"
+                               "exec /usr/bin/povray \"$@\"\n");
+    fs::permissions(folder.file("bin/povray"), fs::perms::owner_all);
+    pid_t cli = startCli(folder, {"animate", "--render", "-q", "--size", "32x24", "walk_1.obj", "walk_2.obj", "walk_3.obj", "walk_4.obj"},
+                         {"PATH=" + folder.file("bin"), "TMPDIR=" + folder.file("tmp"), "POVRAY_PID=" + folder.file("povray.pid")});
+    ASSERT_GT(cli, 0);
+    pid_t povray = 0;
+    for (auto deadline = std::chrono::steady_clock::now() + 60s; povray == 0 && std::chrono::steady_clock::now() < deadline;) {
+        std::this_thread::sleep_for(5ms);
+        std::ifstream(folder.file("povray.pid")) >> povray;
+    }
+    ::kill(cli, GetParam());
+    const int status = awaitCli(cli);
+    ASSERT_GT(povray, 0) << "the third frame was never started";
+    ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
+    EXPECT_EQ(WTERMSIG(status), GetParam());
+    bool ended = false;
+    for (int i = 0; i < 200 && !ended; ++i, std::this_thread::sleep_for(10ms)) ended = processEnded(povray);
+    EXPECT_TRUE(ended) << "POV-Ray renders on";
+    if (!ended) ::kill(povray, SIGKILL);
+    EXPECT_THAT(folder.read("walk_1.png"), StartsWith("\x89PNG"));
+    EXPECT_THAT(folder.read("walk_2.png"), StartsWith("\x89PNG"));
+    for (const auto& entry : fs::directory_iterator(folder.path()))
+        if (entry.path().extension() != ".obj")
+            EXPECT_THAT(entry.path().filename().string(),
+                        ::testing::Not(::testing::AnyOf(StartsWith("walk_3"), StartsWith("walk_4"), HasSubstr("part"))));
+    EXPECT_TRUE(fs::is_empty(folder.file("tmp"))) << "scratch folders are left";
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, InterruptedAnimation, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
+                         [](const ::testing::TestParamInfo<int>& param) { return std::string(sigabbrev_np(param.param)); });
+
+}  // namespace
+}  // namespace marlquin::testing
