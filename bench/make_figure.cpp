@@ -1,12 +1,13 @@
 // make_figure: writes a figure-like OBJ file of an exact triangle count, the same on every run.
 //
-//   make_figure TRIANGLES OUT.obj [--lf|--crlf]
+//   make_figure TRIANGLES OUT.obj [--lf|--crlf] [--pose K]
 //
 // The shape follows a figure program's export: a comment header, an mtllib line, every v, vt and
 // vn, then 80 groups of faces with v/vt/vn corners, mostly quads, some triangles and a few faces
 // of 5 to 8 corners, and usemtl switching within groups among 17 materials. Each group is a tube
 // of quads whose texture seam doubles one column of vt. The material library is written beside,
-// as OUT.mtl. Counts scale linearly with TRIANGLES (1,000,000 gives about 85 MB).
+// as OUT.mtl. Counts scale linearly with TRIANGLES (1,000,000 gives about 85 MB). With --pose,
+// the figure of frame K of a walk across the picture: its vertices step along x, frame by frame.
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -307,10 +308,14 @@ Angles anglesOf(const Tube& tube) {
     return angles;
 }
 
+// How far along x the figure has walked (--pose).
+double walked = 0;
+constexpr double kStep = 0.01;
+
 // A point of the tube's own frame (across a, along h, across b) in figure space.
 void putPoint(Output& out, std::string_view keyword, const Tube& tube, double a, double h, double b,
               bool offset) {
-    const double x = offset ? tube.cx : 0, y = offset ? tube.cy : 0, z = offset ? tube.cz : 0;
+    const double x = offset ? tube.cx + walked : 0, y = offset ? tube.cy : 0, z = offset ? tube.cz : 0;
     if (tube.alongX)
         putNumbers(out, keyword, {x + h, y + a, z + b});
     else
@@ -372,7 +377,7 @@ std::string materialLibraryPath(const std::string& objPath) {
 }
 
 int usage() {
-    std::fputs("usage: make_figure TRIANGLES OUT.obj [--lf|--crlf]\n", stderr);
+    std::fputs("usage: make_figure TRIANGLES OUT.obj [--lf|--crlf] [--pose K]\n", stderr);
     return 2;
 }
 
@@ -442,7 +447,7 @@ bool writeFile(const std::string& path, bool crlf, Write write) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3 || argc > 4) return usage();
+    if (argc < 3 || argc > 6) return usage();
     uint64_t triangles = 0;
     const std::string_view count = argv[1];
     const auto parsed = std::from_chars(count.data(), count.data() + count.size(), triangles);
@@ -450,10 +455,19 @@ int main(int argc, char** argv) {
         triangles > 1'000'000'000)
         return usage();
     bool crlf = false;
-    if (argc == 4) {
-        const std::string_view ending = argv[3];
-        if (ending != "--lf" && ending != "--crlf") return usage();
-        crlf = ending == "--crlf";
+    for (int i = 3; i < argc; ++i) {
+        const std::string_view option = argv[i];
+        if (option == "--lf" || option == "--crlf") {
+            crlf = option == "--crlf";
+        } else if (option == "--pose" && i + 1 < argc) {
+            const std::string_view pose = argv[++i];
+            unsigned frame = 0;
+            const auto read = std::from_chars(pose.data(), pose.data() + pose.size(), frame);
+            if (read.ec != std::errc() || read.ptr != pose.data() + pose.size() || frame > 1'000'000) return usage();
+            walked = kStep * frame;
+        } else {
+            return usage();
+        }
     }
     const std::string objPath = argv[2];
     const std::string mtlPath = materialLibraryPath(objPath);

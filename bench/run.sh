@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # make bench: times our reader and our conversion in each dialect against tinyobjloader (and
 # assimp's export, when assimp-utils is installed) on figure-like files of 100k, 1M and 10M
-# triangles, and prints wall time, peak memory and the ratios.
+# triangles, and prints wall time, peak memory and the ratios; then animate of a walk of 120 frames
+# of a 50k-triangle figure beside convert -j of the same frames, and the frames rendered -j at once.
 #
 #   bench/run.sh BUILD_DIR [--quick]      --quick: only the 100k and 1M files
 #
@@ -157,6 +158,55 @@ bench_batch() {
   rm -rf "$dir"
 }
 
+# FRAMES TRIANGLES: a walk of FRAMES frames of a figure of TRIANGLES triangles, made once into
+# data/walk/ (walk_1.obj ...), each frame's figure a step further along x.
+generate_walk() {
+  local frames=$1 triangles=$2 walk=$data/walk k
+  [ -f "$walk/walk_$frames.obj" ] && [ "$walk/walk_$frames.obj" -nt "$make_figure" ] && return
+  echo "generating a walk of $frames frames of $triangles triangles" >&2
+  rm -rf "$walk"
+  mkdir -p "$walk"
+  for k in $(seq 1 "$frames"); do "$make_figure" "$triangles" "$walk/walk_$k.obj" --crlf --pose "$k"; done
+}
+
+# FRAMES RUNS: animate of the walk's frames beside convert -j of the same frames, both with -j as
+# many as the cores; then --render -j of all frames, with its frames per second and the share of
+# the cores it kept busy (the CPU time of it and its children over the wall time of all cores).
+bench_animation() {
+  local frames=$1 runs=$2 dir cores timing real user sys f
+  cores=$(nproc)
+  dir=$scratch/walk
+  rm -rf "$dir"
+  mkdir -p "$dir"
+  for f in "$data"/walk/*; do ln "$f" "$dir/" 2>/dev/null || cp "$f" "$dir/"; done
+  echo
+  printf '%d frames of a %d-triangle figure, -t 4, -j %d (best of %d)\n' "$frames" 50000 "$cores" "$runs"
+  columns "" "/convert"
+  measure_row -n "$runs" --label "marlquin convert -j $cores (each frame alone)" \
+    -- "$cli" convert -y -q -t 4 -j "$cores" "$dir"/walk_*.obj
+  seconds[walk:convert]=$row_seconds
+  clean_outputs "$dir"
+  # Each run starts afresh, as the first run of an animation does.
+  measure_row -n "$runs" --label "marlquin animate -j $cores" --ref "${seconds[walk:convert]:--}" \
+    -- sh -c 'rm -rf "$1/walk.pov" "$1/walk.ini" "$1/walk_frames"; shift; exec "$@"' sh "$dir" \
+    "$cli" animate -y -q -t 4 -j "$cores" "$dir"/walk_*.obj
+  seconds[walk:animate]=$row_seconds
+  # POV-Ray 3.7 pauses at its start and between its parsing, rendering and writing, so a core
+  # kept for each frame idles at times: twice as many frames as cores keep them all busy.
+  if $have_povray; then
+    local jobs
+    for jobs in "$cores" $((2 * cores)); do
+      rm -f "$dir"/walk_*.png
+      timing=$({ TIMEFORMAT='%R %U %S'; time "$cli" animate -y -q -t 4 -j "$jobs" --render "$dir"/walk_*.obj >/dev/null 2>&1; } 2>&1 | tail -n 1)
+      read -r real user sys <<<"$timing"
+      cpu_share=$(awk -v u="$user" -v s="$sys" -v r="$real" -v c="$cores" 'BEGIN { printf "%.4f", (u + s) / (r * c) }')
+      printf '%-44s %8.2f s  %6.1f frames/s  %4.0f%% of the %d cores busy\n' "marlquin animate --render -j $jobs (640x480)" \
+        "$real" "$(awk -v f="$frames" -v r="$real" 'BEGIN { print f / r }')" "$(awk -v s="$cpu_share" 'BEGIN { print 100 * s }')" "$cores"
+    done
+  fi
+  rm -rf "$dir"
+}
+
 # NAME RUNS: a Convert from the main window (offscreen, default Priority 500) beside the command
 # line's convert -t 1, and the longest time in that run between two servings of pending events.
 bench_window() {
@@ -202,6 +252,8 @@ bench_file figure-100k 5
 bench_file figure-1m-lf 5
 bench_file figure-1m-crlf 5
 bench_window figure-1m-lf 5
+generate_walk 120 50000
+bench_animation 120 5
 if ! $quick; then
   bench_file figure-10m 2
   bench_batch figure-1m-lf 5
@@ -216,6 +268,8 @@ for name in figure-1m-lf figure-1m-crlf; do
 done
 target "figure-1m-lf: window Convert time / cli convert -t 1" "$(ratio "${seconds[figure-1m-lf:window]:-}" "${seconds[figure-1m-lf:convert1]}")" 1.15 at-most
 target "figure-1m-lf: window's longest gap between event servings, ms" "${gap_ms[figure-1m-lf]:-}" 50 at-most
+target "walk of 120 frames: animate time / convert -j time" "$(ratio "${seconds[walk:animate]:-}" "${seconds[walk:convert]:-}")" 1.1 at-most
+target "walk of 120 frames: share of the cores --render -j 2x cores keeps busy" "${cpu_share:-}" 0.7 at-least
 if ! $quick; then
   target "figure-10m / figure-1m-crlf: convert -t 2 time" "$(ratio "${seconds[figure-10m:convert2]}" "${seconds[figure-1m-crlf:convert2]}")" 11 at-most
   if [ "$(nproc)" -ge 4 ]; then

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <limits>
 #include <numbers>
+#include <tuple>
 #include <vector>
 
 #include "run/chunk_workers.h"
@@ -298,29 +299,38 @@ double roundedToStep(double value, double step) {
     return std::isfinite(rounded) ? rounded : 0;
 }
 
-// Directions spread evenly over the sphere (a Fibonacci lattice), and the axes and diagonals,
-// along which a model's outline is taken.
+// Directions spread evenly over half the sphere (a Fibonacci lattice), and the axes and
+// diagonals of one half: with their opposites, those along which a model's outline is taken.
 std::vector<Vector3> outlineDirections() {
     std::vector<Vector3> directions;
     for (int x = -1; x <= 1; ++x)
         for (int y = -1; y <= 1; ++y)
             for (int z = -1; z <= 1; ++z)
-                if (x != 0 || y != 0 || z != 0) directions.push_back({double(x), double(y), double(z)});
-    constexpr int kSpread = 72;
+                if (std::make_tuple(x, y, z) > std::make_tuple(0, 0, 0)) directions.push_back({double(x), double(y), double(z)});
+    constexpr int kSpread = 40;
     const double golden = std::numbers::pi * (3 - std::sqrt(5.0));
-    for (int i = 0; i < kSpread; ++i) {
+    for (int i = 0; i < kSpread / 2; ++i) {
         const double y = 1 - (i + 0.5) * 2 / kSpread, r = std::sqrt(1 - y * y);
         directions.push_back({r * std::cos(golden * i), y, r * std::sin(golden * i)});
     }
     return directions;
 }
 
-// The farthest used vertex along each direction.
+// The farthest used vertex along each direction, and along its opposite.
 struct Farthest {
-    std::vector<double> reach;
-    std::vector<std::size_t> vertex;  // 0: none
+    std::vector<double> most, least;
+    std::vector<std::size_t> atMost, atLeast;  // 0: none
     explicit Farthest(std::size_t directions)
-        : reach(directions, -std::numeric_limits<double>::max()), vertex(directions, 0) {}
+        : most(directions, -std::numeric_limits<double>::max()),
+          least(directions, std::numeric_limits<double>::max()),
+          atMost(directions, 0),
+          atLeast(directions, 0) {}
+    void take(const Farthest& part) {
+        for (std::size_t d = 0; d < most.size(); ++d) {
+            if (part.atMost[d] != 0 && part.most[d] > most[d]) most[d] = part.most[d], atMost[d] = part.atMost[d];
+            if (part.atLeast[d] != 0 && part.least[d] < least[d]) least[d] = part.least[d], atLeast[d] = part.atLeast[d];
+        }
+    }
 };
 
 MeshStore storeOfPoints(const std::vector<PointRecord>& points) {
@@ -359,31 +369,35 @@ LightDirections lightDirectionsOf(const Framing& f) {
 std::vector<PointRecord> outlineOf(const MeshStore& s, unsigned threads) {
     threads = threadsFor(threads);
     static const std::vector<Vector3> directions = outlineDirections();
+    const std::size_t count = directions.size();
+    std::vector<double> alongX(count), alongY(count), alongZ(count);  // apart, so that the reaches are worked out side by side
+    for (std::size_t d = 0; d < count; ++d) alongX[d] = directions[d].x, alongY[d] = directions[d].y, alongZ[d] = directions[d].z;
     const std::vector<uint8_t> used = usedVertices(s, threads);
-    std::vector<Farthest> parts(used.size() / kPerChunk + 1, Farthest(directions.size()));
+    std::vector<Farthest> parts(used.size() / kPerChunk + 1, Farthest(count));
     inChunks(used.size(), threads, [&](std::size_t chunk, unsigned, std::size_t first, std::size_t end) {
         Farthest& part = parts[chunk];
+        std::vector<double> reach(count);
         for (std::size_t v = first; v < end; ++v) {
             if (!used[v]) continue;
             const Vector3 p = povPoint(s.Vertices[v]);
-            for (std::size_t d = 0; d < directions.size(); ++d)
-                if (const double reach = dot(p, directions[d]); reach > part.reach[d]) {
-                    part.reach[d] = reach;
-                    part.vertex[d] = v;
-                }
+            for (std::size_t d = 0; d < count; ++d) reach[d] = p.x * alongX[d] + p.y * alongY[d] + p.z * alongZ[d];
+            for (std::size_t d = 0; d < count; ++d) {
+                const bool most = reach[d] > part.most[d], least = reach[d] < part.least[d];
+                part.most[d] = most ? reach[d] : part.most[d];
+                part.atMost[d] = most ? v : part.atMost[d];
+                part.least[d] = least ? reach[d] : part.least[d];
+                part.atLeast[d] = least ? v : part.atLeast[d];
+            }
         }
     });
-    Farthest all(directions.size());
-    for (const Farthest& part : parts)
-        for (std::size_t d = 0; d < directions.size(); ++d)
-            if (part.vertex[d] != 0 && part.reach[d] > all.reach[d]) {
-                all.reach[d] = part.reach[d];
-                all.vertex[d] = part.vertex[d];
-            }
-    std::sort(all.vertex.begin(), all.vertex.end());
-    all.vertex.erase(std::unique(all.vertex.begin(), all.vertex.end()), all.vertex.end());
+    Farthest all(count);
+    for (const Farthest& part : parts) all.take(part);
+    std::vector<std::size_t> vertices = all.atMost;
+    vertices.insert(vertices.end(), all.atLeast.begin(), all.atLeast.end());
+    std::sort(vertices.begin(), vertices.end());
+    vertices.erase(std::unique(vertices.begin(), vertices.end()), vertices.end());
     std::vector<PointRecord> outline;
-    for (std::size_t v : all.vertex)
+    for (std::size_t v : vertices)
         if (v != 0) outline.push_back(s.Vertices[v]);
     return outline;
 }

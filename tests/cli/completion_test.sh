@@ -39,7 +39,7 @@ while IFS='|' read -r line expected; do
         failures=$((failures + 1))
     fi
 done <<'CASES'
-marlquin-cli |convert export info obese render
+marlquin-cli |animate convert export info obese render
 marlquin-cli --v|--version
 marlquin-cli co|convert
 marlquin-cli convert |B.OBJ a.obj pictures sub

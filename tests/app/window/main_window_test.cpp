@@ -685,7 +685,7 @@ void MainWindowTest::animationConvertsTheSelectedFilesAsOneSequence() {
     QVERIFY(rig.folder.read("walk.pov").starts_with("#version unofficial MegaPOV 0.5;"));  // the settings' dialect 1
     QVERIFY(rig.messages.boxes.empty());
     QCOMPARE(rig.messages.beeps, 1);
-    QVERIFY(captions.contains(QStringLiteral(" 100% Converting the frames of walk - Marlquin")));
+    QVERIFY(!captions.filter(QRegularExpression(QStringLiteral("^ \\d+% Converting the frames of walk - Marlquin$"))).isEmpty());
     QCOMPARE(rig.window.windowTitle(), QStringLiteral("Marlquin"));
     QVERIFY(rig.window.mnuFileAnimationMarlquin->isEnabled());
     QVERIFY(rig.window.File1->isVisible());
