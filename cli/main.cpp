@@ -296,7 +296,8 @@ int run(int argc, char** argv) {
     animateCommand->add_option("-o,--out-dir", animate.outDir, "The animation's folder, made if missing (default: the first frame's)");
     animateCommand->add_option("-j,--jobs", settings.jobs, "Convert (and render) this many frames at once")->check(CLI::Range(1u, 256u));
     animateCommand->add_option("--name", animate.name, "The animation's name (default: the name the frames share before their numbers)");
-    animateCommand->add_option("--view", settings.view, "-t 4: front, three-quarter, side or top (default: front, or face-on for a flat model)")
+    addUpOption(*animateCommand, settings);
+    animateCommand->add_option("--view", settings.view, "-t 4: front, three-quarter, side or top (default: three-quarter, or face-on for a flat model)")
         ->transform(CLI::CheckedTransformer(views));
     animateCommand->add_flag("--follow", animate.follow, "Frame each frame on its own, rather than all frames once with a camera that holds still");
     animateCommand->add_flag("--force", animate.force, "Convert and render every frame, also those up to date");

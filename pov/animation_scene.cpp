@@ -66,7 +66,7 @@ void WriteAnimationScene(Job& job, const std::string& path, const AnimationScene
         writeMaterialTexture(out, ImagePaths(m.objPath, path), m.identifier, m.definition ? &*m.definition : nullptr);
     std::string include = "concat(\"" + scene.includePrefix + "\", str(frame_number, -" + std::to_string(scene.digits) +
                           ", 0), \".inc\")";
-    writeUnion(out, include);
+    writeUnion(out, include, scene.meshType);
     out.close();
 }
 

@@ -168,7 +168,7 @@ FrameSummary summaryOf(Job& job, bool follow) {
     const bool forPovRay37 = job.run.MeshType == kPovRay37;
     if (forPovRay37) {
         summary.outline = outlineOf(s, job.run.ThreadsPerFile);
-        if (follow) summary.framing = frameModel(s, job.run.View, job.run.ThreadsPerFile);
+        if (follow) summary.framing = frameModel(s, job.run.View, job.run.Up, job.run.ThreadsPerFile);
     }
     std::vector<std::string> identifiers;
     if (forPovRay37) identifiers = UniqueTextureIdentifiers(job);
@@ -351,7 +351,7 @@ private:
 
     void writeSceneAndIni() {
         const std::string& name = animation_.name();
-        if (scene_.meshType == kPovRay37) scene_.view.framing = framePoints(outlines_, job_.run.View, job_.run.ThreadsPerFile);
+        if (scene_.meshType == kPovRay37) scene_.view.framing = framePoints(outlines_, job_.run.View, job_.run.Up, job_.run.ThreadsPerFile);
         const std::string first = std::to_string(animation_.firstNumber()), last = std::to_string(animation_.lastNumber());
         scene_.comments = {name + ": frames " + first + " to " + last + ", each frame's mesh in " + scene_.includePrefix +
                                animation_.numbered(animation_.firstNumber()) + ".inc and on.",

@@ -57,6 +57,7 @@ protected:
     void SetUp() override {
         if (platform::findProgram("povray").empty()) GTEST_SKIP() << "POV-Ray is not installed";
         run.MeshType = 4;
+        run.View = CameraView::Front;  // the moving cube passes above the marker
         std::vector<std::string> paths;
         for (const std::string& name : testing::writeMovingCube(folder, {.frames = kFrames})) paths.push_back(folder.file(name));
         FrameOrder order = orderFrames(paths);

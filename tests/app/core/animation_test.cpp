@@ -100,10 +100,10 @@ TEST(AnimationFiles, AreNamedAsPovRayNamesItsPictures) {
     EXPECT_EQ(one.pictureName(0), "w_0.png");
 }
 
-// The lines of a 3.7 scene from its camera to its background.
+// The lines of a 3.7 scene from its camera to its base texture: the camera, lights and background.
 std::string viewOf(const std::string& scene, std::size_t from = 0) {
     const std::size_t start = scene.find("#declare MarlquinViewAspect", from);
-    const std::size_t end = scene.find("background", start);
+    const std::size_t end = std::min(scene.find("#declare Marlquin_Texture =", start), scene.find("#break", start));
     return start == std::string::npos || end == std::string::npos ? std::string() : scene.substr(start, end - start);
 }
 
