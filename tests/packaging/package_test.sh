@@ -35,6 +35,7 @@ contents)
     for file in usr/bin/marlquin usr/bin/marlquin-cli usr/share/man/man1/marlquin.1.gz \
         usr/share/man/man1/marlquin-cli.1.gz usr/share/bash-completion/completions/marlquin-cli \
         usr/share/applications/marlquin.desktop usr/share/icons/hicolor/256x256/apps/marlquin.png \
+        usr/share/icons/hicolor/scalable/apps/marlquin.svg \
         usr/share/metainfo/invalid.marlquin.marlquin.metainfo.xml usr/share/doc/marlquin/copyright \
         usr/share/doc/marlquin/changelog.gz usr/share/doc/marlquin/examples/figure.obj \
         usr/share/doc/marlquin/examples/Trimap.mcr; do
