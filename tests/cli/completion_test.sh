@@ -57,6 +57,11 @@ marlquin-cli convert --up |y z
 marlquin-cli render --size |
 marlquin-cli render -o |B.OBJ a.obj notes.txt pictures sub
 marlquin-cli render --library |pictures sub
+marlquin-cli animate |B.OBJ a.obj pictures sub
+marlquin-cli animate -o |pictures sub
+marlquin-cli animate --farm |print slurm
+marlquin-cli animate --fps |
+marlquin-cli animate --video |B.OBJ a.obj notes.txt pictures sub
 CASES
 [[ $failures -eq 0 ]] && echo ok
 exit $((failures > 0))
