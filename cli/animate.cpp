@@ -25,6 +25,8 @@ std::string problemWithOptions(const Settings& settings, const AnimateSettings& 
     if (renders(options) && (t == 1 || t == 2))
         return "the dialects 1 and 2 are for the unofficial uv-mapping POV-Rays, which POV-Ray 3.7 does not render: use -t 4 "
                "to render";
+    if (options.render && !options.farm.empty())
+        return "--render renders on this machine and --farm elsewhere: give one of them";
     if (!options.video.empty()) {
         if (!options.render && !(options.farm == "slurm" && options.wait))
             return "--video makes the video of the frames rendered: use it with --render, or --farm slurm --wait";
@@ -77,7 +79,8 @@ int renderFrames(Session& session, const Settings& settings, const AnimateSettin
     const std::vector<int32_t> frames = framesToRender(animation, options.force);
     const bool remakeVideo = !options.video.empty() &&
                              (!frames.empty() || options.force || isOutOfDate(options.video, picturesOf(animation)));
-    if (remakeVideo && !session.mayOverwrite(options.video)) return kCancelled;
+    // A yes to the question earlier in the command covers the video too.
+    if (remakeVideo && !session.state().OverwriteAnswer && !session.mayOverwrite(options.video)) return kCancelled;
     Job& job = session.job();
     if (frames.empty() && options.farm != "print")
         std::printf("every frame of %s is rendered already\n", animation.scenePath().c_str());
@@ -90,7 +93,8 @@ int renderFrames(Session& session, const Settings& settings, const AnimateSettin
     }
     if (result.outcome == FarmOutcome::Failed) {
         if (result.message.empty()) return kCancelled;  // a file's overwrite was refused, as it said
-        std::fprintf(stderr, "error: %s\n", result.message.c_str());
+        std::fprintf(stderr, "error: %s%s\n", result.message.c_str(),
+                     settings.meshType == 0 ? "\n(the TriMap dialect needs Trimap.mcr and Marlquin.tga in the animation's folder)" : "");
         return kErrorReport;
     }
     if (result.outcome != FarmOutcome::Rendered) return kDone;

@@ -55,6 +55,7 @@ TEST(CliAnimate, RefusesWhatMakesNoAnimationWithTwo) {
         {"--farm slurm --video walk.mp4" + frames, "error: --video makes the video of the frames rendered"},
         {"--render --video walk.avi" + frames, "error: walk.avi: ffmpeg makes .mp4, .webm and .gif videos here"},
         {"--wait" + frames, "error: --wait waits for a Slurm job"},
+        {"--render --farm print" + frames, "error: --render renders on this machine and --farm elsewhere"},
         {"--frames-per-task 2 --farm print" + frames, "error: --frames-per-task is for --farm slurm"},
         {"--name 'my walk'" + frames, "error: --name my walk: only ASCII letters, digits and \"_-.+\""},
         {"--size 0x10" + frames, "error: --size takes WIDTHxHEIGHT"},
@@ -119,6 +120,20 @@ TEST(CliAnimate, RendersAndMakesAVideoThenRunsAgainWithNothingToDo) {
     EXPECT_THAT(accepted.out, HasSubstr("wrote: ./walk_3.png to walk_3.png (1 of 4 frames rendered)"));
     EXPECT_EQ(fs::last_write_time(folder.file("walk_2.png")), picture);
     EXPECT_NE(fs::last_write_time(folder.file("walk.gif")), made);
+}
+
+// On a terminal the overwrite question is asked, and one yes covers the files after it.
+TEST(CliAnimate, AsksOnATerminalOnceForTheFilesThatWouldChange) {
+    TempFolder folder;
+    const std::string frames = frameArguments(writeMovingCube(folder, {.frames = 3}));
+    ASSERT_EQ(runCli(folder, "animate" + frames).status, 0);
+    for (const char* name : {"walk_1.obj", "walk_3.obj"}) folder.write(name, folder.read(name) + "v 0.1 0.1 0.1\nf 1 2 17\n");
+    const std::string before = folder.read("walk_frames/walk_3.inc");
+    const CliResult result = runCliOnATerminal(folder, "animate" + frames, "y\n");
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '?'), 1) << result.err;
+    EXPECT_THAT(result.err, HasSubstr("walk_frames/walk_1.inc\" already exists. Overwrite files? [y/N]"));
+    EXPECT_NE(folder.read("walk_frames/walk_3.inc"), before);
 }
 
 TEST(CliAnimate, SaysHowToInstallWhatIsMissing) {
