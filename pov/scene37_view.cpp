@@ -1,7 +1,5 @@
 #include "pov/scene37_view.h"
 
-#include <iterator>
-
 namespace marlquin {
 
 namespace {
@@ -14,9 +12,10 @@ void declareVector(LineBuffer& out, const char* name, const Vector3& v) {
     out.line(";");
 }
 
-// The lights, as shares of full white; the key and the fill together light a white face toward
-// the camera to about 92% of white, and the key alone leaves the spot it faces short of clipping.
-constexpr double kKeyLight = 0.95, kFillLight = 0.4, kRimLight = 0.7;
+// The lights, as shares of full white: the key and the fill together light a white face toward
+// the camera to about 92% of white, and the spot of a white sphere that faces them both stays
+// short of clipping; the key is strong beside the fill, so that shapes read from their shading.
+constexpr double kKeyLight = 1.1, kFillLight = 0.3, kRimLight = 0.7;
 
 // POV-Ray gives highlights only from lights that may cast shadows; the 3.7 scene's model casts
 // none (see writeUnion).

@@ -10,7 +10,7 @@
 namespace marlquin {
 
 // The finish of every surface: ambient and diffuse.
-inline constexpr double kSceneAmbient = 0.1;
+inline constexpr double kSceneAmbient = 0.06;
 inline constexpr double kSceneDiffuse = 0.75;
 
 // The camera for the picture's proportions, and the MarlquinView... declarations it is placed by:

@@ -193,15 +193,16 @@ TEST_F(RenderQuality, MaterialsLookAsTheirLibrariesSay) {
 }
 
 // A highlight shows where a curved surface mirrors the key light toward the camera, whatever the
-// highlight's colour: POV-Ray's highlights take the light's.
+// highlight's colour: POV-Ray's highlights take the light's, so a red one (Ks 1 0 0) is as strong
+// as a white one.
 TEST_F(RenderQuality, HighlightsShowOnACurvedSurfaceWhateverTheirColour) {
     writeSphere("matte_sphere", "shine.mtl", "Matte");
+    writeSphere("white_highlight", "shine.mtl", "Shiny");
+    writeSphere("red_highlight", "shine.mtl", "RedHighlight");
     const int matte = brightest(convertAndRender("matte_sphere"));
-    for (const char* material : {"Shiny", "RedHighlight"}) {
-        SCOPED_TRACE(material);
-        writeSphere("shiny_sphere", "shine.mtl", material);
-        EXPECT_GT(brightest(convertAndRender("shiny_sphere")), matte + 40) << "Ks and Ns give a highlight";
-    }
+    const int white = brightest(convertAndRender("white_highlight"));
+    EXPECT_GT(white, matte + 40) << "Ks and Ns give a highlight";
+    EXPECT_NEAR(brightest(convertAndRender("red_highlight")), white, 8);
 }
 
 // POV-Ray reads each image by the keyword of its own kind: a Targa bump map under a PNG colour
@@ -351,7 +352,9 @@ TEST_F(RenderQuality, DarkAndWhiteModelsStandOutFromTheBackground) {
 }
 
 // Lit from the key light's side and faded to its shadowed side, a white sphere shows its shape by
-// shades over a wide range, nearly nowhere white.
+// shades over a wide range, nearly nowhere white: the key light stands above and to the left of
+// the camera, well off its line of sight, so the sphere's upper left is lighter than its lower
+// right.
 TEST_F(RenderQuality, AWhiteSphereShowsAWideRangeOfShadesAndBarelyClips) {
     writeSphere("white_sphere", "cubes.mtl", "White");
     const Picture p = convertAndRender("white_sphere");
@@ -367,6 +370,14 @@ TEST_F(RenderQuality, AWhiteSphereShowsAWideRangeOfShadesAndBarelyClips) {
     EXPECT_GT(sphere, p.width * p.height / 4);
     EXPECT_GT(lightest - darkest, 90);
     EXPECT_LT(clipped, 0.03 * sphere);
+
+    const Coverage covered = coverageOf(p);
+    const double middleX = (0.5 + covered.centreRight) * p.width, middleY = (0.5 - covered.centreUp) * p.height;
+    const double radius = covered.width / 2.0;
+    auto levelAt = [&](double right, double down) {
+        return luma(p.at(static_cast<int>(middleX + right * radius), static_cast<int>(middleY + down * radius)));
+    };
+    EXPECT_GT(levelAt(-0.5, -0.5), levelAt(0.5, 0.5) + 20);
 }
 
 TEST_F(RenderQuality, AWhiteFaceTowardTheCameraIsWhiteAndAGreyOneStandsOut) {

@@ -37,10 +37,10 @@ camera {
     sky < 0, 1, 0>
     look_at MarlquinViewLocation - MarlquinViewToCamera
 }
-light_source { MarlquinViewCentre + 3 * MarlquinViewDistance * < 0.0364240418270252, 0.58845503783457,-0.807709079820265> rgb 0.95 }
-light_source { MarlquinViewCentre + 3 * MarlquinViewDistance * < 0.997243374074342, 0.00940288770483053,-0.0736018924188289> rgb 0.4 shadowless }
+light_source { MarlquinViewCentre + 3 * MarlquinViewDistance * < 0.0364240418270252, 0.58845503783457,-0.807709079820265> rgb 1.1 }
+light_source { MarlquinViewCentre + 3 * MarlquinViewDistance * < 0.997243374074342, 0.00940288770483053,-0.0736018924188289> rgb 0.3 shadowless }
 light_source { MarlquinViewCentre + 3 * MarlquinViewDistance * <-0.287467557977285, 0.60785449551932, 0.740186000534683> rgb 0.7 shadowless }
-#default { finish { ambient 0.1 diffuse 0.75 } }
+#default { finish { ambient 0.06 diffuse 0.75 } }
 sky_sphere { pigment {
     function { min(max(0.5 + 1.75 * y / max(z, 0.001), 0), 1) }
     color_map { [0 srgb <0.31, 0.32, 0.34>] [1 srgb <0.4, 0.41, 0.44>] }
