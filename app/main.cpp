@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/core/preview.h"
 #include "app/window/startup.h"
+#include "platform/interrupts.h"
 
 namespace {
 
@@ -42,6 +44,10 @@ int main(int argc, char** argv) {
     const marlquin::CommandLine early = marlquin::parseCommandLine({argv + std::min(argc, 1), argv + argc});
     if (early.ask == Ask::Version || early.ask == Ask::Help) return *answer(early);
 
+    // Before Qt starts a thread: an interrupt removes partial files and scratch folders and ends
+    // POV-Ray, as on the command line.
+    marlquin::platform::cleanUpOnInterrupt();
+    marlquin::removePreviewFoldersLeftBehind();
     QApplication app(argc, argv);  // takes Qt's own options out
     QApplication::setApplicationName(QStringLiteral("Marlquin"));
     QApplication::setApplicationVersion(QStringLiteral(MARLQUIN_VERSION));

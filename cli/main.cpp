@@ -137,7 +137,9 @@ int runRender(const Settings& settings, const std::string& file, const RenderSet
                      request.output.c_str());
         return kBadUsage;
     }
-    if (std::error_code error = platform::checkOutputName(request.output)) {
+    std::error_code error = platform::checkOutputName(request.output);
+    if (!error) error = platform::checkOutputFolder(request.output);  // known before the render, not after
+    if (error) {
         std::fprintf(stderr, "error: %s: cannot write: %s\n", request.output.c_str(), error.message().c_str());
         return kErrorReport;
     }
@@ -228,6 +230,7 @@ std::string checkTimeLimit(const std::string& text) {
 
 int run(int argc, char** argv) {
     platform::cleanUpOnInterrupt();
+    removePreviewFoldersLeftBehind();
     CLI::App app{"Converts Wavefront OBJ meshes into POV-Ray scene (.pov) and mesh include (.inc) files,\n"
                  "keeping every texture coordinate. Outputs are written beside each source file.",
                  "marlquin-cli"};

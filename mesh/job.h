@@ -1,6 +1,7 @@
 #pragma once
 // What one conversion works on: the store, the run state, the user and the file system.
 #include <functional>
+#include <string>
 
 #include "run/run_state.h"
 #include "mesh/store.h"
@@ -16,6 +17,10 @@ struct Job {
     platform::FileSystem& files = platform::localFileSystem();
     // While set, the files written are kept aside in it until the driver puts them all in place.
     platform::FileUnit* unit = nullptr;
+    // For a scene written where its images cannot be named from (a folder with a letter outside
+    // ASCII on the way): given an image's absolute path, the name of a stand-in for it in the
+    // scene's folder (a link), or empty. Without one such an image is left out.
+    std::function<std::string(const std::string& image)> imageStandIn = {};
 };
 
 // What the core's calling thread runs while it waits on its worker threads.

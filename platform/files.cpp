@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <filesystem>
 
 #include "platform/interrupts.h"
 
@@ -187,16 +188,27 @@ std::error_code notARegularFile() {
     return {1, category};
 }
 
-// A symbolic link is replaced, not followed.
+// A symbolic link is replaced, not followed; but one that leads to a device (/dev/null,
+// /dev/stdout) or a folder stands for it, and replacing it would destroy what the user pointed at.
 std::error_code checkOutputName(const std::string& path, unsigned& mode) {
     mode = 0;
     struct stat info {};
     if (::lstat(path.c_str(), &info) != 0) return errno == ENOENT ? std::error_code{} : lastError();
+    const bool link = S_ISLNK(info.st_mode);
+    if (link && ::stat(path.c_str(), &info) != 0) return {};  // it leads nowhere
     if (S_ISDIR(info.st_mode)) return std::make_error_code(std::errc::is_a_directory);
-    if (S_ISLNK(info.st_mode)) return {};
     if (!S_ISREG(info.st_mode)) return notARegularFile();
-    mode = info.st_mode & 07777;
+    if (!link) mode = info.st_mode & 07777;
     return {};
+}
+
+std::error_code checkOutputFolder(const std::string& path) {
+    const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+    const std::string folder = parent.empty() ? std::string(".") : parent.string();
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) != 0) return lastError();
+    if (!S_ISDIR(info.st_mode)) return std::make_error_code(std::errc::not_a_directory);
+    return ::access(folder.c_str(), W_OK | X_OK) == 0 ? std::error_code{} : lastError();
 }
 
 std::error_code FileUnit::commit() {

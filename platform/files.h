@@ -52,7 +52,8 @@ class FileSystem {
 public:
     virtual ~FileSystem() = default;
     // Starts the file that replaces any file of that name when it is closed. Only a regular file
-    // or a symbolic link (which is replaced, not followed) may stand at the name.
+    // or a symbolic link to one or to nothing (which is replaced, not followed) may stand at the
+    // name.
     virtual std::unique_ptr<OutputTarget> create(const std::string& path, std::error_code& error) = 0;
 };
 
@@ -78,13 +79,18 @@ private:
 // The error of an output name taken by a pipe, a device or a socket.
 std::error_code notARegularFile();
 
-// Why no output file may be written at the path (a folder, a pipe or a device stands there), or
-// no error; for a check before long work. The permission bits of a regular file there, or 0.
+// Why no output file may be written at the path (a folder, a pipe or a device stands there, or a
+// symbolic link to one), or no error; for a check before long work. The permission bits of a
+// regular file there, or 0.
 std::error_code checkOutputName(const std::string& path, unsigned& mode);
 inline std::error_code checkOutputName(const std::string& path) {
     unsigned ignored = 0;
     return checkOutputName(path, ignored);
 }
+
+// Why no file can be made in the folder of the path (it is missing, is no folder, or may not be
+// written), or no error; for a check before long work.
+std::error_code checkOutputFolder(const std::string& path);
 
 FileSystem& localFileSystem();
 

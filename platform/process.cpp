@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <optional>
 #include <thread>
 
 #include "platform/interrupts.h"
@@ -55,33 +57,59 @@ private:
     std::string line_;
 };
 
-// Reads the child's output until it closes it or the deadline passes; false at the deadline.
-bool collectOutput(int fd, Clock::time_point deadline, LineSplitter& lines) {
+// A pipe that becomes readable when a stop is requested, so that a wait on the program's output
+// ends at once.
+class StopSignal {
+public:
+    explicit StopSignal(std::stop_token stop) : stop_(std::move(stop)) {
+        if (!stop_.stop_possible() || ::pipe2(ends_, O_CLOEXEC | O_NONBLOCK) != 0) return;
+        callback_.emplace(stop_, [this] { while (::write(ends_[1], "", 1) < 0 && errno == EINTR) {} });
+    }
+    ~StopSignal() {
+        callback_.reset();
+        for (int end : ends_)
+            if (end >= 0) ::close(end);
+    }
+    int fd() const { return ends_[0]; }
+    bool requested() const { return stop_.stop_requested(); }
+
+private:
+    std::stop_token stop_;
+    int ends_[2] = {-1, -1};
+    std::optional<std::stop_callback<std::function<void()>>> callback_;
+};
+
+enum class Ending { Closed, Deadline, Stopped };
+
+// Reads the child's output until it closes it, the deadline passes or a stop is requested.
+Ending collectOutput(int fd, Clock::time_point deadline, const StopSignal& stop, LineSplitter& lines) {
     char buffer[64 * 1024];
     for (;;) {
+        if (stop.requested()) return Ending::Stopped;
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (left <= 0) return false;
-        pollfd ready{fd, POLLIN, 0};
-        int polled = ::poll(&ready, 1, static_cast<int>(std::min<long long>(left, 1000)));
-        if (polled < 0 && errno != EINTR) return true;
-        if (polled <= 0) continue;
+        if (left <= 0) return Ending::Deadline;
+        pollfd ready[2] = {{fd, POLLIN, 0}, {stop.fd(), POLLIN, 0}};
+        int polled = ::poll(ready, stop.fd() >= 0 ? 2 : 1, static_cast<int>(std::min<long long>(left, 1000)));
+        if (polled < 0 && errno != EINTR) return Ending::Closed;
+        if (polled <= 0 || ready[0].revents == 0) continue;
         ssize_t got = ::read(fd, buffer, sizeof buffer);
         if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
         if (got <= 0) {
             lines.flush();
-            return true;
+            return Ending::Closed;
         }
         lines.take(buffer, static_cast<std::size_t>(got));
     }
 }
 
-// Waits for the child to end until the deadline; false when it is still running then.
-bool awaitExit(pid_t pid, Clock::time_point deadline, int& status) {
+// Waits for the child to end, after it closed its output.
+Ending awaitExit(pid_t pid, Clock::time_point deadline, const StopSignal& stop, int& status) {
     for (;;) {
         pid_t done = ::waitpid(pid, &status, WNOHANG);
-        if (done == pid) return true;
-        if (done < 0 && errno != EINTR) return true;  // nothing left to wait for
-        if (Clock::now() >= deadline) return false;
+        if (done == pid) return Ending::Closed;
+        if (done < 0 && errno != EINTR) return Ending::Closed;  // nothing left to wait for
+        if (stop.requested()) return Ending::Stopped;
+        if (Clock::now() >= deadline) return Ending::Deadline;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
 }
@@ -92,8 +120,12 @@ void reap(pid_t pid, int& status) {
 
 // What the child does between fork and exec: only calls that are safe in a child of a program
 // with threads. A failure is sent back through the error pipe as its errno.
-[[noreturn]] void becomeProgram(const char* program, char* const* argv, const char* folder, int output, int errorPipe) {
+[[noreturn]] void becomeProgram(const char* program, char* const* argv, const char* folder, int output, int errorPipe,
+                                pid_t parent) {
     ::setpgid(0, 0);
+    // Should the parent die (even by SIGKILL), the child dies too; a parent that died before this
+    // was set cannot send it, so the child checks that it is still the parent's.
+    if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent) ::_exit(127);
     struct sigaction byDefault {};
     byDefault.sa_handler = SIG_DFL;
     for (int signal = 1; signal < NSIG; ++signal) ::sigaction(signal, &byDefault, nullptr);
@@ -159,12 +191,15 @@ ProcessRun runProcess(const ProcessRequest& request) {
     argv.push_back(nullptr);
 
     const Clock::time_point deadline = Clock::now() + request.timeLimit;
+    const StopSignal stop(request.stop);
+    const pid_t parent = ::getpid();
     pid_t pid = -1;
     {
         // An interrupt ends the group, so it must know of it from its start.
         std::lock_guard lock(cleanupLock());
         pid = ::fork();
-        if (pid == 0) becomeProgram(request.program.c_str(), argv.data(), request.folder.c_str(), outputEnds[1], errorEnds[1]);
+        if (pid == 0) becomeProgram(request.program.c_str(), argv.data(), request.folder.c_str(), outputEnds[1], errorEnds[1],
+                                    parent);
         if (pid > 0) {
             ::setpgid(pid, pid);  // the child does the same; whichever comes first makes the group
             registerChildGroup(pid);
@@ -181,8 +216,11 @@ ProcessRun runProcess(const ProcessRequest& request) {
         forgetChildGroup(pid);
     } else if (pid > 0) {
         LineSplitter lines(request.onLine);
-        run.timedOut = !collectOutput(outputEnds[0], deadline, lines) || !awaitExit(pid, deadline, run.status);
-        if (run.timedOut) {
+        Ending ending = collectOutput(outputEnds[0], deadline, stop, lines);
+        if (ending == Ending::Closed) ending = awaitExit(pid, deadline, stop, run.status);
+        run.timedOut = ending == Ending::Deadline;
+        run.stopped = ending == Ending::Stopped;
+        if (ending != Ending::Closed) {
             ::kill(-pid, SIGKILL);
             reap(pid, run.status);
         }

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "mesh/job.h"
 #include "mesh/material_library.h"
 #include "mesh/store.h"
 #include "pov/framing.h"
@@ -25,17 +26,22 @@ void writeBoxView(OutputFile& out, const MeshStore& box);
 void writeBaseTextureFor(OutputFile& out, int16_t meshType);
 
 // The images a scene names, relative to the scene's folder (or absolute), so that the scene finds
-// them wherever it is written; the libraries give them relative to the OBJ file's folder.
+// them wherever it is written; the libraries give them relative to the OBJ file's folder. For a
+// job's scene, an image that no POV-Ray string can name from there is given the job's stand-in, if
+// it has one, or left out with a warning naming it and its material.
 class ImagePaths {
 public:
     ImagePaths(const std::string& objPath, const std::string& scenePath);
+    ImagePaths(Job& job, const std::string& scenePath);  // from the job's source file
     // Empty when the path cannot stand in a POV-Ray string.
-    std::string fromScene(const std::string& image) const;
+    std::string fromScene(const std::string& image, std::string_view material) const;
 
 private:
     static std::filesystem::path absoluteFolder(const std::string& file);
+    static bool nameable(const std::string& path);
 
     std::filesystem::path objFolder_, sceneFolder_;
+    Job* job_ = nullptr;
 };
 
 // The texture of a material: from its definition in a library (POV-Ray 3.7), or the base texture

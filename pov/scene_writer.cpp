@@ -116,15 +116,27 @@ void putColourPigment(OutputFile& out, const LibraryMaterial& m) {
 ImagePaths::ImagePaths(const std::string& objPath, const std::string& scenePath)
     : objFolder_(absoluteFolder(objPath)), sceneFolder_(absoluteFolder(scenePath)) {}
 
-std::string ImagePaths::fromScene(const std::string& image) const {
+ImagePaths::ImagePaths(Job& job, const std::string& scenePath) : ImagePaths(job.run.SourceFile, scenePath) { job_ = &job; }
+
+std::string ImagePaths::fromScene(const std::string& image, std::string_view material) const {
     const std::filesystem::path path(image);
     if (path.is_absolute() || objFolder_ == sceneFolder_) return image;
     const std::filesystem::path onDisk = (objFolder_ / path).lexically_normal();
     std::string relative = onDisk.lexically_relative(sceneFolder_).generic_string();
-    if (!relative.empty() && isPlainPovString(relative)) return relative;
+    if (nameable(relative)) return relative;
     std::string absolute = onDisk.generic_string();
-    return isPlainPovString(absolute) ? absolute : std::string();
+    if (nameable(absolute)) return absolute;
+    if (!job_) return {};
+    if (job_->imageStandIn)
+        if (std::string standIn = job_->imageStandIn(absolute); nameable(standIn)) return standIn;
+    job_->ui.warning("The image \"" + image + "\" of the material \"" + std::string(material) +
+                         "\", seen from the scene's folder, " + povImagePathProblem(absolute) +
+                         "; the material shows its colour.",
+                     {job_->run.SourceFile});
+    return {};
 }
+
+bool ImagePaths::nameable(const std::string& path) { return !path.empty() && povImagePathProblem(path).empty(); }
 
 std::filesystem::path ImagePaths::absoluteFolder(const std::string& file) {
     std::error_code error;
@@ -151,7 +163,7 @@ void writeFinish(OutputFile& out, const LibraryMaterial& m) {
 
 void writeBump(OutputFile& out, const ImagePaths& paths, const LibraryMaterial& m) {
     if (m.bumpImage.empty()) return;
-    const std::string bump = paths.fromScene(m.bumpImage.path);
+    const std::string bump = paths.fromScene(m.bumpImage.path, m.name);
     if (bump.empty()) return;
     out.line("#if (file_exists(\"", bump, "\"))");
     out.line("    normal { uv_mapping bump_map { ", povImageKeyword(m.bumpImage.kind), " \"", bump, "\" bump_size ",
@@ -162,8 +174,8 @@ void writeBump(OutputFile& out, const ImagePaths& paths, const LibraryMaterial& 
 // The pigment: the image mapped by the texture coordinates, or the Kd colour when POV-Ray does not
 // find the image where the library said it was; seen through where the map_d image is dark.
 void writePigment(OutputFile& out, const ImagePaths& paths, const LibraryMaterial& m) {
-    const std::string image = m.image.empty() ? std::string() : paths.fromScene(m.image);
-    const std::string mask = m.opacityImage.empty() ? std::string() : paths.fromScene(m.opacityImage.path);
+    const std::string image = m.image.empty() ? std::string() : paths.fromScene(m.image, m.name);
+    const std::string mask = m.opacityImage.empty() ? std::string() : paths.fromScene(m.opacityImage.path, m.name);
     if (!mask.empty()) {
         out.line("#if (file_exists(\"", mask, "\"))");
         out.line("    pigment { uv_mapping image_pattern { ", povImageKeyword(m.opacityImage.kind), " \"", mask, "\"",
@@ -227,7 +239,7 @@ void writeMaterialTextures(Job& job, OutputFile& out, const std::string& scenePa
     }
     const std::vector<std::string> identifiers = UniqueTextureIdentifiers(job);
     const LibraryMaterials found = job.store.Library.materialsOf(job.store.Materials);
-    const ImagePaths paths(job.run.SourceFile, scenePath);
+    const ImagePaths paths(job, scenePath);
     for (int m = 1; m <= count; ++m) writeMaterialTexture(out, paths, identifiers[static_cast<std::size_t>(m)], found[m]);
 }
 

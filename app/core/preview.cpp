@@ -1,10 +1,14 @@
 #include "app/core/preview.h"
 
+#include <unistd.h>
+
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <utility>
 #include <vector>
 
+#include "mesh/materials.h"
 #include "platform/paths.h"
 #include "platform/temporary_folder.h"
 
@@ -12,51 +16,109 @@ namespace marlquin {
 
 namespace {
 
+namespace fs = std::filesystem;
+
 using Names = std::vector<std::pair<std::string, std::string>>;
 
+std::string renamed(std::string_view text, const Names& names) {
+    std::string shown(text);
+    for (const auto& [path, name] : names)
+        for (std::size_t at = shown.find(path); at != std::string::npos; at = shown.find(path, at + name.size()))
+            shown.replace(at, path.size(), name);
+    return shown;
+}
+
 // Passes everything on to the user's port, with the paths of files the user never sees (they are
-// gone when the message is read) replaced by what they are.
-class RenamingUserInterface final : public UserInterface {
+// gone when the message is read) replaced by what they are. A stop asked for while the scene is
+// written cancels the run, on the run's own thread.
+class PreviewUserInterface final : public UserInterface {
 public:
-    RenamingUserInterface(UserInterface& user, Names names) : user_(user), names_(std::move(names)) {}
+    PreviewUserInterface(UserInterface& user, RunState& run, const Names& names, std::stop_token stop)
+        : user_(user), run_(run), names_(names), stop_(std::move(stop)) {}
 
     Answer message(std::string_view text, Buttons buttons, Icon icon, std::string_view title) override {
-        return user_.message(renamed(text), buttons, icon, title);
+        return user_.message(renamed(text, names_), buttons, icon, title);
     }
     void beep() override { user_.beep(); }
     void setCaption(std::string_view caption) override { user_.setCaption(caption); }
     void clearDrawing() override { user_.clearDrawing(); }
-    void progressFile(int32_t lngDone, int32_t lngOf) override { user_.progressFile(lngDone, lngOf); }
-    void serveEvents() override { user_.serveEvents(); }
-    void serveEventsWhileWorking() override { user_.serveEventsWhileWorking(); }
+    void progressFile(int32_t lngDone, int32_t lngOf) override {
+        user_.progressFile(lngDone, lngOf);
+        takeStop();
+    }
+    void serveEvents() override {
+        user_.serveEvents();
+        takeStop();
+    }
+    void serveEventsWhileWorking() override {
+        user_.serveEventsWhileWorking();
+        takeStop();
+    }
     void warning(std::string_view text, Place place) override {
-        const std::string file = renamed(place.file);
-        user_.warning(renamed(text), {file, place.line});
+        const std::string file = renamed(place.file, names_);
+        user_.warning(renamed(text, names_), {file, place.line});
     }
     void readingSummary(std::string_view summary, std::string_view file) override {
-        user_.readingSummary(renamed(summary), renamed(file));
+        user_.readingSummary(renamed(summary, names_), renamed(file, names_));
     }
-    void reportError(std::string_view report) override { user_.reportError(renamed(report)); }
+    void reportError(std::string_view report) override { user_.reportError(renamed(report, names_)); }
     void busyChanged(BusyStep step) override { user_.busyChanged(step); }
 
 private:
-    std::string renamed(std::string_view text) const {
-        std::string shown(text);
-        for (const auto& [path, name] : names_)
-            for (std::size_t at = shown.find(path); at != std::string::npos; at = shown.find(path, at + name.size()))
-                shown.replace(at, path.size(), name);
-        return shown;
+    void takeStop() {
+        if (stop_.stop_requested()) run_.Cancelled = true;
     }
 
     UserInterface& user_;
-    Names names_;
+    RunState& run_;
+    const Names& names_;
+    std::stop_token stop_;
 };
 
-// The scene's name in a scratch folder: the source's. A mesh read from no file, or from one whose
-// name begins with a dot, is still previewed; a source to be converted is refused by the driver.
+// Links with plain names in the scratch folder, for the files and folders that POV-Ray cannot be
+// given where they are: a letter outside ASCII, a double quote or a backslash on their way.
+class PlainLinks {
+public:
+    explicit PlainLinks(std::string folder) : folder_(std::move(folder)) {}
+
+    // The link's name, relative to the scratch folder (POV-Ray's working folder); empty when none
+    // could be made. A link to an image that is not there leads nowhere, as the image would.
+    std::string to(const std::string& target, std::string_view kind) {
+        if (auto made = made_.find(target); made != made_.end()) return made->second;
+        std::string name = std::string(kind) + "-" + std::to_string(made_.size() + 1) + plainExtensionOf(target);
+        if (::symlink(target.c_str(), (folder_ + "/" + name).c_str()) != 0) name.clear();
+        return made_[target] = name;
+    }
+
+private:
+    static std::string plainExtensionOf(const std::string& target) {
+        const std::string extension = fs::path(target).extension().string();
+        return isPlainPovString(extension) && extension.find(' ') == std::string::npos ? extension : std::string();
+    }
+
+    std::string folder_;
+    std::map<std::string, std::string> made_;
+};
+
+bool passableToPovRay(std::string_view value) {
+    return isPlainPovString(value) && value.size() <= kMostPovStringChars;
+}
+
+// The scene's name in a scratch folder: the source's, or "preview" where POV-Ray could not be
+// given that (or for a mesh read from no file). A source to convert whose name leaves no output
+// name is left to the driver, which refuses it.
 std::string sceneNameFor(const PreviewRequest& request) {
     std::string name = request.source.empty() ? std::string() : platform::FileNamePart(request.source, true);
-    return name.empty() && !request.readSource ? "preview" : name;
+    if (name.empty()) return request.readSource ? name : "preview";
+    return isPlainPovString(name) ? name : "preview";
+}
+
+// POV-Ray quotes the line of a failure as "File 'NAME.pov' line 101"; in a scratch folder the user
+// never sees, it is named as the file that the scene was made from.
+void nameGeneratedFiles(std::string& message, const std::string& base, const std::string& label) {
+    const std::string name = platform::FileNamePart(base);
+    message = renamed(message, {{"File '" + name + ".pov' line", "the scene converted from " + label + ", line"},
+                                {"File '" + name + ".inc' line", "the mesh include converted from " + label + ", line"}});
 }
 
 }  // namespace
@@ -67,7 +129,7 @@ PreviewResult renderPreview(Job& job, const PreviewRequest& request) {
     if (request.beside) {
         result.written = {request.source, outputBaseOf(request.source)};
     } else {
-        scratch.emplace("marlquin-preview");
+        scratch.emplace(std::string(kPreviewFolderPrefix));
         if (scratch->path().empty()) {
             result.outcome = PreviewOutcome::NoScratchFolder;
             result.scratchError = scratch->error();
@@ -82,8 +144,12 @@ PreviewResult renderPreview(Job& job, const PreviewRequest& request) {
     if (scratch && !request.sourceLabel.empty())
         names = {{scene, "the scene converted from " + request.sourceLabel},
                  {result.written.OutputBase + ".inc", "the mesh include converted from " + request.sourceLabel}};
-    RenamingUserInterface user(job.ui, names);
+    std::optional<PlainLinks> links;
+    if (scratch) links.emplace(scratch->path());
+
+    PreviewUserInterface user(job.ui, job.run, names, request.render.stop);
     Job writing{job.store, job.run, user, job.files};
+    if (links) writing.imageStandIn = [&links](const std::string& image) { return links->to(image, "image"); };
     job.run.CurrentAction = request.readSource ? kConvertAction : kExportAction;
     if (!request.readSource) job.run.SourceFile = request.source;  // its materials are beside it
     result.writing = Execute_Procedure(writing, std::span(&result.written, 1));
@@ -95,13 +161,25 @@ PreviewResult renderPreview(Job& job, const PreviewRequest& request) {
     RenderRequest render = request.render;
     render.scene = scene;
     if (!names.empty()) render.sceneLabel = names.front().second;
-    // POV-Ray runs in the scene's folder, so folders given relative to ours are made absolute.
-    for (std::string& folder : render.libraryPaths) folder = std::filesystem::absolute(folder).string();
-    if (!request.source.empty())
-        render.libraryPaths.push_back(std::filesystem::absolute(platform::FolderPart(request.source)).string());
+    // POV-Ray runs in the scene's folder: the folders given relative to ours are made absolute, and
+    // those it could not be given so are reached through links. The source's own folder is the
+    // scene's when the scene is beside it.
+    if (scratch && !request.source.empty()) render.libraryPaths.push_back(platform::FolderPart(request.source));
+    for (std::string& folder : render.libraryPaths) {
+        folder = fs::absolute(folder).string();
+        if (links && !passableToPovRay(folder))
+            if (std::string link = links->to(folder, "library"); !link.empty()) folder = link;
+    }
     result.render = renderScene(render);
+    if (scratch && !request.sourceLabel.empty())
+        nameGeneratedFiles(result.render.message, result.written.OutputBase, request.sourceLabel);
     result.outcome = result.render.outcome == RenderOutcome::Rendered ? PreviewOutcome::Rendered : PreviewOutcome::NotRendered;
     return result;
+}
+
+void removePreviewFoldersLeftBehind() {
+    platform::TemporaryFolder::removeLeftBehind(std::string(kPreviewFolderPrefix));
+    platform::TemporaryFolder::removeLeftBehind(std::string(kRenderFolderPrefix));
 }
 
 }  // namespace marlquin

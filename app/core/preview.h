@@ -9,6 +9,9 @@
 
 namespace marlquin {
 
+// The scene is written into a scratch folder of this prefix.
+inline constexpr std::string_view kPreviewFolderPrefix = "marlquin-preview";
+
 struct PreviewRequest {
     // The model's file: read, unless readSource is false and the store holds its mesh already.
     // Its name names the scene; its folder is one where POV-Ray looks for images.
@@ -16,7 +19,8 @@ struct PreviewRequest {
     bool readSource = true;
     bool beside = false;  // the scene and mesh include are kept beside the source, not in a scratch folder
     // How messages name the source. With a label they call the scratch folder's files "the scene
-    // converted from LABEL" and "the mesh include converted from LABEL", not by their paths.
+    // converted from LABEL" and "the mesh include converted from LABEL", not by their paths, also
+    // where POV-Ray quotes a line of them.
     std::string sourceLabel;
     // What to render; its scene is the one written here. With no output, the picture comes back
     // in the result.
@@ -34,7 +38,12 @@ struct PreviewResult {
 };
 
 // Writes the scene with the job's settings (a Convert of the source, or an Export of the store),
-// then renders it. The scratch folder is gone when it returns, whatever happened.
+// then renders it. The scratch folder is gone when it returns, whatever happened. A stop asked for
+// through the render request's token cancels the writing or ends POV-Ray at once.
 PreviewResult renderPreview(Job& job, const PreviewRequest& request);
+
+// Removes the scratch folders that previews of processes killed outright left behind; for the
+// start of a program.
+void removePreviewFoldersLeftBehind();
 
 }  // namespace marlquin

@@ -242,11 +242,13 @@ RenderResult renderScene(const RenderRequest& request) {
         return failed("POV-Ray cannot write a picture named " + request.output +
                       ": its extension is none of .png, .jpg, .jpeg, .tga, .ppm and .bmp.");
 
+    if (std::error_code error; !request.output.empty() && (error = platform::checkOutputFolder(request.output)))
+        return failed("The picture could not be written to " + request.output + ": " + error.message() + ".");
     const fs::path scene(request.scene);
     const std::string sceneName = scene.filename().string();
     // POV-Ray writes into a folder of its own, so that a failed or stopped render never leaves a
     // partial file at the requested place.
-    platform::TemporaryFolder scratch("marlquin-render");
+    platform::TemporaryFolder scratch{std::string(kRenderFolderPrefix)};
     if (scratch.path().empty()) return failed("No temporary folder could be made for the picture: " + reasonOf(scratch.error()) + ".");
     const std::string named = scratch.path() + "/render" + format->povrayExtension;
     // POV-Ray puts a frame's number into the name it is given.
@@ -269,12 +271,15 @@ RenderResult renderScene(const RenderRequest& request) {
     OutputLog output;
     ProgressLines progress(request.onProgress);
     const platform::ProcessRun run = platform::runProcess({program, std::move(arguments), scene.parent_path().string(),
-                                                           request.timeLimit, [&](std::string_view line) {
+                                                           request.timeLimit,
+                                                           [&](std::string_view line) {
                                                                output.add(line);
                                                                progress.take(line);
-                                                           }});
+                                                           },
+                                                           request.stop});
     if (run.startError != 0) return failed("POV-Ray could not be started (" + program + "): " + reasonOf(run.startError) + ".");
     std::string log = output.take();
+    if (run.stopped) return {RenderOutcome::Stopped, "POV-Ray was stopped.", std::move(log), {}};
     if (run.timedOut)
         return {RenderOutcome::TimedOut,
                 "POV-Ray did not finish " + shown + " within " + secondsText(request.timeLimit) + " and was stopped.",

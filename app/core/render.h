@@ -6,11 +6,15 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <stop_token>
 #include <string_view>
 #include <string>
 #include <vector>
 
 namespace marlquin {
+
+// POV-Ray writes its picture into a scratch folder of this prefix.
+inline constexpr std::string_view kRenderFolderPrefix = "marlquin-render";
 
 // What POV-Ray tells of its progress while it runs.
 struct RenderProgress {
@@ -46,9 +50,11 @@ struct RenderRequest {
     std::function<void(const RenderProgress&)> onProgress;
     // The program: a bare name is looked for on PATH.
     std::string program = "povray";
+    // POV-Ray is ended at once when a stop is requested.
+    std::stop_token stop;
 };
 
-enum class RenderOutcome { Rendered, NotInstalled, Failed, TimedOut };
+enum class RenderOutcome { Rendered, NotInstalled, Failed, TimedOut, Stopped };
 
 struct RenderResult {
     RenderOutcome outcome = RenderOutcome::Failed;

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "app/core/preview.h"
+#include "platform/paths.h"
 
 namespace marlquin::window {
 
@@ -21,7 +22,7 @@ public:
 
 }  // namespace
 
-PreviewResult makePreview(MeshStore& store, const PreviewRequest& request) {
+PreviewResult makePreview(MeshStore& store, const PreviewRequest& request, std::stop_token stop) {
     PreviewResult result;
     RunState run;
     run.MeshType = 4;
@@ -32,11 +33,13 @@ PreviewResult makePreview(MeshStore& store, const PreviewRequest& request) {
     Job job{store, run, quiet};
     marlquin::PreviewRequest preview;
     preview.source = request.sourceFile;
+    preview.sourceLabel = platform::FileNamePart(request.sourceFile);
     preview.readSource = false;
     preview.render.width = request.width;
     preview.render.height = request.height;
     preview.render.timeLimit = request.timeLimit;
     preview.render.program = request.program;
+    preview.render.stop = std::move(stop);
     const marlquin::PreviewResult made = renderPreview(job, preview);
     switch (made.outcome) {
         case PreviewOutcome::NoScratchFolder: result.problem = "No scratch folder could be made for the preview."; break;
@@ -53,12 +56,16 @@ PreviewResult makePreview(MeshStore& store, const PreviewRequest& request) {
 
 PreviewMaker::PreviewMaker(QObject* context, MeshStore& store, PreviewRequest request,
                            std::function<void(const PreviewResult&)> done)
-    : thread_([context, &store, request = std::move(request), done = std::move(done)] {
-          PreviewResult result = makePreview(store, request);
-          QMetaObject::invokeMethod(context, [done, result] { done(result); }, Qt::QueuedConnection);
+    : thread_([context, &store, request = std::move(request), done = std::move(done)](std::stop_token stop) {
+          PreviewResult result = makePreview(store, request, stop);
+          if (!stop.stop_requested())
+              QMetaObject::invokeMethod(context, [done, result] { done(result); }, Qt::QueuedConnection);
       }) {}
 
-PreviewMaker::~PreviewMaker() { thread_.join(); }
+PreviewMaker::~PreviewMaker() {
+    thread_.request_stop();
+    thread_.join();
+}
 
 frmRenderPreview::frmRenderPreview(const QImage& picture, const QString& title, QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("frmRenderPreview"));

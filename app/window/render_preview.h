@@ -5,6 +5,7 @@
 #include <QImage>
 #include <chrono>
 #include <functional>
+#include <stop_token>
 #include <string>
 #include <thread>
 
@@ -32,20 +33,21 @@ struct PreviewResult {
 };
 
 // Writes the store's mesh and scene into a scratch folder, renders them and reads the picture
-// back; the scratch folder is gone when it returns, whatever happened. Only reads the store.
-PreviewResult makePreview(MeshStore& store, const PreviewRequest& request);
+// back; the scratch folder is gone when it returns, whatever happened. Only reads the store. A
+// stop ends the writing or POV-Ray at once.
+PreviewResult makePreview(MeshStore& store, const PreviewRequest& request, std::stop_token stop = {});
 
 // Runs makePreview on a thread and hands its result to done on the window's thread.
 class PreviewMaker {
 public:
     PreviewMaker(QObject* context, MeshStore& store, PreviewRequest request,
                  std::function<void(const PreviewResult&)> done);
-    ~PreviewMaker();  // waits for the render to end
+    ~PreviewMaker();  // stops the preview (POV-Ray ends at once) and waits for its thread
     PreviewMaker(const PreviewMaker&) = delete;
     PreviewMaker& operator=(const PreviewMaker&) = delete;
 
 private:
-    std::thread thread_;
+    std::jthread thread_;
 };
 
 // The window that shows a rendered preview.
