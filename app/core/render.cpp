@@ -20,9 +20,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr std::size_t kLogLimit = std::size_t{1} << 20;
-constexpr std::size_t kErrorEntriesShown = 4;  // POV-Ray's messages before its fatal one
-constexpr std::size_t kLinesAfterFatal = 3;
-constexpr std::size_t kTailLines = 8;          // quoted when POV-Ray names no error
 
 std::string reasonOf(int error) { return std::generic_category().message(error); }
 
@@ -109,17 +106,16 @@ bool isFatal(std::string_view line) {
 // POV-Ray wraps a long message onto lines that begin with a blank.
 bool isContinuation(std::string_view line) { return line.starts_with(' '); }
 
-// POV-Ray's own account of a failure: the error messages right before its first fatal line, each
-// unwrapped onto one line, and the fatal lines. Without a fatal line, the last lines it printed.
+// POV-Ray's own account of a failure (render.h says what it quotes).
 std::string povrayErrorOf(std::string_view log) {
     const std::vector<std::string_view> lines = linesOf(log);
     const auto fatal = std::find_if(lines.begin(), lines.end(), isFatal);
     std::vector<std::string> quoted;
     if (fatal == lines.end()) {
-        for (auto line = lines.end() - static_cast<std::ptrdiff_t>(std::min(kTailLines, lines.size())); line != lines.end(); ++line)
+        for (auto line = lines.end() - static_cast<std::ptrdiff_t>(std::min(kQuotedLastLines, lines.size())); line != lines.end(); ++line)
             quoted.emplace_back(*line);
     } else {
-        for (auto last = fatal; last != lines.begin() && quoted.size() < kErrorEntriesShown;) {
+        for (auto last = fatal; last != lines.begin() && quoted.size() < kQuotedErrorEntries;) {
             auto head = last - 1;
             while (head != lines.begin() && isContinuation(*head)) --head;
             std::string entry(*head);
@@ -128,7 +124,7 @@ std::string povrayErrorOf(std::string_view log) {
             quoted.insert(quoted.begin(), std::move(entry));
             last = head;
         }
-        for (auto line = fatal; line != lines.end() && line - fatal < static_cast<std::ptrdiff_t>(kLinesAfterFatal) &&
+        for (auto line = fatal; line != lines.end() && line - fatal < static_cast<std::ptrdiff_t>(kQuotedFatalLines) &&
                                 *line != "Render failed";
              ++line)
             quoted.emplace_back(*line);

@@ -69,6 +69,13 @@ struct RenderResult {
 // extension), JPEG (.jpg, .jpeg), Targa (.tga), PPM (.ppm) or BMP (.bmp). Empty for any other.
 std::string pictureFormatOf(const std::string& output);
 
+// What a failure's message quotes of POV-Ray's output: the error messages right before its first
+// fatal line (each unwrapped onto one line) and the lines from that fatal line on; or, where it
+// names no fatal error, its last lines.
+inline constexpr std::size_t kQuotedErrorEntries = 4;
+inline constexpr std::size_t kQuotedFatalLines = 3;
+inline constexpr std::size_t kQuotedLastLines = 8;
+
 // Runs POV-Ray on the scene. The picture reaches request.output only when POV-Ray succeeded.
 RenderResult renderScene(const RenderRequest& request);
 

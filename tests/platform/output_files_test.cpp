@@ -50,6 +50,47 @@ TEST(OutputNames, OnlyAFileOrALinkMayStandThere) {
     EXPECT_EQ(folder.read("elsewhere.png"), "precious");
 }
 
+// A link to a device or a folder stands for it: replacing it would destroy a link the user (or the
+// system: /dev/stdout) relies on, so it is refused and left as it is. One that leads nowhere
+// is replaced.
+TEST(OutputNames, ALinkToAnythingButARegularFileIsRefused) {
+    TempFolder folder;
+    fs::create_directory(folder.file("folder"));
+    const std::pair<const char*, std::error_code> cases[] = {
+        {"/dev/null", notARegularFile()},
+        {"folder", std::make_error_code(std::errc::is_a_directory)},
+    };
+    for (const auto& [target, error] : cases) {
+        SCOPED_TRACE(target);
+        fs::create_symlink(target, folder.file("link.png"));
+        EXPECT_EQ(checkOutputName(folder.file("link.png")), error);
+        EXPECT_EQ(writeWhole(folder.file("link.png"), "new"), error);
+        EXPECT_EQ(fs::read_symlink(folder.file("link.png")), target);
+        fs::remove(folder.file("link.png"));
+    }
+    fs::create_symlink(folder.file("gone.png"), folder.file("link.png"));
+    EXPECT_FALSE(writeWhole(folder.file("link.png"), "new"));
+    EXPECT_FALSE(fs::is_symlink(folder.file("link.png")));
+    EXPECT_FALSE(folder.exists("gone.png"));
+}
+
+TEST(OutputFolders, AreCheckedBeforeLongWork) {
+    TempFolder folder;
+    folder.write("file", "");
+    const std::pair<std::string, std::error_code> cases[] = {
+        {folder.file("picture.png"), {}},
+        {"picture.png", {}},  // the current folder
+        {folder.file("missing/picture.png"), std::make_error_code(std::errc::no_such_file_or_directory)},
+        {folder.file("missing/"), std::make_error_code(std::errc::no_such_file_or_directory)},
+        {folder.file("file/picture.png"), std::make_error_code(std::errc::not_a_directory)},
+    };
+    for (const auto& [path, error] : cases) EXPECT_EQ(checkOutputFolder(path), error) << path;
+    if (::geteuid() == 0) return;  // root may write into any folder
+    fs::create_directory(folder.file("read-only"));
+    fs::permissions(folder.file("read-only"), fs::perms::owner_read | fs::perms::owner_exec);
+    EXPECT_EQ(checkOutputFolder(folder.file("read-only/picture.png")), std::errc::permission_denied);
+}
+
 TEST(OutputNames, AReplacedFileKeepsItsPermissions) {
     TempFolder folder;
     for (fs::perms mode : {fs::perms::owner_read | fs::perms::owner_write,

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <stop_token>
 #include <thread>
 
 #include "tests/support/temp_folder.h"
@@ -106,6 +107,59 @@ TEST(RunProcess, KillsTheWholeGroupAtTheTimeLimit) {
     EXPECT_EQ(WTERMSIG(run.status), SIGKILL);
     std::this_thread::sleep_for(1500ms);
     EXPECT_FALSE(folder.exists("marker"));
+}
+
+// The window's close stops a render at once, and with it whatever the program started.
+TEST(RunProcess, AStopEndsTheWholeGroupAtOnce) {
+    TempFolder folder;
+    ProcessRequest request = shell("(sleep 1; echo late > marker) & sleep 30");
+    request.folder = folder.path();
+    std::stop_source stop;
+    request.stop = stop.get_token();
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(200ms);
+        stop.request_stop();
+    });
+    const auto start = std::chrono::steady_clock::now();
+    const ProcessRun run = runProcess(request);
+    stopper.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+    EXPECT_TRUE(run.stopped);
+    EXPECT_FALSE(run.timedOut);
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_FALSE(folder.exists("marker"));
+}
+
+bool processRuns(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return false;
+    const std::size_t state = line.rfind(')') + 2;
+    return state < line.size() && line[state] != 'Z' && line[state] != 'X';
+}
+
+// A program killed outright cannot end what it started, so what it started ends by itself.
+TEST(RunProcess, TheProgramDiesWithItsParent) {
+    TempFolder folder;
+    const std::string pidFile = folder.file("child.pid");
+    const pid_t parent = ::fork();
+    ASSERT_GE(parent, 0);
+    if (parent == 0) {
+        runProcess(shell("echo $$ > '" + pidFile + "'; exec sleep 30"));
+        ::_exit(0);
+    }
+    pid_t child = 0;
+    for (auto deadline = std::chrono::steady_clock::now() + 20s; child == 0 && std::chrono::steady_clock::now() < deadline;) {
+        std::this_thread::sleep_for(5ms);
+        std::ifstream(pidFile) >> child;
+    }
+    ::kill(parent, SIGKILL);
+    ::waitpid(parent, nullptr, 0);
+    ASSERT_GT(child, 0) << "the program never started";
+    bool ended = false;
+    for (int i = 0; i < 200 && !ended; ++i, std::this_thread::sleep_for(10ms)) ended = !processRuns(child);
+    EXPECT_TRUE(ended) << "it runs on without its parent";
+    if (!ended) ::kill(child, SIGKILL);
 }
 
 }  // namespace

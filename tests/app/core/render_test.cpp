@@ -11,6 +11,8 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <stop_token>
+#include <thread>
 
 #include "platform/process.h"
 #include "tests/support/temp_folder.h"
@@ -320,6 +322,64 @@ TEST_F(FakePovRayTest, PictureReachesAnotherFileSystem) {
     std::ifstream in(output, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "picture");
     std::filesystem::remove(output);
+}
+
+// A failure quotes as much of POV-Ray's own account as render.h says: several error messages, not
+// only the last, each whole, and the fatal lines after them.
+TEST_F(FakePovRayTest, AFailureQuotesSeveralOfPovRaysErrorLines) {
+    static_assert(kQuotedErrorEntries >= 2 && kQuotedFatalLines >= 2 && kQuotedLastLines >= 2);
+    std::string account = "Parsing...\n";
+    for (std::size_t entry = 1; entry <= kQuotedErrorEntries + 2; ++entry)
+        account += "File 'scene.pov' line " + std::to_string(entry) + ": Parse Error: number " + std::to_string(entry) +
+                   (entry == kQuotedErrorEntries + 2 ? ",\n wrapped" : "") + "\n";
+    for (std::size_t line = 1; line <= kQuotedFatalLines + 1; ++line)
+        account += (line == 1 ? "Fatal error in parser: Cannot parse input." : "after " + std::to_string(line)) + "\n";
+    std::string lastLines;
+    for (std::size_t line = 1; line <= kQuotedLastLines + 2; ++line) lastLines += "said " + std::to_string(line) + "\n";
+    for (const bool fatal : {true, false}) {
+        SCOPED_TRACE(fatal ? "with a fatal line" : "without one");
+        folder.write("account.txt", fatal ? account : lastLines);
+        folder.write("fake-povray", "#!/bin/sh\ncat account.txt >&2\nexit 1\n");
+        const RenderResult result = renderScene(request(folder.file("picture.png")));
+        ASSERT_EQ(result.outcome, RenderOutcome::Failed);
+        std::string expected = "POV-Ray could not render " + folder.file("scene.pov") + ":";
+        if (fatal) {
+            for (std::size_t entry = 3; entry <= kQuotedErrorEntries + 2; ++entry)
+                expected += "\nFile 'scene.pov' line " + std::to_string(entry) + ": Parse Error: number " +
+                            std::to_string(entry) + (entry == kQuotedErrorEntries + 2 ? ", wrapped" : "");
+            expected += "\nFatal error in parser: Cannot parse input.";
+            for (std::size_t line = 2; line <= kQuotedFatalLines; ++line) expected += "\nafter " + std::to_string(line);
+        } else {
+            for (std::size_t line = 3; line <= kQuotedLastLines + 2; ++line) expected += "\nsaid " + std::to_string(line);
+        }
+        EXPECT_EQ(result.message, expected);
+    }
+}
+
+TEST_F(FakePovRayTest, APictureWithNoFolderToGoToIsRefusedBeforePovRayStarts) {
+    const RenderResult result = renderScene(request(folder.file("missing/picture.png")));
+    EXPECT_EQ(result.outcome, RenderOutcome::Failed);
+    EXPECT_EQ(result.message, "The picture could not be written to " + folder.file("missing/picture.png") +
+                                  ": No such file or directory.");
+    EXPECT_FALSE(folder.exists("arguments.txt")) << "POV-Ray was started";
+}
+
+TEST_F(FakePovRayTest, AStopEndsPovRayAtOnceAndLeavesThePictureAlone) {
+    folder.write("fake-povray", "#!/bin/sh\ntouch started\nexec sleep 30\n");
+    folder.write("picture.png", "an older picture");
+    std::stop_source stop;
+    RenderRequest r = request(folder.file("picture.png"));
+    r.stop = stop.get_token();
+    std::thread stopper([&] {
+        while (!folder.exists("started")) std::this_thread::sleep_for(5ms);
+        stop.request_stop();
+    });
+    const auto start = std::chrono::steady_clock::now();
+    const RenderResult result = renderScene(r);
+    stopper.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+    EXPECT_EQ(result.outcome, RenderOutcome::Stopped);
+    EXPECT_EQ(folder.read("picture.png"), "an older picture");
 }
 
 TEST_F(RenderTest, TellsPovRaysProgressAsItRenders) {
