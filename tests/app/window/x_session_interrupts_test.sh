@@ -1,0 +1,130 @@
+#!/bin/sh
+# The program in a real X session (Xvfb and openbox), ended from outside while it works: SIGTERM
+# during a Convert leaves no partial file, SIGTERM during a Render Preview ends POV-Ray and removes
+# the scratch folders, the window's close command during a Render Preview ends the program at
+# once, and after SIGKILL POV-Ray dies with it and the next start removes what it left.
+#   x_session_interrupts_test.sh BUILD_DIR    (it starts its own X session with tools/x-session.sh)
+set -eu
+[ -z "${MARLQUIN_IN_X_SESSION:-}" ] && MARLQUIN_IN_X_SESSION=1 exec "$(dirname "$0")/../../../tools/x-session.sh" "$0" "$@"
+build=$1
+program=$build/app/marlquin
+work=$(mktemp -d)
+marlquin=""
+cleanup() {
+    [ -n "$marlquin" ] && kill -9 "$marlquin" 2>/dev/null || true
+    [ -s "$work/povray.pid" ] && kill -9 "$(cat "$work/povray.pid")" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+    echo "FAIL: $*" >&2
+    echo "windows: $(xdotool search --onlyvisible --name . getwindowname %@ 2>/dev/null | tr '\n' '|')" >&2
+    echo "models: $(ls "$work/models" | tr '\n' ' ')" >&2
+    exit 1
+}
+runs() { [ -e "/proc/$1" ] && ! grep -q '^State:[[:space:]]*Z' "/proc/$1/status" 2>/dev/null; }
+await() {  # await TENTHS COMMAND...: true once the command succeeds
+    tenths=$1
+    shift
+    for _ in $(seq "$tenths"); do "$@" && return 0; sleep 0.1; done
+    "$@"
+}
+ended() { ! runs "$1"; }
+nonempty() { [ -s "$1" ]; }
+empty_folder() { [ -z "$(ls -A "$1")" ]; }
+
+mkdir "$work/models" "$work/bin" "$work/tmp" "$work/runtime"
+chmod 700 "$work/runtime"
+export XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime" TMPDIR="$work/tmp" PATH="$work/bin:$PATH"
+# POV-Ray stands in as a script that says who it is and waits.
+printf '#!/bin/sh\necho $$ > "%s/povray.pid"\nexec sleep 60\n' "$work" >"$work/bin/povray"
+chmod +x "$work/bin/povray"
+printf 'v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nf 1 2 3 4\n' >"$work/models/square.obj"
+# Long enough to write that a signal finds it at work.
+awk 'BEGIN { for (i = 0; i < 600000; i++) printf "v %d.5 %d.25 0.125\n", i, i % 977;
+             for (i = 1; i + 2 <= 600000; i++) printf "f %d %d %d\n", i, i + 1, i + 2 }' >"$work/models/big.obj"
+
+# Starts the program in the models folder and clicks the first or second file of the list.
+start() {
+    (cd "$work/models" && exec "$program") >>"$work/marlquin.log" 2>&1 &
+    marlquin=$!
+    window=$(xdotool search --sync --onlyvisible --pid "$marlquin" --name '^Marlquin$' | head -n 1)
+    [ -n "$window" ] || fail "no window named Marlquin"
+    sleep 1.3  # the splash goes after its second
+    xdotool windowsize "$window" 318 260
+    sleep 0.3
+    set -- $(xwininfo -id "$window" | awk '/Absolute upper-left X:/ {x=$4} /Absolute upper-left Y:/ {y=$4} END {print x, y}')
+    X=$1 Y=$2
+    dpi=$(xdpyinfo | awk '/resolution:/ {split($2, r, "x"); print r[1]; exit}')
+}
+px() { echo $(( ($1 * dpi + 720) / 1440 )); }
+click_file() {  # 1 or 2: the entries are big.obj, square.obj
+    row=$(( $(px 1440) + 8 + ($1 - 1) * $(px 240) ))
+    xdotool mousemove $((X + $(px 2500))) $((Y + $(px 300) + row)) click 1
+    sleep 0.3
+}
+menu() {  # menu KEY ENTRY-KEY
+    xdotool windowactivate --sync "$window" key --clearmodifiers "alt+$1"
+    sleep 0.3
+    xdotool key "$2"
+}
+killed_by() {  # killed_by SIGNAL-NUMBER: the program ended by that signal
+    wait "$marlquin" && status=0 || status=$?
+    [ "$status" -eq $((128 + $1)) ] || fail "the program ended with status $status, not by signal $1"
+    marlquin=""
+}
+preview() {
+    rm -f "$work/povray.pid"
+    click_file 2
+    menu f o   # Import OBJ
+    sleep 0.5
+    menu t r   # Render Preview
+    await 100 nonempty "$work/povray.pid" || fail "Render Preview started no POV-Ray"
+    povray=$(cat "$work/povray.pid")
+}
+
+# SIGTERM during a Convert: no partial file beside the model.
+start
+click_file 1
+menu f c
+writing=""
+for _ in $(seq 3000); do  # with the shell's own means only, to see the partial file in time
+    for part in "$work/models"/*.part; do [ -e "$part" ] && writing=$part; done
+    [ -n "$writing" ] && break
+    sleep 0.01
+done
+[ -n "$writing" ] || fail "the Convert never started to write"
+kill -TERM "$marlquin"
+killed_by 15
+ls "$work/models" | grep -q '\.part$' && fail "SIGTERM left a partial file: $(ls "$work/models")"
+
+# SIGTERM during a Render Preview: POV-Ray ended, no scratch folder left.
+start
+preview
+kill -TERM "$marlquin"
+killed_by 15
+await 20 ended "$povray" || fail "POV-Ray renders on after SIGTERM"
+empty_folder "$work/tmp" || fail "SIGTERM left scratch folders: $(ls "$work/tmp")"
+
+# The close command during a Render Preview ends the program at once.
+start
+preview
+xdotool windowactivate --sync "$window" key --clearmodifiers alt+F4
+await 30 ended "$marlquin" || fail "the program runs on after its window was closed"
+marlquin=""
+await 20 ended "$povray" || fail "POV-Ray renders on after the window was closed"
+empty_folder "$work/tmp" || fail "the close left scratch folders: $(ls "$work/tmp")"
+
+# SIGKILL during a Render Preview: POV-Ray dies with the program, and the next start removes
+# the scratch folder it left.
+start
+preview
+kill -KILL "$marlquin"
+killed_by 9
+await 20 ended "$povray" || fail "POV-Ray renders on after SIGKILL"
+empty_folder "$work/tmp" && fail "a SIGKILL could not remove its scratch folder, so this test shows nothing"
+start
+empty_folder "$work/tmp" || fail "the next start left the scratch folders of the killed one: $(ls "$work/tmp")"
+kill -TERM "$marlquin"
+killed_by 15
+echo "ok"
