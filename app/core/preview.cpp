@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "mesh/materials.h"
 #include "platform/paths.h"
 #include "platform/temporary_folder.h"
+#include "pov/pov_strings.h"
 
 namespace marlquin {
 
@@ -100,9 +100,7 @@ private:
     std::map<std::string, std::string> made_;
 };
 
-bool passableToPovRay(std::string_view value) {
-    return isPlainPovString(value) && value.size() <= kMostPovStringChars;
-}
+bool passableToPovRay(std::string_view value) { return povImagePathProblem(value).empty(); }
 
 // The scene's name in a scratch folder: the source's, or "preview" where POV-Ray could not be
 // given that (or for a mesh read from no file). A source to convert whose name leaves no output

@@ -184,8 +184,8 @@ TEST_F(CliRender, AModelInAFolderPovRayCannotBeGivenKeepsItsTexture) {
     fs::create_directory(folder.file("out"));
     CliResult elsewhere = cli("convert -y -o out 'Mod\xC3\xA8les 3D/figure.obj'");
     EXPECT_EQ(elsewhere.status, 0) << elsewhere.err;
-    EXPECT_THAT(elsewhere.err, HasSubstr("The image \"uvtest.png\" of the material \"Shirt\" cannot be named from the "
-                                         "scene's folder"));
+    EXPECT_THAT(elsewhere.err, HasSubstr("The image \"uvtest.png\" of the material \"Shirt\", seen from the scene's "
+                                         "folder, has a double quote, a control character or a letter outside ASCII"));
     EXPECT_THAT(elsewhere.err, HasSubstr("the material shows its colour"));
 }
 
