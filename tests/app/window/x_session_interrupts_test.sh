@@ -19,7 +19,7 @@ trap cleanup EXIT
 fail() {
     echo "FAIL: $*" >&2
     echo "windows: $(xdotool search --onlyvisible --name . getwindowname %@ 2>/dev/null | tr '\n' '|')" >&2
-    echo "models: $(ls "$work/models" | tr '\n' ' ')" >&2
+    echo "models: $(ls -A "$work/models" | tr '\n' ' ')" >&2
     exit 1
 }
 runs() { [ -e "/proc/$1" ] && ! grep -q '^State:[[:space:]]*Z' "/proc/$1/status" 2>/dev/null; }
@@ -89,14 +89,14 @@ click_file 1
 menu f c
 writing=""
 for _ in $(seq 3000); do  # with the shell's own means only, to see the partial file in time
-    for part in "$work/models"/*.part; do [ -e "$part" ] && writing=$part; done
+    for part in "$work/models"/*.part "$work/models"/.*.part; do [ -e "$part" ] && writing=$part; done
     [ -n "$writing" ] && break
     sleep 0.01
 done
 [ -n "$writing" ] || fail "the Convert never started to write"
 kill -TERM "$marlquin"
 killed_by 15
-ls "$work/models" | grep -q '\.part$' && fail "SIGTERM left a partial file: $(ls "$work/models")"
+ls -A "$work/models" | grep -q '\.part$' && fail "SIGTERM left a partial file: $(ls -A "$work/models")"
 
 # SIGTERM during a Render Preview: POV-Ray ended, no scratch folder left.
 start
