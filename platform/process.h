@@ -24,7 +24,7 @@ struct ProcessRequest {
     // is handed over in pieces of that length. Called on the calling thread; may be empty.
     std::function<void(std::string_view line)> onLine;
     // Ends the whole group at once when a stop is requested (the program's window is closing).
-    std::stop_token stop;
+    std::stop_token stop = {};
 };
 
 inline constexpr std::size_t kLongestLine = 64 * 1024;

@@ -51,7 +51,7 @@ struct RenderRequest {
     // The program: a bare name is looked for on PATH.
     std::string program = "povray";
     // POV-Ray is ended at once when a stop is requested.
-    std::stop_token stop;
+    std::stop_token stop = {};
 };
 
 enum class RenderOutcome { Rendered, NotInstalled, Failed, TimedOut, Stopped };
