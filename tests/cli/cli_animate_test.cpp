@@ -198,10 +198,11 @@ TEST_P(InterruptedAnimation, EndsPovRayAndKeepsOnlyTheFinishedPictures) {
     if (!ended) ::kill(povray, SIGKILL);
     EXPECT_THAT(folder.read("walk_1.png"), StartsWith("\x89PNG"));
     EXPECT_THAT(folder.read("walk_2.png"), StartsWith("\x89PNG"));
-    for (const auto& entry : fs::directory_iterator(folder.path()))
-        if (entry.path().extension() != ".obj")
-            EXPECT_THAT(entry.path().filename().string(),
-                        ::testing::Not(::testing::AnyOf(StartsWith("walk_3"), StartsWith("walk_4"), HasSubstr("part"))));
+    for (const auto& entry : fs::directory_iterator(folder.path())) {
+        if (entry.path().extension() == ".obj") continue;
+        EXPECT_THAT(entry.path().filename().string(),
+                    ::testing::Not(::testing::AnyOf(StartsWith("walk_3"), StartsWith("walk_4"), HasSubstr("part"))));
+    }
     EXPECT_TRUE(fs::is_empty(folder.file("tmp"))) << "scratch folders are left";
 }
 
