@@ -106,7 +106,7 @@ bool passableToPovRay(std::string_view value) { return povImagePathProblem(value
 // given that (or for a mesh read from no file). A source to convert whose name leaves no output
 // name is left to the driver, which refuses it.
 std::string sceneNameFor(const PreviewRequest& request) {
-    std::string name = request.source.empty() ? std::string() : platform::FileNamePart(request.source, true);
+    std::string name = request.source.empty() ? std::string() : platform::fileNamePartOfText(request.source, true);
     if (name.empty()) return request.readSource ? name : "preview";
     return isPlainPovString(name) ? name : "preview";
 }
@@ -114,7 +114,7 @@ std::string sceneNameFor(const PreviewRequest& request) {
 // POV-Ray quotes the line of a failure as "File 'NAME.pov' line 101"; in a scratch folder the user
 // never sees, it is named as the file that the scene was made from.
 void nameGeneratedFiles(std::string& message, const std::string& base, const std::string& label) {
-    const std::string name = platform::FileNamePart(base);
+    const std::string name = platform::fileNamePartOfText(base);
     message = renamed(message, {{"File '" + name + ".pov' line", "the scene converted from " + label + ", line"},
                                 {"File '" + name + ".inc' line", "the mesh include converted from " + label + ", line"}});
 }

@@ -33,7 +33,7 @@ PreviewResult makePreview(MeshStore& store, const PreviewRequest& request, std::
     Job job{store, run, quiet};
     marlquin::PreviewRequest preview;
     preview.source = request.sourceFile;
-    preview.sourceLabel = platform::FileNamePart(request.sourceFile);
+    preview.sourceLabel = platform::fileNamePartOfText(request.sourceFile);
     preview.readSource = false;
     preview.render.width = request.width;
     preview.render.height = request.height;
