@@ -347,6 +347,7 @@ std::optional<ReadingResumes> ChunkedReading::read(Job& job, ReadingState& state
         job.ui.progressWhileWorking(static_cast<int32_t>(read), lineTotal);
     };
     if (!prepareStore(s, showLinesRead)) return ReadingResumes{chunks_[0].first, 0};
+    showLinesRead();  // the reading pass has begun, though its first progress call may come late
     const int16_t priority = job.run.Priority;
     std::vector<LineReader> parts(threads_);
     ChunkWorkers workers(

@@ -177,6 +177,32 @@ std::string figure(int rings, const char* lineEnd = "\n") {
     return text + "f 1 2 3";
 }
 
+// While the workers read ahead of the replay, how far they are is shown as lines of the line total:
+// from the start of the reading pass, never more than the total and never going back. Chunks of
+// 8 MB take the workers longer than the interval at which the waiting shows them.
+TEST_F(ChunkedReadingTest, LinesReadAheadAreShownWhileTheReplayWaits) {
+    struct AheadLog : CallLog {
+        std::vector<std::pair<int32_t, int32_t>> ahead;
+        void progressWhileWorking(int32_t lngDone, int32_t lngOf) override { ahead.emplace_back(lngDone, lngOf); }
+    };
+    const std::string path = folder.write("figure.obj", repeated("v 1 2 3\n", 2'000'000));
+    MeshStore store;
+    RunState run;
+    AheadLog ui;
+    Job job{store, run, ui};
+    InitialiseDataStore(job);
+    ReadOBJ(job, path, chunksOf(8 << 20, 3));
+    ASSERT_EQ(store.VertexCount(), 2'000'000);
+    ASSERT_FALSE(ui.ahead.empty());
+    EXPECT_EQ(ui.ahead.front(), (std::pair<int32_t, int32_t>{0, run.LineTotal}));
+    EXPECT_GT(ui.ahead.back().first, 0) << "the workers' lines while they read";
+    for (std::size_t i = 1; i < ui.ahead.size(); ++i) {
+        EXPECT_EQ(ui.ahead[i].second, run.LineTotal);
+        EXPECT_GE(ui.ahead[i].first, ui.ahead[i - 1].first);
+        EXPECT_LE(ui.ahead[i].first, run.LineTotal);
+    }
+}
+
 // Chunks of every size from 1 byte to the whole file: some end inside the face line, inside the
 // group name and between the CR and the LF of a pair; each read gives this very store.
 TEST_F(ChunkedReadingTest, ChunkBoundariesInsideALineGiveTheSameMesh) {

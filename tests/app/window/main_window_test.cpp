@@ -348,7 +348,12 @@ void MainWindowTest::cancelDuringALargeFile() {
     // at once replay theirs in a burst shorter than the time between two servings of events.
     rig.run.ThreadsPerFile = 1;
     rig.folder.write("large.obj", largeStrip(kLargeQuads));
+    rig.folder.write("a.obj", kSquare);
     rig.open();
+    rig.click("a.obj");
+    rig.window.mnuFileImportOBJ->trigger();  // a mesh in the store, which the cancelled run drops
+    QVERIFY(rig.window.mnuFileExportPOV->isEnabled());
+    rig.messages.beeps = 0;
     rig.click("large.obj");
     rig.whileReading([&] {
         QVERIFY(rig.window.cmdCancel->isVisible());
@@ -389,7 +394,9 @@ void MainWindowTest::cancelDuringALargeFile() {
     QVERIFY(rig.window.cmdCancel->isHidden());
     QVERIFY(!rig.window.File1->isHidden());
     QVERIFY(!rig.window.lblDegenerate->isHidden());  // kept until the next run
-    QVERIFY(!rig.window.mnuFileExportPOV->isEnabled() || rig.store.FaceCount() > 0);
+    QCOMPARE(rig.store.FaceCount(), 0);
+    QVERIFY(!rig.window.mnuFileExportPOV->isEnabled());
+    QVERIFY(!rig.window.mnuToolsExportObeseFacesToPov->isEnabled());
 }
 
 void MainWindowTest::overwriteQuestion_data() {

@@ -50,6 +50,8 @@ class WindowBehaviourTest : public QObject {
 private slots:
     void menusAndButtonsAfterEachKindOfRun_data();
     void menusAndButtonsAfterEachKindOfRun();
+    void menusAndButtonsDuringARun();
+    void heldBackCaptionIsSentAtItsSlot();
     void captionAtMostThirtyTimesASecond_data();
     void captionAtMostThirtyTimesASecond();
     void warningLinesShowTheFinalCountsUntilTheNextRun();
@@ -67,6 +69,7 @@ private slots:
     void outputFolderThatIsGoneRefusesTheRun();
     void twoFilesThatWouldWriteTheSameFilesAreRefused_data();
     void twoFilesThatWouldWriteTheSameFilesAreRefused();
+    void progressShownAheadDoesNotGoBack();
     void iconOfEverySizeIsTheFigureOnNothing_data();
     void iconOfEverySizeIsTheFigureOnNothing();
     void scalableIconIsASquareDrawing();
@@ -127,6 +130,48 @@ void WindowBehaviourTest::menusAndButtonsAfterEachKindOfRun() {
     QVERIFY(w.Drive1->isVisible() && w.Dir1->isVisible() && w.File1->isVisible());
     QCOMPARE(w.windowTitle(), QStringLiteral("Marlquin"));
     QCOMPARE(w.cursor().shape(), Qt::ArrowCursor);
+}
+
+// While a run goes on: the lists hidden, Cancel in Convert's place, the busy pointer, and no
+// second run or export to start, even with a mesh in the store.
+void WindowBehaviourTest::menusAndButtonsDuringARun() {
+    Rig rig;
+    rig.folder.write("a.obj", kSquare);
+    rig.folder.write("large.obj", largeStrip(kLargeQuads));
+    rig.open();
+    import(rig, "a.obj");
+    rig.run.ThreadsPerFile = 1;
+    bool checked = false;
+    rig.whileReading([&] {
+        frmMarlquinmain& w = rig.window;
+        QVERIFY(!w.mnuFileExportPOV->isEnabled());
+        QVERIFY(!w.mnuToolsRenderPreview->isEnabled());
+        QVERIFY(!w.mnuFileConvert2uvPOVmesh->isEnabled());
+        QVERIFY(!w.cmdConvertOBJtoUVPOVmesh->isEnabled() && w.cmdConvertOBJtoUVPOVmesh->isHidden());
+        QVERIFY(w.cmdCancel->isEnabled() && w.cmdCancel->isVisible());
+        QVERIFY(w.Drive1->isHidden() && w.Dir1->isHidden() && w.File1->isHidden());
+        QCOMPARE(w.cursor().shape(), Qt::WaitCursor);
+        checked = true;
+    });
+    convert(rig, "large.obj");
+    QVERIFY(checked);
+}
+
+// A caption held back during a run reaches the window at its slot, with no other to carry it.
+void WindowBehaviourTest::heldBackCaptionIsSentAtItsSlot() {
+    Rig rig;
+    rig.folder.write("large.obj", largeStrip(kLargeQuads));
+    rig.open();
+    rig.run.ThreadsPerFile = 1;
+    QString shownAfterTheSlot;
+    rig.whileReading([&] {
+        rig.window.setCaption("first");
+        rig.window.setCaption("second");  // within a slot of the first, or of the caption before
+        QTest::qWait(120);
+        shownAfterTheSlot = rig.window.windowTitle();
+    });
+    convert(rig, "large.obj");
+    QCOMPARE(shownAfterTheSlot, QStringLiteral("second"));
 }
 
 void WindowBehaviourTest::captionAtMostThirtyTimesASecond_data() {
@@ -429,6 +474,25 @@ void WindowBehaviourTest::twoFilesThatWouldWriteTheSameFilesAreRefused() {
     QCOMPARE(rig.messages.texts(), std::vector<std::string>{"a.low.obj and a.obj would both write " + base + ".inc and " +
                                                             base + ".pov; convert them in separate runs or rename one"});
     QVERIFY(!rig.folder.exists("a.inc") && !rig.folder.exists("out/a.inc"));
+}
+
+// The workers' lines read ahead of the replayed progress calls: the picture and the caption stay
+// at the furthest point until the work itself moves on, or another work begins.
+void WindowBehaviourTest::progressShownAheadDoesNotGoBack() {
+    Rig rig;
+    frmMarlquinmain& w = rig.window;
+    rig.run.AppTitle = "Reading a.obj - Marlquin";
+    w.progressWhileWorking(80, 100);
+    QCOMPARE(w.windowTitle(), QStringLiteral(" 80% Reading a.obj - Marlquin"));
+    const QImage ahead = w.drawing();
+    w.ProgressFile(10, 100);
+    QCOMPARE(w.windowTitle(), QStringLiteral(" 80% Reading a.obj - Marlquin"));
+    QCOMPARE(w.drawing(), ahead);
+    w.ProgressFile(90, 100);
+    QCOMPARE(w.windowTitle(), QStringLiteral(" 90% Reading a.obj - Marlquin"));
+    rig.run.AppTitle = "Writing a.inc - Marlquin";
+    w.ProgressFile(10, 100);
+    QCOMPARE(w.windowTitle(), QStringLiteral(" 10% Writing a.inc - Marlquin"));
 }
 
 void WindowBehaviourTest::iconOfEverySizeIsTheFigureOnNothing_data() {
