@@ -314,6 +314,7 @@ void frmOptions::cmdOKClick() {
 void frmOptions::cmdApplyClick() {
     if (!takeValues()) return;
     ExportFormatChanged = false;
+    UpAxisChanged = false;
     DegeneratesChanged = false;
     OutputFolderChanged = false;
 }
