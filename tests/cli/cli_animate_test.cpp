@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "tests/cli/cli_process.h"
+#include "tests/support/processes.h"
 #include "tests/support/sequences.h"
 
 namespace marlquin::testing {
@@ -160,14 +161,6 @@ TEST(CliAnimate, SaysHowToInstallWhatIsMissing) {
     EXPECT_THAT(folder.read("walk.sbatch"), StartsWith("#!/bin/bash\n"));
 }
 
-bool processEnded(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    if (!std::getline(stat, line)) return true;
-    const std::size_t state = line.rfind(')') + 2;
-    return state < line.size() && (line[state] == 'Z' || line[state] == 'X');
-}
-
 class InterruptedAnimation : public ::testing::TestWithParam<int> {};
 
 // POV-Ray renders the first two frames and stands still on the third, where the signal comes.
@@ -182,18 +175,13 @@ TEST_P(InterruptedAnimation, EndsPovRayAndKeepsOnlyTheFinishedPictures) {
     pid_t cli = startCli(folder, {"animate", "--render", "-q", "--size", "32x24", "walk_1.obj", "walk_2.obj", "walk_3.obj", "walk_4.obj"},
                          {"PATH=" + folder.file("bin"), "TMPDIR=" + folder.file("tmp"), "POVRAY_PID=" + folder.file("povray.pid")});
     ASSERT_GT(cli, 0);
-    pid_t povray = 0;
-    for (auto deadline = std::chrono::steady_clock::now() + 60s; povray == 0 && std::chrono::steady_clock::now() < deadline;) {
-        std::this_thread::sleep_for(5ms);
-        std::ifstream(folder.file("povray.pid")) >> povray;
-    }
+    const pid_t povray = awaitPidFile(folder.file("povray.pid"), 60s);
     ::kill(cli, GetParam());
     const int status = awaitCli(cli);
     ASSERT_GT(povray, 0) << "the third frame was never started";
     ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
     EXPECT_EQ(WTERMSIG(status), GetParam());
-    bool ended = false;
-    for (int i = 0; i < 200 && !ended; ++i, std::this_thread::sleep_for(10ms)) ended = processEnded(povray);
+    const bool ended = awaitProcessEnd(povray);
     EXPECT_TRUE(ended) << "POV-Ray renders on";
     if (!ended) ::kill(povray, SIGKILL);
     EXPECT_THAT(folder.read("walk_1.png"), StartsWith("\x89PNG"));

@@ -13,6 +13,7 @@
 
 #include "tests/cli/cli_process.h"
 #include "tests/support/picture.h"
+#include "tests/support/processes.h"
 
 namespace marlquin::testing {
 namespace {
@@ -25,14 +26,6 @@ using ::testing::Not;
 constexpr const char* kTriangle = "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
 
 bool povrayInstalled() { return std::system("command -v povray >/dev/null 2>&1") == 0; }
-
-bool processRuns(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    if (!std::getline(stat, line)) return false;
-    const std::size_t state = line.rfind(')') + 2;
-    return state < line.size() && line[state] != 'Z' && line[state] != 'X';
-}
 
 std::vector<std::string> namesIn(const std::string& folder) {
     std::vector<std::string> names;
@@ -115,16 +108,11 @@ TEST_F(CliRender, AKilledRenderLeavesNoPovRayRunningAndItsFoldersGoAtTheNextStar
                              {"PATH=" + folder.file("bin") + ":/usr/bin:/bin", "TMPDIR=" + folder.file("tmp"),
                               "POVRAY_PID=" + folder.file("povray.pid")});
     ASSERT_GT(command, 0);
-    pid_t povray = 0;
-    for (auto deadline = std::chrono::steady_clock::now() + 30s; povray == 0 && std::chrono::steady_clock::now() < deadline;) {
-        std::this_thread::sleep_for(5ms);
-        std::ifstream(folder.file("povray.pid")) >> povray;
-    }
+    const pid_t povray = awaitPidFile(folder.file("povray.pid"), 30s);
     ::kill(command, SIGKILL);
     awaitCli(command);
     ASSERT_GT(povray, 0) << "POV-Ray was never started";
-    bool ended = false;
-    for (int i = 0; i < 200 && !ended; ++i, std::this_thread::sleep_for(10ms)) ended = !processRuns(povray);
+    const bool ended = awaitProcessEnd(povray);
     EXPECT_TRUE(ended) << "POV-Ray renders on";
     if (!ended) ::kill(povray, SIGKILL);
 

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "tests/cli/cli_process.h"
+#include "tests/support/processes.h"
 
 namespace marlquin::testing {
 namespace {
@@ -129,14 +130,6 @@ INSTANTIATE_TEST_SUITE_P(Signals, SignalStartedIgnored,
                                            SignalWhileWriting{"INT_inTheBackground", SIGINT, {SIGINT}}),
                          nameOf);
 
-bool processEnded(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    if (!std::getline(stat, line)) return true;
-    const std::size_t state = line.rfind(')') + 2;
-    return state < line.size() && (line[state] == 'Z' || line[state] == 'X');
-}
-
 class InterruptedRender : public ::testing::TestWithParam<int> {};
 
 // POV-Ray stands in as a script that says where it is and waits.
@@ -151,18 +144,13 @@ TEST_P(InterruptedRender, EndsPovRayAndRemovesTheScratchFolders) {
                          {"PATH=" + folder.file("bin") + ":/usr/bin:/bin", "TMPDIR=" + folder.file("tmp"),
                           "POVRAY_PID=" + folder.file("povray.pid")});
     ASSERT_GT(cli, 0);
-    pid_t povray = 0;
-    for (auto deadline = std::chrono::steady_clock::now() + 30s; povray == 0 && std::chrono::steady_clock::now() < deadline;) {
-        std::this_thread::sleep_for(5ms);
-        std::ifstream(folder.file("povray.pid")) >> povray;
-    }
+    const pid_t povray = awaitPidFile(folder.file("povray.pid"), 30s);
     ::kill(cli, GetParam());
     const int status = awaitCli(cli);
     ASSERT_GT(povray, 0) << "POV-Ray was never started";
     ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
     EXPECT_EQ(WTERMSIG(status), GetParam());
-    bool ended = false;
-    for (int i = 0; i < 200 && !ended; ++i, std::this_thread::sleep_for(10ms)) ended = processEnded(povray);
+    const bool ended = awaitProcessEnd(povray);
     EXPECT_TRUE(ended) << "POV-Ray renders on";
     if (!ended) ::kill(povray, SIGKILL);
     EXPECT_TRUE(namesIn(folder.file("tmp")).empty()) << "scratch folders are left";

@@ -12,10 +12,14 @@
 #include <stop_token>
 #include <thread>
 
+#include "tests/support/processes.h"
 #include "tests/support/temp_folder.h"
 
 namespace marlquin::platform {
 namespace {
+
+using testing::awaitPidFile;
+using testing::awaitProcessEnd;
 
 using namespace std::chrono_literals;
 using ::testing::ElementsAre;
@@ -130,14 +134,6 @@ TEST(RunProcess, AStopEndsTheWholeGroupAtOnce) {
     EXPECT_FALSE(folder.exists("marker"));
 }
 
-bool processRuns(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    if (!std::getline(stat, line)) return false;
-    const std::size_t state = line.rfind(')') + 2;
-    return state < line.size() && line[state] != 'Z' && line[state] != 'X';
-}
-
 // A program killed outright cannot end what it started, so what it started ends by itself.
 TEST(RunProcess, TheProgramDiesWithItsParent) {
     TempFolder folder;
@@ -148,16 +144,11 @@ TEST(RunProcess, TheProgramDiesWithItsParent) {
         runProcess(shell("echo $$ > '" + pidFile + "'; exec sleep 30"));
         ::_exit(0);
     }
-    pid_t child = 0;
-    for (auto deadline = std::chrono::steady_clock::now() + 20s; child == 0 && std::chrono::steady_clock::now() < deadline;) {
-        std::this_thread::sleep_for(5ms);
-        std::ifstream(pidFile) >> child;
-    }
+    const pid_t child = awaitPidFile(pidFile, 20s);
     ::kill(parent, SIGKILL);
     ::waitpid(parent, nullptr, 0);
     ASSERT_GT(child, 0) << "the program never started";
-    bool ended = false;
-    for (int i = 0; i < 200 && !ended; ++i, std::this_thread::sleep_for(10ms)) ended = !processRuns(child);
+    const bool ended = awaitProcessEnd(child);
     EXPECT_TRUE(ended) << "it runs on without its parent";
     if (!ended) ::kill(child, SIGKILL);
 }

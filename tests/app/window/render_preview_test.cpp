@@ -9,11 +9,13 @@
 #include "app/core/driver.h"
 #include "app/window/render_preview.h"
 #include "platform/process.h"
+#include "tests/support/processes.h"
 #include "tests/support/recording_ui.h"
 #include "tests/support/temp_folder.h"
 
 using namespace marlquin;
 using marlquin::testing::JobFixture;
+using marlquin::testing::processRuns;
 using marlquin::testing::TempFolder;
 using window::PreviewMaker;
 using window::PreviewRequest;
@@ -32,14 +34,6 @@ double shareDiffering(const QImage& a, const QImage& b) {
             differing += std::max({std::abs(p.red() - q.red()), std::abs(p.green() - q.green()), std::abs(p.blue() - q.blue())}) > 6;
         }
     return static_cast<double>(differing) / (a.width() * a.height());
-}
-
-bool processRuns(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    if (!std::getline(stat, line)) return false;
-    const std::size_t state = line.rfind(')') + 2;
-    return state < line.size() && line[state] != 'Z' && line[state] != 'X';
 }
 
 // A model read into a store, as Import leaves it.
