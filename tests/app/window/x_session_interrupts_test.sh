@@ -5,30 +5,18 @@
 # once, and after SIGKILL POV-Ray dies with it and the next start removes what it left.
 #   x_session_interrupts_test.sh BUILD_DIR    (it starts its own X session with tools/x-session.sh)
 set -eu
-[ -z "${MARLQUIN_IN_X_SESSION:-}" ] && MARLQUIN_IN_X_SESSION=1 exec "$(dirname "$0")/../../../tools/x-session.sh" "$0" "$@"
-build=$1
+. "$(dirname "$0")/x_session_lib.sh"
 program=$build/app/marlquin
-work=$(mktemp -d)
 marlquin=""
-cleanup() {
+clean_up_more() {
     [ -n "$marlquin" ] && kill -9 "$marlquin" 2>/dev/null || true
     [ -s "$work/povray.pid" ] && kill -9 "$(cat "$work/povray.pid")" 2>/dev/null || true
-    rm -rf "$work"
 }
-trap cleanup EXIT
-fail() {
-    echo "FAIL: $*" >&2
+report_failure() {
     echo "windows: $(xdotool search --onlyvisible --name . getwindowname %@ 2>/dev/null | tr '\n' '|')" >&2
     echo "models: $(ls -A "$work/models" | tr '\n' ' ')" >&2
-    exit 1
 }
 runs() { [ -e "/proc/$1" ] && ! grep -q '^State:[[:space:]]*Z' "/proc/$1/status" 2>/dev/null; }
-await() {  # await TENTHS COMMAND...: true once the command succeeds
-    tenths=$1
-    shift
-    for _ in $(seq "$tenths"); do "$@" && return 0; sleep 0.1; done
-    "$@"
-}
 ended() { ! runs "$1"; }
 nonempty() { [ -s "$1" ]; }
 empty_folder() { [ -z "$(ls -A "$1")" ]; }
@@ -79,7 +67,7 @@ preview() {
     menu f o   # Import OBJ
     sleep 0.5
     menu t r   # Render Preview
-    await 100 nonempty "$work/povray.pid" || fail "Render Preview started no POV-Ray"
+    wait_for 10 nonempty "$work/povray.pid" || fail "Render Preview started no POV-Ray"
     povray=$(cat "$work/povray.pid")
 }
 
@@ -103,16 +91,16 @@ start
 preview
 kill -TERM "$marlquin"
 killed_by 15
-await 20 ended "$povray" || fail "POV-Ray renders on after SIGTERM"
+wait_for 2 ended "$povray" || fail "POV-Ray renders on after SIGTERM"
 empty_folder "$work/tmp" || fail "SIGTERM left scratch folders: $(ls "$work/tmp")"
 
 # The close command during a Render Preview ends the program at once.
 start
 preview
 xdotool windowactivate --sync "$window" key --clearmodifiers alt+F4
-await 30 ended "$marlquin" || fail "the program runs on after its window was closed"
+wait_for 3 ended "$marlquin" || fail "the program runs on after its window was closed"
 marlquin=""
-await 20 ended "$povray" || fail "POV-Ray renders on after the window was closed"
+wait_for 2 ended "$povray" || fail "POV-Ray renders on after the window was closed"
 empty_folder "$work/tmp" || fail "the close left scratch folders: $(ls "$work/tmp")"
 
 # SIGKILL during a Render Preview: POV-Ray dies with the program, and the next start removes
@@ -121,7 +109,7 @@ start
 preview
 kill -KILL "$marlquin"
 killed_by 9
-await 20 ended "$povray" || fail "POV-Ray renders on after SIGKILL"
+wait_for 2 ended "$povray" || fail "POV-Ray renders on after SIGKILL"
 empty_folder "$work/tmp" && fail "a SIGKILL could not remove its scratch folder, so this test shows nothing"
 start
 empty_folder "$work/tmp" || fail "the next start left the scratch folders of the killed one: $(ls "$work/tmp")"

@@ -6,25 +6,7 @@
 # no longer ends the run: one box sums up once all are done.
 #   x_session_runs_test.sh BUILD_DIR    (it starts its own X session with tools/x-session.sh)
 set -eu
-[ -z "${MARLQUIN_IN_X_SESSION:-}" ] && MARLQUIN_IN_X_SESSION=1 exec "$(dirname "$0")/../../../tools/x-session.sh" "$0" "$@"
-build=$1
-work=$(mktemp -d)
-pids=""
-cleanup() {
-    for pid in $pids; do kill "$pid" 2>/dev/null || true; done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
-wait_for() {  # seconds, then a test command
-    tries=$(($1 * 10))
-    shift
-    for _ in $(seq "$tries"); do "$@" && return 0; sleep 0.1; done
-    return 1
-}
+. "$(dirname "$0")/x_session_lib.sh"
 
 models="$work/models"
 mkdir -p "$models" "$work/config"

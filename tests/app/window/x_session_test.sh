@@ -4,21 +4,7 @@
 # a file and on Convert writes the files.
 #   x_session_test.sh BUILD_DIR    (it starts its own X session with tools/x-session.sh)
 set -eu
-[ -z "${MARLQUIN_IN_X_SESSION:-}" ] && MARLQUIN_IN_X_SESSION=1 exec "$(dirname "$0")/../../../tools/x-session.sh" "$0" "$@"
-build=$1
-work=$(mktemp -d)
-pids=""
-cleanup() {
-    for pid in $pids; do kill "$pid" 2>/dev/null || true; done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-# A failure leaves a picture of the screen in the build folder.
-fail() {
-    echo "FAIL: $*" >&2
-    [ -n "${DISPLAY:-}" ] && import -window root "$build/x_session_failure.png" 2>/dev/null || true
-    exit 1
-}
+. "$(dirname "$0")/x_session_lib.sh"
 
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
 desktop-file-validate "$work/prefix/share/applications/marlquin.desktop" || fail "the .desktop file is not valid"

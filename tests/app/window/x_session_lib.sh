@@ -1,0 +1,31 @@
+# What the X-session tests share; each sources it first thing:
+#   . "$(dirname "$0")/x_session_lib.sh"      with BUILD_DIR as the script's first argument
+# The script runs itself again inside an X session of its own (tools/x-session.sh), works in the
+# scratch folder $work, and at its end the processes listed in $pids are ended and $work removed.
+# A script may redefine report_failure (what fail prints besides its message) and clean_up_more.
+[ -z "${MARLQUIN_IN_X_SESSION:-}" ] && MARLQUIN_IN_X_SESSION=1 exec "$(dirname "$0")/../../../tools/x-session.sh" "$0" "$@"
+build=$1
+work=$(mktemp -d)
+pids=""
+clean_up_more() { :; }
+cleanup() {
+    for pid in $pids; do kill "$pid" 2>/dev/null || true; done
+    clean_up_more
+    rm -rf "$work"
+}
+trap cleanup EXIT
+# A failure leaves a picture of the screen in the build folder.
+report_failure() {
+    [ -n "${DISPLAY:-}" ] && import -window root "$build/x_session_failure.png" 2>/dev/null || true
+}
+fail() {
+    echo "FAIL: $*" >&2
+    report_failure
+    exit 1
+}
+wait_for() {  # wait_for SECONDS COMMAND...: true once the command succeeds within that time
+    tries=$(($1 * 10))
+    shift
+    for _ in $(seq "$tries"); do "$@" && return 0; sleep 0.1; done
+    return 1
+}
