@@ -23,6 +23,19 @@ struct Job {
     std::function<std::string(const std::string& image)> imageStandIn = {};
 };
 
+// While it lives, the files the job writes are kept aside in unit, for the caller to put in place
+// together.
+class FilesKeptAside {
+public:
+    FilesKeptAside(Job& job, platform::FileUnit& unit) : job_(job) { job_.unit = &unit; }
+    FilesKeptAside(const FilesKeptAside&) = delete;
+    FilesKeptAside& operator=(const FilesKeptAside&) = delete;
+    ~FilesKeptAside() { job_.unit = nullptr; }
+
+private:
+    Job& job_;
+};
+
 // What the core's calling thread runs while it waits on its worker threads.
 inline std::function<void()> servingEventsOf(Job& job) {
     return [&ui = job.ui] { ui.serveEventsWhileWorking(); };

@@ -369,11 +369,7 @@ private:
         ini.height = options_.height;
 
         platform::FileUnit unit;
-        job_.unit = &unit;
-        struct Detach {
-            Job& job;
-            ~Detach() { job.unit = nullptr; }
-        } detach{job_};
+        const FilesKeptAside aside(job_, unit);
         WriteAnimationScene(job_, animation_.scenePath(), scene_);
         WriteAnimationIni(job_, animation_.iniPath(), ini);
         job_.run.CurrentAction = kAnimateAction;

@@ -82,11 +82,7 @@ void refuseReplacingTheSource(Job& job, const Entry& entry, MeshWriter meshWrite
 // a failure or a cancel leaves both files of that name as they were.
 void writeMeshAndScene(Job& job, MeshWriter meshWriter, const std::string& outputBase) {
     platform::FileUnit unit;
-    job.unit = &unit;
-    struct Detach {
-        Job& job;
-        ~Detach() { job.unit = nullptr; }
-    } detach{job};
+    const FilesKeptAside aside(job, unit);
     if (meshWriter != nullptr && !job.run.Cancelled) meshWriter(job, outputBase);
     if (!job.run.Cancelled) WriteuvPOVHeader(job, outputBase);
     if (job.run.Cancelled) return;
