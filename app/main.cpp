@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/command_line.h"
-#include "app/core/preview.h"
+#include "core/preview.h"
 #include "app/window/startup.h"
 #include "platform/interrupts.h"
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "app/core/farm.h"
+#include "core/farm.h"
 #include "platform/paths.h"
 #include "pov/conventions.h"
 

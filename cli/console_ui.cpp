@@ -4,7 +4,7 @@
 #include <cmath>
 #include <iostream>
 
-#include "app/core/driver.h"
+#include "core/driver.h"
 
 namespace marlquin::cli {
 

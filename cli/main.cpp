@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/core/preview.h"
+#include "core/preview.h"
 #include "cli/animate.h"
 #include "cli/batch.h"
 #include "cli/session.h"

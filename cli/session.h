@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "app/core/animation.h"
-#include "app/core/driver.h"
-#include "app/core/preview.h"
+#include "core/animation.h"
+#include "core/driver.h"
+#include "core/preview.h"
 #include "cli/console_ui.h"
 #include "pov/conventions.h"
 

@@ -82,7 +82,7 @@ void WriteAnimationIni(Job& job, const std::string& path, const AnimationIni& in
     out.line("Final_Frame=", Bare{ini.lastFrame});
     out.line("Width=", Bare{ini.width});
     out.line("Height=", Bare{ini.height});
-    // The antialiasing of a render preview (app/core/render.h).
+    // The antialiasing of a render preview (core/render.h).
     out.line("Antialias=on");
     out.line("Antialias_Threshold=0.1");
     out.line("Sampling_Method=2");

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "app/core/animation.h"
-#include "app/core/driver.h"
+#include "core/animation.h"
+#include "core/driver.h"
 #include "app/window/caption_pacer.h"
 #include "app/window/main_layout.h"
 #include "controls/control_framework.h"

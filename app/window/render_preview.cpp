@@ -5,7 +5,7 @@
 #include <QVBoxLayout>
 #include <utility>
 
-#include "app/core/preview.h"
+#include "core/preview.h"
 #include "platform/paths.h"
 
 namespace marlquin::window {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/core/driver.h"
+#include "core/driver.h"
 #include "tests/cli/cli_process.h"
 #include "tests/support/recording_ui.h"
 

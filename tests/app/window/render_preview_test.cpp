@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/core/driver.h"
+#include "core/driver.h"
 #include "app/window/render_preview.h"
 #include "platform/process.h"
 #include "tests/support/processes.h"

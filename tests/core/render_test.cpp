@@ -1,5 +1,5 @@
 #include <algorithm>
-#include "app/core/render.h"
+#include "core/render.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

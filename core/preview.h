@@ -4,8 +4,8 @@
 // here.
 #include <string>
 
-#include "app/core/driver.h"
-#include "app/core/render.h"
+#include "core/driver.h"
+#include "core/render.h"
 
 namespace marlquin {
 

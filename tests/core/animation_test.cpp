@@ -1,6 +1,6 @@
 // Sequences of OBJ files as animations: their order, their name, the scene that holds all their
 // frames, and runs again that redo only what is out of date.
-#include "app/core/animation.h"
+#include "core/animation.h"
 
 #include <filesystem>
 

@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "app/core/driver.h"
+#include "core/driver.h"
 #include "tests/support/recording_ui.h"
 #include "tests/support/temp_folder.h"
 

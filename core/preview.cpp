@@ -1,4 +1,4 @@
-#include "app/core/preview.h"
+#include "core/preview.h"
 
 #include <unistd.h>
 

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "app/core/driver.h"
+#include "core/driver.h"
 #include "mesh/materials.h"
 #include "pov/pov_strings.h"
 #include "pov/writers.h"

@@ -1,4 +1,4 @@
-#include "app/core/farm.h"
+#include "core/farm.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,7 +10,7 @@
 #include <mutex>
 #include <thread>
 
-#include "app/core/render.h"
+#include "core/render.h"
 #include "mesh/job.h"
 #include "platform/files.h"
 #include "platform/interrupts.h"

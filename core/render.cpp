@@ -1,4 +1,4 @@
-#include "app/core/render.h"
+#include "core/render.h"
 
 #include "platform/files.h"
 #include "platform/process.h"

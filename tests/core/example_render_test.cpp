@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <vector>
 
-#include "app/core/driver.h"
-#include "app/core/render.h"
+#include "core/driver.h"
+#include "core/render.h"
 #include "platform/process.h"
 #include "tests/support/picture.h"
 #include "tests/support/recording_ui.h"

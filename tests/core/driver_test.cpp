@@ -1,4 +1,4 @@
-#include "app/core/driver.h"
+#include "core/driver.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <optional>
 
-#include "app/core/animation.h"
-#include "app/core/farm.h"
+#include "core/animation.h"
+#include "core/farm.h"
 #include "platform/process.h"
 #include "tests/support/picture.h"
 #include "tests/support/recording_ui.h"

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <new>
 
-#include "app/core/driver.h"
+#include "core/driver.h"
 #include "tests/pov/pov_test_support.h"
 #include "tests/support/temp_folder.h"
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/core/driver.h"
+#include "core/driver.h"
 #include "platform/files.h"
 
 namespace marlquin {

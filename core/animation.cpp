@@ -1,4 +1,4 @@
-#include "app/core/animation.h"
+#include "core/animation.h"
 
 #include <algorithm>
 #include <atomic>

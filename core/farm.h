@@ -1,5 +1,5 @@
 #pragma once
-// Rendering the frames of an animation (app/core/animation.h) through one small interface: on this
+// Rendering the frames of an animation (core/animation.h) through one small interface: on this
 // machine, as one Slurm array job, or as a list of POV-Ray commands for any other queue. A farm
 // never runs this program on its nodes: each task runs POV-Ray in the animation's folder, which
 // the nodes must share. Then the pictures can become a video through ffmpeg.
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/core/animation.h"
+#include "core/animation.h"
 
 namespace marlquin {
 
