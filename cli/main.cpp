@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/preview.h"
+#include "pov/camera.h"
 #include "cli/animate.h"
 #include "cli/batch.h"
 #include "cli/session.h"
@@ -217,6 +218,21 @@ void addUpOption(CLI::App& command, Settings& settings) {
         ->transform(CLI::CheckedTransformer(axes, CLI::ignore_case));
 }
 
+// Of the 3.7 scene: a camera of its own, read once --up is known.
+void addCameraOption(CLI::App& command, std::string& text) {
+    command.add_option("--camera", text,
+                       "-t 4: the camera at X,Y,Z looking at LX,LY,LZ (the model's coordinates), FOV degrees from the "
+                       "picture's bottom to its top (default 31.9); the 3D view's \"Copy as command line\" gives it")
+        ->type_name("X,Y,Z:LX,LY,LZ[:FOV]")
+        ->check(CLI::Validator(
+            [](const std::string& value) {
+                return cameraFromText(value, UpAxis::Y) ? std::string()
+                                                        : "takes X,Y,Z:LX,LY,LZ[:FOV], two different points and a field "
+                                                          "of view between 0 and 180 degrees, not \"" + value + "\"";
+            },
+            ""));
+}
+
 // A time limit in whole seconds, from one second to a day.
 std::string checkTimeLimit(const std::string& text) {
     int seconds = 0;
@@ -251,6 +267,8 @@ int run(int argc, char** argv) {
         ->check(CLI::ExistingDirectory);
     convert->add_option("-j,--jobs", settings.jobs, "Convert this many files at once")->check(CLI::Range(1u, 256u));
     addUpOption(*convert, settings);
+    std::string cameraText;
+    addCameraOption(*convert, cameraText);
 
     CLI::App* exportCommand =
         app.add_subcommand("export", "Read SOURCE, then write its mesh under the output name of each TARGET");
@@ -278,6 +296,7 @@ int run(int argc, char** argv) {
     renderCommand->add_flag("--beside", render.beside, "Write the scene and mesh include beside the source");
     addCommonOptions(*renderCommand, settings, Command::Renders);
     addUpOption(*renderCommand, settings);
+    addCameraOption(*renderCommand, cameraText);
     double crease = 60;
     bool flat = false;
     renderCommand->add_option("--crease", crease, "Smooth a mesh without normals up to DEG degrees (default 60)")
@@ -323,6 +342,7 @@ int run(int argc, char** argv) {
     } catch (const CLI::ParseError& error) {
         return app.exit(error) == 0 ? kDone : kBadUsage;
     }
+    if (!cameraText.empty()) settings.camera = cameraFromText(cameraText, settings.up);
     if (info->parsed()) return runInfo(settings, files);
     if (convert->parsed()) return convertEach(settings, files);
     if (exportCommand->parsed()) return runExport(settings, from, files);

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <optional>
 #include <cstdio>
 #include <span>
 #include <string>
@@ -31,6 +32,7 @@ struct Settings {
     double smoothingCrease = -1;  // see RunState::SmoothingCrease
     CameraView view = CameraView::Automatic;
     UpAxis up = UpAxis::Y;
+    std::optional<Camera> camera;  // of the 3.7 scene, in place of the view's
     std::string outDir;    // of convert; beside each source when empty
 };
 
@@ -92,6 +94,7 @@ private:
         run_.SmoothingCrease = settings.smoothingCrease;
         run_.View = settings.view;
         run_.Up = settings.up;
+        run_.Camera = settings.camera;
     }
 
     MeshStore store_;

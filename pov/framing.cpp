@@ -21,11 +21,6 @@ constexpr double kFlatShare = 0.02;
 constexpr double kMost = std::numeric_limits<double>::max();
 
 Vector3 povPoint(const PointRecord& p) { return {p.X, p.Y, -p.Z}; }
-double dot(const Vector3& a, const Vector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-Vector3 minus(const Vector3& a, const Vector3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-Vector3 plus(const Vector3& a, const Vector3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-Vector3 times(double k, const Vector3& a) { return {k * a.x, k * a.y, k * a.z}; }
-Vector3 negated(const Vector3& a) { return {-a.x, -a.y, -a.z}; }
 
 constexpr std::size_t kPerChunk = 65536;
 
@@ -39,8 +34,14 @@ void inChunks(std::size_t end, unsigned threads, const Each& each) {
     });
 }
 
-// The vertices that some triangle uses: the corners of the faces split into triangles.
-std::vector<uint8_t> usedVertices(const MeshStore& s, unsigned threads) {
+// A coordinate that is no number is no place a camera could frame, nor one beyond farthest.
+bool framable(const PointRecord& p, double farthest) {
+    return std::abs(p.X) <= farthest && std::abs(p.Y) <= farthest && std::abs(p.Z) <= farthest;
+}
+
+// The vertices that some triangle uses, and that can be framed: the corners of the faces split
+// into triangles.
+std::vector<uint8_t> usedVertices(const MeshStore& s, unsigned threads, double farthest = kMost) {
     std::vector<uint8_t> used(s.Vertices.size(), 0);
     const int32_t vertices = s.VertexCount();
     inChunks(static_cast<std::size_t>(s.trianglesMadeUpToFace) + 1, threads, [&](std::size_t, unsigned, std::size_t first, std::size_t end) {
@@ -49,7 +50,7 @@ std::vector<uint8_t> usedVertices(const MeshStore& s, unsigned threads) {
             if (face.NumVertices < 3) continue;
             const Corner* corners = s.corners(face);
             for (int k = 0; k < face.NumVertices; ++k)
-                if (const int32_t v = corners[k].vertex; v >= 1 && v <= vertices)
+                if (const int32_t v = corners[k].vertex; v >= 1 && v <= vertices && framable(s.Vertices[v], farthest))
                     std::atomic_ref(used[static_cast<std::size_t>(v)]).store(1, std::memory_order_relaxed);
         }
     });
@@ -284,8 +285,6 @@ CameraPlace placeFor(const AxisOutline& x, const AxisOutline& y, double aspect, 
     return place;
 }
 
-Vector3 unit(const Vector3& v) { return times(1 / std::sqrt(dot(v, v)), v); }
-
 // Turned from the direction toward the camera by the given angles toward the picture's right
 // and up.
 Vector3 turnedFromView(const Framing& f, double toRight, double toUp) {
@@ -406,14 +405,10 @@ Framing framePoints(const std::vector<PointRecord>& points, CameraView view, UpA
     return frameModel(storeOfPoints(points), view, up, threads);
 }
 
-Framing frameModel(const MeshStore& s, CameraView view, UpAxis up, unsigned threads) {
-    threads = threadsFor(threads);
-    const std::vector<uint8_t> used = usedVertices(s, threads);
-    const ModelBox box = boxOf(s, used, threads);
-    const ModelAxes axes = axesFor(up);
-    Framing f;
-    f.view = view == CameraView::Automatic ? automaticView(box, axes) : view;
-    aimFor(f, axes);
+namespace {
+
+// Places the camera of a framing whose picture axes are set.
+void placeCamera(Framing& f, const MeshStore& s, const std::vector<uint8_t>& used, const ModelBox& box, unsigned threads) {
     f.centre = middleOf(box);
 
     const double size = largestExtentOf(box);
@@ -425,6 +420,28 @@ Framing frameModel(const MeshStore& s, CameraView view, UpAxis up, unsigned thre
     for (const double aspect : kFramedAspects)
         f.places.push_back(slices.empty() ? CameraPlace{aspect, 0, 0, 1}  // a point, or nothing
                                           : placeFor(x, y, aspect, deepest + 0.05 * size, size));
+}
+
+}  // namespace
+
+Framing frameModel(const MeshStore& s, CameraView view, UpAxis up, unsigned threads, double farthest) {
+    threads = threadsFor(threads);
+    const std::vector<uint8_t> used = usedVertices(s, threads, farthest);
+    const ModelBox box = boxOf(s, used, threads);
+    const ModelAxes axes = axesFor(up);
+    Framing f;
+    f.view = view == CameraView::Automatic ? automaticView(box, axes) : view;
+    aimFor(f, axes);
+    placeCamera(f, s, used, box, threads);
+    return f;
+}
+
+Framing frameModelAlong(const MeshStore& s, const Framing& aim, unsigned threads, double farthest) {
+    threads = threadsFor(threads);
+    const std::vector<uint8_t> used = usedVertices(s, threads, farthest);
+    Framing f = aim;
+    f.places.clear();
+    placeCamera(f, s, used, boxOf(s, used, threads), threads);
     return f;
 }
 

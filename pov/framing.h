@@ -3,16 +3,14 @@
 // triangles use, from the view asked for, so that the model's silhouette fills about 85% of the
 // picture's width or height whatever the picture's proportions, and stands in its middle as the
 // perspective shows it (near parts look larger than far ones).
+#include <limits>
 #include <vector>
 
 #include "mesh/store.h"
+#include "run/camera.h"
 #include "run/run_state.h"
 
 namespace marlquin {
-
-struct Vector3 {
-    double x = 0, y = 0, z = 0;
-};
 
 // The box of the vertices that some triangle uses, in POV-Ray's axes; empty when there are none.
 struct ModelBox {
@@ -65,8 +63,13 @@ struct LightDirections {
 };
 LightDirections lightDirectionsOf(const Framing& framing);
 
-// threads: as for threadsFor.
-Framing frameModel(const MeshStore& store, CameraView view, UpAxis up = UpAxis::Y, unsigned threads = 0);
+// threads: as for threadsFor. Vertices that are no numbers, or that lie farther than farthest
+// from the origin along an axis, are left out.
+Framing frameModel(const MeshStore& store, CameraView view, UpAxis up = UpAxis::Y, unsigned threads = 0,
+                   double farthest = std::numeric_limits<double>::max());
+// The same from the direction and picture axes of aim (its toCamera, right, up and sky).
+Framing frameModelAlong(const MeshStore& store, const Framing& aim, unsigned threads = 0,
+                        double farthest = std::numeric_limits<double>::max());
 
 // The used vertices that stand out farthest in one of many directions spread around the model, in
 // the store's axes: framed together, the outlines of several models frame all of them to within

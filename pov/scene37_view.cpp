@@ -1,5 +1,8 @@
 #include "pov/scene37_view.h"
 
+#include <cmath>
+#include <numbers>
+
 namespace marlquin {
 
 namespace {
@@ -57,6 +60,29 @@ void writeFramedCamera(LineBuffer& out, const Framing& f) {
     out.line("}");
 }
 
+void writeCamera(LineBuffer& out, const Camera& camera, const Vector3& centre) {
+    const Framing f = framingOf(camera, centre);
+    out.line("#declare MarlquinViewAspect = image_width / image_height;");
+    declareVector(out, "MarlquinViewCentre", f.centre);
+    declareVector(out, "MarlquinViewRight", f.right);
+    declareVector(out, "MarlquinViewUp", f.up);
+    declareVector(out, "MarlquinViewToCamera", f.toCamera);
+    declareVector(out, "MarlquinViewLocation", povAxesOf(camera.location));
+    out.line("#declare MarlquinViewDistance = vlength(MarlquinViewLocation - MarlquinViewCentre);");
+    out.line("camera {");
+    out.line("    location MarlquinViewLocation");
+    // The picture's height is 1 at the direction's length.
+    out.line("    direction z * ", Bare{0.5 / std::tan(camera.fieldOfView * std::numbers::pi / 360)});
+    out.line("    right x * MarlquinViewAspect");
+    out.append("    sky ");
+    putVector(out, f.sky);
+    out.endLine();
+    out.append("    look_at ");
+    putVector(out, povAxesOf(camera.lookAt));
+    out.endLine();
+    out.line("}");
+}
+
 void writeLights(LineBuffer& out, const Framing& f) {
     const LightDirections lights = lightDirectionsOf(f);
     writeLight(out, lights.key, kKeyLight, true);
@@ -81,6 +107,13 @@ void writeFinishAndBackground(LineBuffer& out, const Framing& f) {
 
 void writeFramedView(LineBuffer& out, const Framing& f) {
     writeFramedCamera(out, f);
+    writeLights(out, f);
+    writeFinishAndBackground(out, f);
+}
+
+void writeCameraView(LineBuffer& out, const Camera& camera, const Vector3& centre) {
+    writeCamera(out, camera, centre);
+    const Framing f = framingOf(camera, centre);
     writeLights(out, f);
     writeFinishAndBackground(out, f);
 }

@@ -285,7 +285,10 @@ void WriteuvPOVHeader(Job& job, const std::string& outputBase) {
     OutputFile out(job, path, "in WriteuvPOVHeader");
     writeDialectLines(out, job.run.MeshType);
     writeBoundsDeclarations(out, job.store);
-    if (forPovRay37)
+    if (forPovRay37 && job.run.Camera) {
+        const ModelBox box = usedBoxOf(job.store, job.run.ThreadsPerFile);
+        writeCameraView(out, *job.run.Camera, times(0.5, plus(box.low, box.high)));
+    } else if (forPovRay37)
         writeFramedView(out, frameModel(job.store, job.run.View, job.run.Up, job.run.ThreadsPerFile));
     else
         writeBoxView(out, job.store);

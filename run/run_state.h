@@ -2,8 +2,11 @@
 // The state a run shares between the driver, the reader and the writers. One instance per run
 // context; the program makes one, tests and parallel batches make as many as they like.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "run/camera.h"
 
 namespace marlquin {
 
@@ -46,6 +49,8 @@ struct RunState {
     double SmoothingCrease = -1;
     CameraView View = CameraView::Automatic;  // of the POV-Ray 3.7 scene
     UpAxis Up = UpAxis::Y;                    // of the POV-Ray 3.7 scene
+    // The POV-Ray 3.7 scene's camera, in place of the one that View frames.
+    std::optional<marlquin::Camera> Camera;
 };
 
 // Items between two progress calls of a writer: Priority / 10, halves to even, at least 1.
