@@ -42,9 +42,16 @@ INSTANTIATE_TEST_SUITE_P(
                       // After "--" a name that begins with a dash is a file.
                       Case{{"--", "-odd.obj"}, Ask::Window, "-odd.obj", ""},
                       Case{{"--", "--version"}, Ask::Window, "--version", ""},
+                      Case{{"--", "--help"}, Ask::Window, "--help", ""}, Case{{"--", "-h"}, Ask::Window, "-h", ""},
+                      Case{{"-platform", "offscreen", "--", "-h"}, Ask::BadUsage, "", "unknown option -platform"},
+                      Case{{"--", "--"}, Ask::Window, "--", ""},
                       Case{{"-"}, Ask::Window, "-", ""},
                       Case{{"--verbose", "a.obj"}, Ask::BadUsage, "", "unknown option --verbose"},
-                      Case{{"a.obj", "b.obj"}, Ask::BadUsage, "", "one file at most, not a.obj and b.obj"}));
+                      // One file is taken: the others are named, also after "--".
+                      Case{{"a.obj", "b.obj"}, Ask::BadUsage, "", "one file at most, not a.obj and b.obj"},
+                      Case{{"a.obj", "--", "-b.obj"}, Ask::BadUsage, "", "one file at most, not a.obj and -b.obj"},
+                      Case{{"--", "-a.obj", "b.obj"}, Ask::BadUsage, "", "one file at most, not -a.obj and b.obj"},
+                      Case{{"a.obj", "b.obj", "c.obj"}, Ask::BadUsage, "", "one file at most, not a.obj and b.obj"}));
 
 TEST(VersionLine, NamesTheProgramAndTheProjectVersion) {
     EXPECT_EQ(marlquin::versionLine(), "marlquin " MARLQUIN_VERSION);
