@@ -186,8 +186,9 @@ void writePov37End(OutputFile& out, const Vector3& offset) {
 
 void tellLeftOutCopies(Job& job, const Pov37Mesh& mesh) {
     if (mesh.leftOutCopies() == 0) return;
-    job.ui.message(platform::FileNamePart(job.run.SourceFile) + ": " + std::to_string(mesh.leftOutCopies()) +
-                   " reversed copies of faces left out");
+    job.ui.warning(platform::FileNamePart(job.run.SourceFile) + ": " + std::to_string(mesh.leftOutCopies()) +
+                       " reversed copies of faces left out",
+                   {});
 }
 
 void writeMegaPovLists(Job& job, OutputFile& out, ListWriter& listWriter, ProgressPacer& progress, const OptionalLists& lists) {

@@ -9,7 +9,7 @@
 namespace marlquin {
 
 enum class Buttons { OK, OKCancel, YesNo };
-enum class Icon { None, Question, Exclamation };
+enum class Icon { None, Question, Exclamation, Critical };
 enum class Answer { OK, Cancel, Yes, No };
 
 // A window's controls change with a run in these steps. Going busy is one step; going idle is

@@ -1,10 +1,12 @@
 #pragma once
 // Every message box and beep that a window shows passes through this seam, so that tests answer
 // each box from a script and count the beeps; nothing in the windows calls QMessageBox directly.
+#include <memory>
 #include <string_view>
 
 #include "run/user_interface.h"
 
+class QDialog;
 class QWidget;
 
 namespace marlquin::ui {
@@ -34,5 +36,11 @@ Answer showMessageWithDetails(QWidget* parent, std::string_view text, std::strin
                               Buttons buttons = Buttons::OK, Icon icon = Icon::None,
                               std::string_view title = kProgramTitle);
 void beep();
+
+// The box that shows a text with its details: the details in a pane of at least 15 lines, the box
+// resizable by its corner. exec() returns 0 when it is closed without a button, else the Answer
+// chosen plus 1.
+std::unique_ptr<QDialog> makeDetailsBox(QWidget* parent, std::string_view text, std::string_view details,
+                                        Buttons buttons, Icon icon, std::string_view title);
 
 }  // namespace marlquin::ui

@@ -115,6 +115,7 @@ frmOptions::frmOptions(RunState& run, QWidget* parent) : QDialog(parent), run_(r
     auto* cmdOK = control<QPushButton>(this, "cmdOK", "OK", {2490, 4455, 1095, 375});
     auto* cmdCancel = control<QPushButton>(this, "cmdCancel", "Cancel", {3720, 4455, 1095, 375});
     auto* cmdApply = control<QPushButton>(this, "cmdApply", "Apply", {4920, 4455, 1095, 375});
+    cmdOK->setDefault(true);  // Enter presses it
     connect(cmdOK, &QPushButton::clicked, this, &frmOptions::cmdOKClick);
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);  // Esc rejects the dialog too
     connect(cmdApply, &QPushButton::clicked, this, &frmOptions::cmdApplyClick);

@@ -55,6 +55,38 @@ QStringList driveRoots(std::string_view mountTable, const QString& home) {
     return roots;
 }
 
+namespace {
+
+// Runs of digits compare as numbers, the rest letter by letter without regard to case; names
+// equal so by their text.
+bool naturallyBefore(const QString& a, const QString& b) {
+    qsizetype i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (a[i].isDigit() && b[j].isDigit()) {
+            const qsizetype startA = i, startB = j;
+            while (i < a.size() && a[i].isDigit()) ++i;
+            while (j < b.size() && b[j].isDigit()) ++j;
+            QStringView digitsA = QStringView(a).mid(startA, i - startA);
+            QStringView digitsB = QStringView(b).mid(startB, j - startB);
+            while (digitsA.size() > 1 && digitsA.front() == u'0') digitsA = digitsA.mid(1);
+            while (digitsB.size() > 1 && digitsB.front() == u'0') digitsB = digitsB.mid(1);
+            if (digitsA.size() != digitsB.size()) return digitsA.size() < digitsB.size();
+            if (const int order = digitsA.compare(digitsB); order != 0) return order < 0;
+            continue;
+        }
+        const QChar ca = a[i].toCaseFolded(), cb = b[j].toCaseFolded();
+        if (ca != cb) return ca < cb;
+        ++i;
+        ++j;
+    }
+    if ((a.size() - i) != (b.size() - j)) return a.size() - i < b.size() - j;
+    return a < b;
+}
+
+}  // namespace
+
+void sortNaturally(QStringList& names) { std::stable_sort(names.begin(), names.end(), naturallyBefore); }
+
 DriveList::DriveList(QWidget* parent) : QComboBox(parent) {
     QFile mounts(QStringLiteral("/proc/self/mounts"));
     QByteArray table;
@@ -132,24 +164,58 @@ void FolderList::fill() {
         ++depth;
     }
     setCurrentRow(count() - 1);
-    const QStringList subfolders =
-        QDir(path_).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase | QDir::LocaleAware);
+    QStringList subfolders = QDir(path_).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::NoSort);
+    sortNaturally(subfolders);
     for (const QString& sub : subfolders) {
         auto* item = new QListWidgetItem(closed, QString(depth * 2, ' ') + sub, this);
         item->setData(Qt::UserRole, QDir(path_).filePath(sub));
     }
 }
 
+void FolderList::refresh() {
+    if (path_.isEmpty()) return;
+    const int row = currentRow();
+    fill();
+    if (row >= 0 && row < count()) setCurrentRow(row);
+}
+
 FileList::FileList(const QString& pattern, QWidget* parent) : QListWidget(parent), pattern_(pattern) {
     setSelectionMode(QAbstractItemView::ExtendedSelection);
+    connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, [this] { refresh(); });
+}
+
+QStringList FileList::namesInFolder() const {
+    QDir dir(path_);
+    dir.setNameFilters({pattern_});  // matched without regard to case
+    QStringList names = dir.entryList(QDir::Files, QDir::NoSort);
+    sortNaturally(names);
+    return names;
 }
 
 void FileList::setPath(const QString& folder) {
+    if (!watcher_.directories().isEmpty()) watcher_.removePaths(watcher_.directories());
     path_ = folder;
     clear();
-    QDir dir(folder);
-    dir.setNameFilters({pattern_});  // matched without regard to case
-    addItems(dir.entryList(QDir::Files, QDir::Name | QDir::IgnoreCase | QDir::LocaleAware));
+    addItems(namesInFolder());
+    if (!folder.isEmpty()) watcher_.addPath(folder);
+}
+
+void FileList::refresh() {
+    const QStringList names = namesInFolder();
+    QStringList shown;
+    for (int i = 0; i < count(); ++i) shown << item(i)->text();
+    if (names == shown) return;
+    QStringList selected;
+    for (const QListWidgetItem* entry : selectedItems()) selected << entry->text();
+    const QString current = fileName();
+    const QSignalBlocker quiet(this);  // no Click for entries that only come back
+    clear();
+    addItems(names);
+    for (int i = 0; i < count(); ++i) {
+        QListWidgetItem* entry = item(i);
+        if (entry->text() == current) setCurrentItem(entry, QItemSelectionModel::NoUpdate);
+        entry->setSelected(selected.contains(entry->text()));
+    }
 }
 
 QString FileList::fileName() const {

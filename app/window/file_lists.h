@@ -4,6 +4,7 @@
 // from the root down to the folder and the folder's subfolders, the file list the folder's files
 // that match a pattern, without regard to case.
 #include <QComboBox>
+#include <QFileSystemWatcher>
 #include <QHash>
 #include <QListWidget>
 #include <QString>
@@ -15,6 +16,9 @@ namespace marlquin::window {
 // "/", the home folder, then the mount points under /media, /mnt and /run/media named in a mount
 // table (the text of /proc/self/mounts), each once, in that order.
 QStringList driveRoots(std::string_view mountTable, const QString& home);
+
+// Names in the order a person reads them: digits as numbers ("m_2" before "m_10"), case aside.
+void sortNaturally(QStringList& names);
 
 class DriveList : public QComboBox {
     Q_OBJECT
@@ -43,6 +47,8 @@ public:
     QString path() const { return path_; }
     // Opens a folder; false, and no change, when it is not a folder that can be listed.
     bool setPath(const QString& folder);
+    // Reads the open folder again, keeping the entry that is current.
+    void refresh();
 
 signals:
     void pathChanged(const QString& folder);
@@ -61,13 +67,19 @@ class FileList : public QListWidget {
 public:
     FileList(const QString& pattern, QWidget* parent = nullptr);
     QString path() const { return path_; }
+    // Shows the folder's files and follows the folder from then on: files that come, go or are
+    // renamed appear and go at once.
     void setPath(const QString& folder);
+    // Reads the folder again; the selected and the current entries that are still there stay so.
+    void refresh();
     // The name of the current entry, or "" when there is none.
     QString fileName() const;
 
 private:
+    QStringList namesInFolder() const;
     QString pattern_;
     QString path_;
+    QFileSystemWatcher watcher_;
 };
 
 }  // namespace marlquin::window

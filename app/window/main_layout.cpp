@@ -1,5 +1,6 @@
 #include "app/window/main_layout.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace marlquin::window {
@@ -40,6 +41,16 @@ ControlRects layOut(double clientWidth, double clientHeight) {
     r[lblDialect].left = r[File1].left;
     r[lblDialect].width = r[cmdConvertOBJtoUVPOVmesh].left - 60 - r[lblDialect].left;
     return r;
+}
+
+void keepListsAboveWarnings(ControlRects& rects, bool missingNormalsShown, bool degenerateShown) {
+    if (!missingNormalsShown && !degenerateShown) return;
+    constexpr double kGap = 30;
+    const double top = missingNormalsShown ? rects[lblMissingNormals].top : rects[lblDegenerate].top;
+    for (Control list : {Dir1, File1}) {
+        ui::TwipRect& r = rects[list];
+        r.height = std::max(0.0, std::min(r.height, top - kGap - r.top));
+    }
 }
 
 }  // namespace marlquin::window

@@ -82,4 +82,8 @@ ControlRects loadedRects();
 // is shared in halves between the lists on the left and the file list and priority group.
 ControlRects layOut(double clientWidth, double clientHeight);
 
+// The folder and file lists shortened to end above the warning lines that are shown, so that no
+// row of a list lies under a line.
+void keepListsAboveWarnings(ControlRects& rects, bool missingNormalsShown, bool degenerateShown);
+
 }  // namespace marlquin::window

@@ -14,7 +14,9 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QTimer>
+#include <algorithm>
 #include <cctype>
+#include <cstdio>
 
 #include "about/splash.h"
 #include "app/options/options_dialog.h"
@@ -114,6 +116,10 @@ std::string_view doneWordOf(std::string_view action) {
     return "converted";
 }
 
+bool startsWithAnyOf(std::string_view text, const std::vector<std::string>& names) {
+    return std::ranges::any_of(names, [text](const std::string& name) { return text.starts_with(name); });
+}
+
 std::string nothingSelectedFor(std::string_view action) {
     const std::string_view what = action == kImportAction   ? "to import"
                                   : action == kExportAction ? "under whose names to export the mesh"
@@ -173,6 +179,12 @@ frmMarlquinmain::frmMarlquinmain(MeshStore& store, RunState& run, QWidget* paren
     connect(escape, &QShortcut::activated, this, [this] {
         if (cmdCancel->isVisible() && cmdCancel->isEnabled()) cmdCancel->click();
     });
+    // F5 reads the folder again, as a file manager does.
+    auto* reread = new QShortcut(Qt::Key_F5, this);
+    connect(reread, &QShortcut::activated, this, [this] {
+        Dir1->refresh();
+        File1->refresh();
+    });
     resize(ui::twipsToPixels(8715, logicalDpiX()), ui::twipsToPixels(7425, logicalDpiY()));
     buildMenus();
 
@@ -228,6 +240,20 @@ bool frmMarlquinmain::showFile(const QString& path) {
     if (found.isEmpty() || !file.isFile()) return false;
     File1->setCurrentItem(found.front());
     return true;
+}
+
+// Why a file named to the program is not shown: it is gone, a folder, unreadable or no .obj file.
+void frmMarlquinmain::showFileOrSayWhy(const QString& path) {
+    const QFileInfo file(path);
+    if (showFile(path) && file.isReadable()) return;
+    const std::string named = path.toStdString();
+    std::string why;
+    if (!file.exists()) why = "The file " + named + " does not exist.";
+    else if (file.isDir()) why = named + " is a folder, not an OBJ file.";
+    else if (!file.isReadable()) why = "The file " + named + " cannot be read: it is not open to you.";
+    else why = named + " is not an .obj file, which the file list shows.";
+    std::fprintf(stderr, "marlquin: %s\n", why.c_str());
+    message(why, Buttons::OK, Icon::Exclamation, kProgramTitle);
 }
 
 QWidget* frmMarlquinmain::widgetOf(Control c) const {
@@ -384,7 +410,17 @@ const QImage& frmMarlquinmain::drawing() const { return surface_->image(); }
 
 void frmMarlquinmain::Form_Resize() {
     if (isMinimized()) return;
-    const ControlRects rects = layOut(clientWidthTwips(), clientHeightTwips());
+    placeControls();
+    clearDrawing();
+    FormWidthPx = static_cast<float>(surface_->width());
+    FormHeightPx = static_cast<float>(surface_->height());
+    PictureWidthPx = static_cast<float>(picProgress_.width());
+    PictureHeightPx = static_cast<float>(picProgress_.height());
+}
+
+void frmMarlquinmain::placeControls() {
+    ControlRects rects = layOut(clientWidthTwips(), clientHeightTwips());
+    keepListsAboveWarnings(rects, !lblMissingNormals->isHidden(), !lblDegenerate->isHidden());
     const double dpiX = logicalDpiX();
     const double dpiY = logicalDpiY();
     for (std::size_t i = 0; i < kControlCount; ++i) {
@@ -393,11 +429,6 @@ void frmMarlquinmain::Form_Resize() {
             ->setGeometry(ui::twipsToPixels(r.left, dpiX), ui::twipsToPixels(r.top, dpiY),
                           ui::twipsToPixels(r.width, dpiX), ui::twipsToPixels(r.height, dpiY));
     }
-    clearDrawing();
-    FormWidthPx = static_cast<float>(surface_->width());
-    FormHeightPx = static_cast<float>(surface_->height());
-    PictureWidthPx = static_cast<float>(picProgress_.width());
-    PictureHeightPx = static_cast<float>(picProgress_.height());
 }
 
 // Unload saves the settings, unless the program is being left through Exit or during a run.
@@ -473,7 +504,8 @@ void frmMarlquinmain::mnuFileAnimationMarlquin_Click() {
     for (const Entry& entry : selectedEntries()) names.push_back(platform::FileNamePart(entry.SourcePath));
     FrameOrder order = orderFrames(names);
     if (!order.problem.empty()) {
-        order.problem[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(order.problem[0])));
+        if (!startsWithAnyOf(order.problem, names))  // a file's name stays as it is written
+            order.problem[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(order.problem[0])));
         message(order.problem + ".\n\n" + std::string(kWhatASequenceNeeds), Buttons::OK, Icon::Exclamation, kProgramTitle);
         return;
     }
@@ -526,9 +558,13 @@ void frmMarlquinmain::runOverEach(const std::vector<Entry>& entries) {
 
 void frmMarlquinmain::entryStarted(std::size_t index) { batchEntry_ = index; }
 
+void frmMarlquinmain::reportError(std::string_view report) {
+    message(report, Buttons::OK, Icon::Critical, kProgramTitle);
+}
+
 void frmMarlquinmain::warning(std::string_view text, Place place) {
     if (!batchWarnings_) {
-        message(text, Buttons::OK, Icon::None, kProgramTitle);
+        message(text, Buttons::OK, Icon::Exclamation, kProgramTitle);
         return;
     }
     std::string line;
@@ -554,8 +590,7 @@ void frmMarlquinmain::busyChanged(BusyStep step) {
             mnuToolsRenderPreview->setEnabled(false);
             lblMissingNormals->setText(QString());
             lblDegenerate->setText(QString());
-            lblMissingNormals->show();
-            lblDegenerate->show();
+            showWarningLines();
             break;
         case BusyStep::IdlePointer:
             running_ = false;
@@ -580,6 +615,7 @@ void frmMarlquinmain::busyChanged(BusyStep step) {
             mnuToolsRenderPreview->setEnabled(meshStored);
             // The warning lines stay, with the run's last counts, until the next run starts.
             showWarningCounts();
+            File1->setFocus(Qt::OtherFocusReason);  // the list the next run starts from, its entry current
             break;
         }
     }
@@ -591,6 +627,20 @@ void frmMarlquinmain::showWarningCounts() {
                                                      : QString());
     if (run_.MissingNormalCount != 0)
         lblMissingNormals->setText(QString::fromStdString(missingNormalsWarning(run_.MissingNormalCount)));
+    showWarningLines();
+}
+
+// A warning line is shown only while it says something, and the lists end above it, so that an
+// empty line never takes the clicks meant for the rows under it.
+void frmMarlquinmain::showWarningLines() {
+    bool changed = false;
+    for (QLabel* line : {lblMissingNormals, lblDegenerate}) {
+        const bool shown = !line->text().isEmpty();
+        if (line->isVisibleTo(this) == shown) continue;
+        line->setVisible(shown);
+        changed = true;
+    }
+    if (changed) placeControls();
 }
 
 void frmMarlquinmain::ProgressFile(int32_t lngDone, int32_t lngOf) {

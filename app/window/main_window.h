@@ -66,6 +66,7 @@ public:
     void busyChanged(BusyStep step) override;
     void warning(std::string_view text, Place place) override;
     void entryStarted(std::size_t index) override;
+    void reportError(std::string_view report) override;
 
     // The size in twips of the client area, below the menu bar.
     double clientWidthTwips() const;
@@ -89,6 +90,8 @@ public:
     // Opens the folder of a file and selects the file in the file list; false when the file is
     // not there (the folder is opened all the same when it can be).
     bool showFile(const QString& path);
+    // The same, and when the file is not shown a box (and a line on standard error) says why.
+    void showFileOrSayWhy(const QString& path);
     // Shows the mesh dialect that Convert writes, MeshType, beside the Convert button.
     void showDialect();
 
@@ -140,6 +143,7 @@ private:
     void buildMenus();
     void Form_Load();
     void Form_Resize();
+    void placeControls();
     void Form_Unload();
     void hookSizeControl();
     void keepLoadSizeAsTheFrameBecomesKnown();
@@ -151,6 +155,7 @@ private:
     std::optional<std::string> refusalOf(std::string_view action) const;
     void runOverEach(const std::vector<Entry>& entries);
     void showWarningCounts();
+    void showWarningLines();
     void File1_Click();
     void mnuFileExit_Click();
     bool askToCancel();

@@ -47,8 +47,7 @@ int Main(QApplication& app, const QString& fileToShow) {
     app.setQuitOnLastWindowClosed(false);  // the program ends when its main window is unloaded
     Program program;
     StartUp(program, SettingsFilePath());
-    if (!fileToShow.isEmpty() && !program.MainForm->showFile(fileToShow))
-        std::fprintf(stderr, "marlquin: %s: no such .obj file\n", qPrintable(fileToShow));
+    if (!fileToShow.isEmpty()) program.MainForm->showFileOrSayWhy(fileToShow);
     QObject::connect(program.MainForm.get(), &frmMarlquinmain::windowUnloaded, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);
     return app.exec();

@@ -377,7 +377,7 @@ void MainWindowTest::cancelDuringALargeFile() {
         QVERIFY(!rig.run.Busy);
         QCOMPARE(rig.messages.beeps, 1);
         QVERIFY(w.File1->isHidden() && w.Dir1->isHidden() && w.Drive1->isHidden());
-        QVERIFY(!w.lblDegenerate->isHidden() && !w.lblMissingNormals->isHidden());
+        QVERIFY(w.lblDegenerate->isHidden() && w.lblMissingNormals->isHidden());  // nothing to warn of
     };
     QTest::mouseClick(rig.window.cmdConvertOBJtoUVPOVmesh, Qt::LeftButton);
     QVERIFY(checkedAtTheBox);
@@ -393,7 +393,7 @@ void MainWindowTest::cancelDuringALargeFile() {
     QVERIFY(rig.window.cmdConvertOBJtoUVPOVmesh->isVisible());
     QVERIFY(rig.window.cmdCancel->isHidden());
     QVERIFY(!rig.window.File1->isHidden());
-    QVERIFY(!rig.window.lblDegenerate->isHidden());  // kept until the next run
+    QVERIFY(rig.window.lblDegenerate->isHidden());  // empty lines are not shown
     QCOMPARE(rig.store.FaceCount(), 0);
     QVERIFY(!rig.window.mnuFileExportPOV->isEnabled());
     QVERIFY(!rig.window.mnuToolsExportObeseFacesToPov->isEnabled());
@@ -499,7 +499,7 @@ void MainWindowTest::errorReportNamesTheFileAndKeepsEarlierOutput() {
                                       "procedure : " + bad + ":2: vertex statement needs 3 numbers"});
     const auto& report = rig.messages.boxes.front();
     QCOMPARE(report.buttons, Buttons::OK);
-    QCOMPARE(report.icon, Icon::None);
+    QCOMPARE(report.icon, Icon::Critical);
     QCOMPARE(report.title, std::string("Marlquin"));
     QCOMPARE(rig.messages.beeps, 2);  // the report's, then going idle
     QCOMPARE(rig.folder.read("b.inc"), std::string("earlier include"));
@@ -702,7 +702,7 @@ void MainWindowTest::animationOfFilesThatMakeNoSequenceSaysWhatOneNeeds_data() {
     QTest::addColumn<QStringList>("selected");
     QTest::addColumn<QString>("problem");
     QTest::newRow("one file") << QStringList{"walk_1.obj"} << "An animation needs two frames or more.";
-    QTest::newRow("no number") << QStringList{"walk_1.obj", "other.obj"} << "Other.obj has no frame number";
+    QTest::newRow("no number") << QStringList{"walk_1.obj", "other.obj"} << "other.obj has no frame number";  // the name as written
     QTest::newRow("a gap") << QStringList{"walk_1.obj", "walk_3.obj"} << "Frame 2 is missing between walk_1.obj and walk_3.obj.";
 }
 
