@@ -12,6 +12,7 @@
 #include <QTabBar>
 #include <QXmlStreamReader>
 #include <QtTest>
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
@@ -167,7 +168,7 @@ void WindowBehaviourTest::heldBackCaptionIsSentAtItsSlot() {
     rig.whileReading([&] {
         rig.window.setCaption("first");
         rig.window.setCaption("second");  // within a slot of the first, or of the caption before
-        QTest::qWait(120);
+        (void)QTest::qWaitFor([&] { return rig.window.windowTitle() == QStringLiteral("second"); }, 5000);
         shownAfterTheSlot = rig.window.windowTitle();
     });
     convert(rig, "large.obj");
@@ -181,7 +182,9 @@ void WindowBehaviourTest::captionAtMostThirtyTimesASecond_data() {
 }
 
 // A low priority makes a progress call every ten lines; the window manager still gets a caption
-// at most about 30 times a second, and the last one is exact.
+// at most about 30 times a second, and the last one is exact. The run is held at the first
+// progress call of each of its phases until the window shows that phase, so that each phase lasts
+// at least a slot of the pacer however fast this machine converts.
 void WindowBehaviourTest::captionAtMostThirtyTimesASecond() {
     QFETCH(int, priority);
     Rig rig;
@@ -190,6 +193,14 @@ void WindowBehaviourTest::captionAtMostThirtyTimesASecond() {
     rig.open();
     rig.window.hscrlPriority->setValue(priority);
     rig.click("large.obj");
+    std::vector<std::string> phases, phasesNotShown;
+    rig.window.afterProgress = [&] {
+        const std::string phase = rig.run.AppTitle;
+        if (!rig.run.Busy || std::ranges::find(phases, phase) != phases.end()) return;
+        phases.push_back(phase);
+        const auto shown = [&] { return window::CaptionPacer::phaseOf(rig.window.windowTitle().toStdString()) == phase; };
+        if (!QTest::qWaitFor(shown, 5000)) phasesNotShown.push_back(phase);
+    };
     QSignalSpy captions(&rig.window, &QWidget::windowTitleChanged);
     QElapsedTimer clock;
     clock.start();
@@ -198,7 +209,10 @@ void WindowBehaviourTest::captionAtMostThirtyTimesASecond() {
     QVERIFY(rig.folder.exists("large.pov"));
     QVERIFY2(static_cast<double>(captions.count()) <= 30 * seconds + 2,
              qPrintable(QString("%1 captions in %2 s").arg(captions.count()).arg(seconds)));
-    QVERIFY(captions.count() >= 3);  // the phases still show
+    QCOMPARE(phasesNotShown, std::vector<std::string>{});  // the phases still show
+    QVERIFY(std::ranges::any_of(phases, [](const std::string& p) { return p.starts_with("Reading "); }));
+    QVERIFY(std::ranges::any_of(phases, [](const std::string& p) { return p.starts_with("Writing "); }));
+    QVERIFY(captions.count() >= 3);
     QCOMPARE(captions.last().front().toString(), QStringLiteral("Marlquin"));
     QCOMPARE(rig.window.windowTitle(), QStringLiteral("Marlquin"));
 }

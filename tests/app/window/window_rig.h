@@ -3,7 +3,6 @@
 // and the files and helpers that the window tests drive it with.
 #include <QCloseEvent>
 #include <QListWidget>
-#include <QTimer>
 #include <QtTest>
 #include <QtTest/qtestspontaneevent.h>
 #include <functional>
@@ -42,13 +41,38 @@ inline std::string largeStrip(int quads) {
 
 inline constexpr int kLargeQuads = 60000;
 
+// The main window with a hand on its runs: afterProgress runs after every progress call of a run,
+// once the window has shown it and served pending events. The run waits while it runs, so a test
+// acts at a known point of the run however fast this machine converts.
+class HeldWindow : public frmMarlquinmain {
+public:
+    using frmMarlquinmain::frmMarlquinmain;
+    std::function<void()> afterProgress;
+
+    void progressFile(int32_t lngDone, int32_t lngOf) override {
+        frmMarlquinmain::progressFile(lngDone, lngOf);
+        hold();
+    }
+    void progressWhileWorking(int32_t lngDone, int32_t lngOf) override {
+        frmMarlquinmain::progressWhileWorking(lngDone, lngOf);
+        hold();
+    }
+
+private:
+    void hold() {
+        if (!afterProgress) return;
+        const std::function<void()> act = afterProgress;  // act may replace it
+        act();
+    }
+};
+
 // The window over a folder of its own, shown, with the boxes scripted.
 struct Rig {
     TempFolder folder;
     ScriptedMessages messages;
     MeshStore store;
     RunState run;
-    frmMarlquinmain window{store, run};
+    HeldWindow window{store, run};
 
     Rig() {
         window.show();
@@ -66,17 +90,14 @@ struct Rig {
         QTest::mouseClick(window.File1->viewport(), Qt::LeftButton, modifiers,
                           window.File1->visualItemRect(item).center());
     }
-    // Runs f once, inside a yield of a run, as soon as its reading pass has begun: a zero timer
-    // fires at every serving of events.
+    // Runs f once, at the first progress call of the next run's reading pass, the run held
+    // until f returns.
     void whileReading(std::function<void()> f) {
-        auto* poll = new QTimer(&window);
-        QObject::connect(poll, &QTimer::timeout, &window, [this, poll, f] {
+        window.afterProgress = [this, f] {
             if (!run.Busy || !run.AppTitle.starts_with("Reading ")) return;
-            poll->stop();
-            poll->deleteLater();
+            window.afterProgress = nullptr;
             f();
-        });
-        poll->start(0);
+        };
     }
     int boxesWith(const std::string& text) const {
         int n = 0;

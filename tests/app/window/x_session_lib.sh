@@ -29,3 +29,24 @@ wait_for() {  # wait_for SECONDS COMMAND...: true once the command succeeds with
     for _ in $(seq "$tries"); do "$@" && return 0; sleep 0.1; done
     return 1
 }
+# settled SECONDS COMMAND...: prints the command's output once two reads of it 0.3 s apart agree
+# (false, and the last read, when they never do within that time). The window manager and the
+# program answer a change of a window in several steps; a state read between two of them is none.
+settled() {
+    tries=$(($1 * 10 / 3))
+    shift
+    last=$("$@")
+    for _ in $(seq "$tries"); do
+        sleep 0.3
+        now=$("$@")
+        [ "$now" = "$last" ] && { echo "$now"; return 0; }
+        last=$now
+    done
+    echo "$last"
+    return 1
+}
+# framed WINDOW: the window is mapped and the window manager has put its frame around it.
+framed() {
+    xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable' &&
+        xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | grep -q '='
+}

@@ -47,7 +47,6 @@ splash) ;;
 none) fail "no splash at start-up" ;;
 *) fail "the splash is behind the main window" ;;
 esac
-sleep 0.5
 
 # Outer size: the client size and the frame openbox puts around it.
 outer() {
@@ -56,17 +55,24 @@ outer() {
     set -- $geometry $extents
     echo "$(($1 + $3 + $4)) $(($2 + $5 + $6))"
 }
-for _ in $(seq 30); do [ "$(outer)" = "326 286" ] && break; sleep 0.1; done
-[ "$(outer)" = "326 286" ] || fail "the window starts at $(outer), not 326 286"
-xdotool windowsize "$window" 100 100
-sleep 0.3
-[ "$(outer)" = "326 286" ] || fail "the window shrinks to $(outer), below 326 286"
+outer_is() { [ "$(outer)" = "$1" ]; }
+# resized_to W H: asks the window manager for that outer size; prints the size it settles at.
+resized_to() {
+    xdotool windowsize "$window" "$1" "$2"
+    settled 30 outer
+}
+wait_for 60 framed "$window" || fail "the window manager never framed the window"
+wait_for 60 outer_is "326 286" || fail "the window starts at $(outer), not 326 286"
+size=$(settled 30 outer)
+[ "$size" = "326 286" ] || fail "the window starts at $size, not 326 286"
+size=$(resized_to 100 100)
+[ "$size" = "326 286" ] || fail "the window shrinks to $size, below 326 286"
 xdotool windowsize "$window" 500 1000
-sleep 0.3
-set -- $(outer)
+grown() { set -- $(outer); [ "$1" -ge 500 ] && [ "$2" -ge 768 ]; }
+wait_for 60 grown || fail "the window does not grow: $(outer)"
+set -- $(settled 30 outer)
 [ "$1" -ge 500 ] && [ "$2" -eq 768 ] || fail "the window grows to $1 $2, beyond a height of 768"
-xdotool windowsize "$window" 318 260   # back to the smallest size for the clicks
-sleep 0.3
+resized_to 318 260 >/dev/null  # back to the smallest size for the clicks
 
 # The client area's origin on the screen and the menu bar's height, from the design at the
 # screen's dpi: the file list's first entry, then the Convert button at the top right.
@@ -78,15 +84,14 @@ menu=$(px 300)  # about the menu bar's height
 xdotool mousemove $((X + $(px 2500))) $((Y + menu + $(px 1440) + 8)) click 1
 sleep 0.3
 xdotool mousemove $((X + WIDTH - $(px 600))) $((Y + menu + $(px 180))) click 1
-for _ in $(seq 50); do [ -s "$work/models/square.pov" ] && break; sleep 0.1; done
+wait_for 60 test -s "$work/models/square.pov" || fail "Convert wrote no square.pov"
 [ -s "$work/models/square.inc" ] || fail "Convert wrote no square.inc"
-[ -s "$work/models/square.pov" ] || fail "Convert wrote no square.pov"
 
 # The window manager's close command ends the program and saves the settings in the user's
 # configuration folder.
 marlquin=${pids##* }
 xdotool windowactivate --sync "$window" key --clearmodifiers alt+F4
-for _ in $(seq 50); do kill -0 "$marlquin" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$marlquin" 2>/dev/null && fail "the close command did not end the program"
+gone() { ! kill -0 "$marlquin" 2>/dev/null; }
+wait_for 60 gone || fail "the close command did not end the program"
 grep -qx "SourceFolder=$work/models" "$work/config/Marlquin.INI" || fail "the close command saved no SourceFolder"
 echo "ok"
