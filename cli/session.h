@@ -16,6 +16,7 @@
 #include "core/driver.h"
 #include "core/preview.h"
 #include "cli/console_ui.h"
+#include "run/chunk_workers.h"
 #include "pov/conventions.h"
 
 namespace marlquin::cli {
@@ -57,7 +58,7 @@ public:
         : ui_(run_, {settings.quiet, settings.overwrite, false, false, console.label, console.path}, out) {
         apply(settings);
         if (settings.threads == 0)
-            run_.ThreadsPerFile = static_cast<uint16_t>(std::max(1u, std::thread::hardware_concurrency() / settings.jobs));
+            run_.ThreadsPerFile = static_cast<uint16_t>(std::max(1u, threadsFor(0) / settings.jobs));
     }
 
     // The overwrite question for a file written outside a run; false when it was refused.

@@ -39,7 +39,7 @@ class LocalFarm final : public RenderFarm {
 public:
     struct Settings {
         unsigned jobs = 1;
-        unsigned threads = 0;  // all of them together; 0: one per hardware thread
+        unsigned threads = 0;  // all of them together; 0: one per processor the process may use
         int width = 640, height = 480;
         std::chrono::milliseconds timeLimit{std::chrono::hours(1)};  // for each frame
         std::string program = "povray";

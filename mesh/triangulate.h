@@ -9,7 +9,7 @@ struct Job;
 // How many threads split the faces. A large store is split in chunks of faces on several
 // threads, with exactly the result of splitting it in order on one.
 struct TriangulationThreads {
-    unsigned threads = 1;             // 0: one per hardware thread
+    unsigned threads = 1;             // 0: one per processor the process may use
     int32_t smallestStore = 100'000;  // stores of fewer faces are split in order
     int32_t facesPerChunk = 0;        // 0: chosen from the faces and the threads
 };

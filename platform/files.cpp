@@ -2,11 +2,13 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <filesystem>
 
 #include "platform/interrupts.h"
@@ -61,6 +63,19 @@ bool sameContent(const std::string& a, const std::string& b) {
     return same;
 }
 
+// What is left of the pieces once size bytes of them are written.
+std::span<iovec> pastWritten(std::span<iovec> pieces, std::size_t size) {
+    while (!pieces.empty() && size >= pieces.front().iov_len) {
+        size -= pieces.front().iov_len;
+        pieces = pieces.subspan(1);
+    }
+    if (size > 0) {
+        pieces.front().iov_base = static_cast<char*>(pieces.front().iov_base) + size;
+        pieces.front().iov_len -= size;
+    }
+    return pieces;
+}
+
 class OutputErrors final : public std::error_category {
 public:
     const char* name() const noexcept override { return "output"; }
@@ -88,14 +103,21 @@ public:
         if (!partPath_.empty()) drop();
     }
     std::error_code write(const char* data, std::size_t size) override {
-        while (size > 0) {
-            ssize_t written = ::write(fd_, data, size);
+        const std::string_view text(data, size);
+        return write(std::span(&text, 1));
+    }
+    std::error_code write(std::span<const std::string_view> texts) override {
+        std::vector<iovec> pieces;
+        pieces.reserve(texts.size());
+        for (std::string_view text : texts)
+            if (!text.empty()) pieces.push_back({const_cast<char*>(text.data()), text.size()});
+        for (std::span<iovec> left(pieces); !left.empty();) {
+            const ssize_t written = ::writev(fd_, left.data(), static_cast<int>(std::min<std::size_t>(left.size(), IOV_MAX)));
             if (written < 0) {
                 if (errno == EINTR) continue;
                 return lastError();
             }
-            data += written;
-            size -= static_cast<std::size_t>(written);
+            left = pastWritten(left, static_cast<std::size_t>(written));
         }
         return {};
     }

@@ -3,7 +3,9 @@
 // through FileSystem so that tests can hand them memory sinks or sinks that fail on purpose.
 #include <cstddef>
 #include <memory>
+#include <span>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -26,6 +28,12 @@ class OutputTarget {
 public:
     virtual ~OutputTarget() = default;
     virtual std::error_code write(const char* data, std::size_t size) = 0;
+    // Writes the texts one after another, in as few calls of the system as it can.
+    virtual std::error_code write(std::span<const std::string_view> texts) {
+        for (std::string_view text : texts)
+            if (std::error_code error = write(text.data(), text.size())) return error;
+        return {};
+    }
     // Completes the file without putting it in place yet; close() then does. A target that
     // cannot keep a complete file aside does all of it in close().
     virtual std::error_code finish() { return {}; }

@@ -18,8 +18,7 @@ constexpr unsigned kMostWorkers = 7;
 
 unsigned workersFor(unsigned wanted) {
     if (wanted != 0) return wanted;
-    const unsigned hardware = std::thread::hardware_concurrency();
-    return std::min(hardware > 1 ? hardware - 1 : 0u, kMostWorkers);
+    return std::min(threadsFor(0) - 1, kMostWorkers);
 }
 
 }  // namespace
@@ -42,6 +41,7 @@ ListWriter::ListWriter(OutputFile& out, ProgressPacer& progress, const ListThrea
       smallestList_(threads.smallestList),
       chunkEntries_(std::max(1, threads.chunkEntries)),
       chunkBytes_(std::max<std::size_t>(1, threads.chunkBytes)),
+      writePiece_(threads.writePiece),
       serve_(servingEventsOf(progress.job())) {}
 
 ListWriter::~ListWriter() {
@@ -119,30 +119,51 @@ int32_t ListWriter::writeInParallel(const List& list) {
             waitServing(lock, writer.chunkFormatted_, [&] { return writer.busyWorkers_ == 0; }, writer.serve_);
         }
     } drain{*this};
+    waiting_.clear();
+    waitingBytes_ = 0;
+    waitingEnd_ = 0;
     for (int64_t k = 0;; ++k) {
         Chunk& chunk = *chunks_[static_cast<std::size_t>(k) % chunks_.size()];
         {
             std::unique_lock lock(mutex_);
+            if (chunk.number != k && !waiting_.empty()) {
+                lock.unlock();
+                writeWaiting();  // while the workers format the next chunk
+                lock.lock();
+            }
             waitServing(lock, chunkFormatted_, [&] { return chunk.number == k; }, serve_);
         }
-        const int32_t stoppedAt = accountChunk(list, chunk);
-        const bool lastChunk = chunk.end > list.count;
-        {
-            std::lock_guard lock(mutex_);
-            chunksWritten_ = k + 1;
-        }
-        workAvailable_.notify_one();
+        const int32_t stoppedAt = accountChunk(list, chunk, k);
         if (stoppedAt != 0) return stoppedAt;
-        if (lastChunk) return list.count;
+        if (chunk.end > list.count) {
+            writeWaiting();
+            return list.count;
+        }
+        if (waitingBytes_ >= writePiece_) writeWaiting();
     }
 }
 
-// Writes a formatted chunk after the progress and the visits of its entries, as far as the list
-// goes: when a visit stops it part way, the text of the entries up to that one is made again.
-int32_t ListWriter::accountChunk(const List& list, Chunk& chunk) {
+// Writes the chunks waiting and hands them back to the workers.
+void ListWriter::writeWaiting() {
+    if (waiting_.empty()) return;
+    out_.putBlocks(waiting_);
+    waiting_.clear();
+    waitingBytes_ = 0;
+    {
+        std::lock_guard lock(mutex_);
+        chunksWritten_ = waitingEnd_;
+    }
+    workAvailable_.notify_all();
+}
+
+// Accounts for a formatted chunk, the progress and the visits of its entries, as far as the list
+// goes, and leaves its text waiting to be written. When a visit stops it part way, the chunks
+// waiting are written and the text of the entries up to that one is made again.
+int32_t ListWriter::accountChunk(const List& list, Chunk& chunk, int64_t number) {
     const int32_t end = chunk.failed ? chunk.failure.entry : chunk.end;
     const int32_t stoppedAt = account(list, chunk.first, end);
     if (stoppedAt != 0) {
+        writeWaiting();
         Failure failure;
         if (!list.range.format(list.range.entry, out_, chunk.first, stoppedAt + 1, failure))
             std::rethrow_exception(failure.error);
@@ -150,9 +171,12 @@ int32_t ListWriter::accountChunk(const List& list, Chunk& chunk) {
     }
     if (chunk.failed) {
         if (list.visit) account(list, end, end + 1);  // a visited entry is counted and visited before its text
+        writeWaiting();
         std::rethrow_exception(chunk.failure.error);
     }
-    out_.putBlock(chunk.text.text());
+    waiting_.push_back(chunk.text.text());
+    waitingBytes_ += waiting_.back().size();
+    waitingEnd_ = number + 1;
     return 0;
 }
 

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -23,10 +24,13 @@
 namespace marlquin {
 
 struct ListThreads {
-    unsigned workers = 0;          // formatting threads besides the writing one; 0: as the hardware allows
+    unsigned workers = 0;          // formatting threads besides the writing one; 0: as the processors allow
     int32_t smallestList = 16384;  // shorter lists are formatted by the writing thread alone
     int32_t chunkEntries = 4096;   // the most entries in a chunk; a chunk holds about chunkBytes of text
     std::size_t chunkBytes = std::size_t{128} << 10;
+    // The formatted chunks waiting are written in one call of the system once they hold this much
+    // text, or when the next one is not formatted yet: the kernel takes large pieces faster.
+    std::size_t writePiece = std::size_t{1} << 20;
 };
 
 struct RunState;
@@ -113,7 +117,8 @@ private:
     int32_t writeInOrder(const List& list);
     int32_t writeInParallel(const List& list);
     int32_t account(const List& list, int32_t first, int32_t end);
-    int32_t accountChunk(const List& list, Chunk& chunk);
+    int32_t accountChunk(const List& list, Chunk& chunk, int64_t number);
+    void writeWaiting();
     int32_t entriesForNextChunk() const;
     static int32_t endOfRun(const List& list, int32_t first, int32_t entries);
     void startWorkers();
@@ -125,11 +130,16 @@ private:
     const int32_t smallestList_;
     const int32_t chunkEntries_;
     const std::size_t chunkBytes_;
+    const std::size_t writePiece_;
     const std::function<void()> serve_;  // while the writing thread waits on the workers
 
     bool workersStarted_ = false;
     std::vector<std::thread> workers_;
     std::vector<std::unique_ptr<Chunk>> chunks_;  // chunk k of a list is formatted into chunks_[k % size]
+    // The texts of the chunks accounted for and not written yet, up to chunk waitingEnd_ - 1.
+    std::vector<std::string_view> waiting_;
+    std::size_t waitingBytes_ = 0;
+    int64_t waitingEnd_ = 0;
     std::mutex mutex_;
     std::condition_variable workAvailable_;
     std::condition_variable chunkFormatted_;

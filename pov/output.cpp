@@ -55,6 +55,11 @@ void OutputFile::putBlock(std::string_view text) {
     writeOut(text.data(), text.size());
 }
 
+void OutputFile::putBlocks(std::span<const std::string_view> texts) {
+    flush();
+    if (std::error_code error = target_->write(texts)) failToWrite(error);
+}
+
 void OutputFile::putLong(std::string_view text) {
     flush();
     if (text.size() > kRoomLimit)

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -178,6 +179,8 @@ public:
 
     // Writes the text after what is buffered, straight from where it is when it is large.
     void putBlock(std::string_view text);
+    // Writes the texts after what is buffered, straight from where they are, in one piece.
+    void putBlocks(std::span<const std::string_view> texts);
 
     // Writes what is left and closes the file: it takes its name now, or with the job's file unit.
     void close();

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <system_error>
 
+#include "platform/cpus.h"
+
 namespace marlquin {
 
-unsigned threadsFor(unsigned asked) { return asked != 0 ? asked : std::max(1u, std::thread::hardware_concurrency()); }
+unsigned threadsFor(unsigned asked) { return asked != 0 ? asked : platform::usableCpus(); }
 
 void ChunkWorkers::runEach(std::size_t count, unsigned threads, std::function<void(std::size_t, unsigned)> task,
                            std::function<void()> serve) {

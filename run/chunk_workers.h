@@ -17,7 +17,7 @@
 
 namespace marlquin {
 
-// The threads to use when asked for `asked`: 0 asks for one per hardware thread.
+// The threads to use when asked for `asked`: 0 asks for one per processor this process may run on.
 unsigned threadsFor(unsigned asked);
 
 // Work done in chunks costs a pass more than done in order (to count what each chunk holds, or to

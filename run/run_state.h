@@ -41,7 +41,7 @@ struct RunState {
     bool RemoveDegenerates = true;
     // The folder that the window's runs write into; empty: beside each source.
     std::string OutputFolder;
-    // Threads that reading one file may use; 0: one per hardware thread. A batch that converts
+    // Threads that reading one file may use; 0: one per processor the process may use. A batch that converts
     // several files at once gives each its share.
     uint16_t ThreadsPerFile = 0;
     // The POV-Ray 3.7 mesh of a model without normals gets smooth normals, with edges sharper

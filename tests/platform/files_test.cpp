@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string_view>
+#include <vector>
 
 #include "tests/support/temp_folder.h"
 
@@ -31,6 +33,22 @@ TEST(LocalFiles, NewContentAppearsOnlyWhenClosed) {
     ASSERT_FALSE(target->close());
     EXPECT_EQ(folder.read("figure.inc"), "new");
     EXPECT_EQ(entriesIn(folder), 1u) << "no file of the writing is left behind";
+}
+
+// More pieces than one call of the system takes, empty ones among them, keep their order.
+TEST(LocalFiles, PiecesWrittenTogetherKeepTheirOrder) {
+    TempFolder folder;
+    auto target = created(folder.path() + "/figure.inc");
+    std::vector<std::string> texts;
+    std::string expected;
+    for (int i = 0; i < 3000; ++i) {
+        texts.push_back(i % 7 == 0 ? std::string() : std::to_string(i) + std::string(static_cast<std::size_t>(i % 300), 'x'));
+        expected += texts.back();
+    }
+    const std::vector<std::string_view> pieces(texts.begin(), texts.end());
+    ASSERT_FALSE(target->write(pieces));
+    ASSERT_FALSE(target->close());
+    EXPECT_EQ(folder.read("figure.inc"), expected);
 }
 
 TEST(LocalFiles, DroppedFileLeavesTheEarlierOneAndNoTrace) {

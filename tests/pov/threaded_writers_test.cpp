@@ -148,6 +148,8 @@ const ThreadsCase kThreads[] = {
     {"one_worker_chunks_of_one", {1, 0, 1}},
     {"three_workers_chunks_of_seven", {3, 0, 7}},
     {"five_workers_chunks_by_size", {5, 0, 4096, 2000}},
+    {"each_chunk_written_alone", {3, 0, 7, 128 << 10, 1}},
+    {"many_chunks_written_together", {5, 0, 4096, 1000, 20000}},
     {"default_workers", {0, 0}},
     {"vertices_in_order_triangles_on_workers", {4, 2000, 100}},
 };
