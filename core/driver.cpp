@@ -133,14 +133,6 @@ std::filesystem::path placeOf(const std::string& base) {
     return error ? absolute.lexically_normal() : folder / absolute.filename();
 }
 
-// The obese-face scene goes into the output folder, or beside the file read last.
-std::string obeseBase(const Job& job) {
-    if (!job.run.OutputFolder.empty()) return sourcePathIn(job.run.OutputFolder, "");
-    if (job.run.SourceFile.empty()) return {};
-    std::string folder = FolderPart(job.run.SourceFile);
-    return folder + kNativePaths.separator;
-}
-
 // The description of the error being handled, for its report.
 std::string descriptionOfCurrentError() {
     try {
@@ -173,7 +165,7 @@ void runAction(Job& job, std::span<const Entry> entries, std::vector<EntryResult
     else if (action == kExportAction) perEntry = exportEntry;
     else if (action == kConvertAction) perEntry = convertEntry;
     else if (action == kObeseAction) {
-        if (!job.run.Cancelled) WritePOV_ObeseFaces(job, obeseBase(job));
+        if (!job.run.Cancelled) WritePOV_ObeseFaces(job, obeseBaseOf(job.run));
         return;
     } else {
         return;
@@ -196,6 +188,13 @@ void reportError(Job& job, std::string_view description) {
 void readSource(Job& job, const std::string& source) {
     ReadOBJ(job, source);
     if (!job.run.Cancelled) ReadMaterialLibraries(job, povImagePathProblem);
+}
+
+std::string obeseBaseOf(const RunState& run) {
+    if (!run.OutputFolder.empty()) return sourcePathIn(run.OutputFolder, "");
+    if (run.SourceFile.empty()) return {};
+    std::string folder = FolderPart(run.SourceFile);
+    return folder + kNativePaths.separator;
 }
 
 MeshWriter convertWriterFor(int16_t meshType) {

@@ -27,6 +27,9 @@ using MeshWriter = void (*)(Job&, const std::string&);
 MeshWriter convertWriterFor(int16_t meshType);
 MeshWriter exportWriterFor(int16_t meshType);
 
+// The base of the obese-face scene: the output folder, or the folder of the file read last.
+std::string obeseBaseOf(const RunState& run);
+
 // The source path of a file-list entry: the folder, a separator unless it ends with one, the name.
 std::string sourcePathIn(std::string_view folder, std::string_view name);
 // The source's folder and its name up to the first ".", to which the writers add extensions.

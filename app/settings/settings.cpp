@@ -73,17 +73,20 @@ struct Setting {
     SettingKey where;
     void (*read)(WindowSettings& values, std::string_view text);
     std::string (*text)(const WindowSettings& values);
+    bool option = false;  // set in the options dialog
 };
+
+std::string twipsText(const std::optional<int32_t>& twips) { return twips ? bareNumber(*twips) : std::string(); }
 
 //    section        key                   default
 constexpr Setting kSettings[] = {
     // A first start writes for POV-Ray 3.7, as the command line does.
     {{"POVOptions", "MeshType", "4"},
      [](WindowSettings& v, std::string_view t) { v.MeshType = MeshTypeFromSetting(t); },
-     [](const WindowSettings& v) { return bareNumber(v.MeshType); }},
+     [](const WindowSettings& v) { return bareNumber(v.MeshType); }, true},
     {{"POVOptions", "UpAxis", "Y"},
      [](WindowSettings& v, std::string_view t) { v.Up = UpAxisFromSetting(t); },
-     [](const WindowSettings& v) { return std::string(v.Up == UpAxis::Z ? "Z" : "Y"); }},
+     [](const WindowSettings& v) { return std::string(v.Up == UpAxis::Z ? "Z" : "Y"); }, true},
     {{"General", "SourceDrive", ""},
      [](WindowSettings& v, std::string_view t) { v.SourceDrive = t; },
      [](const WindowSettings& v) { return v.SourceDrive; }},
@@ -92,14 +95,34 @@ constexpr Setting kSettings[] = {
      [](const WindowSettings& v) { return v.SourceFolder; }},
     {{"OBJ_Import", "RemoveDegenerates", "True"},
      [](WindowSettings& v, std::string_view t) { v.RemoveDegenerates = RemoveDegeneratesFromSetting(t); },
-     [](const WindowSettings& v) { return std::string(v.RemoveDegenerates ? "True" : "False"); }},
+     [](const WindowSettings& v) { return std::string(v.RemoveDegenerates ? "True" : "False"); }, true},
     {{"General", "Priority", "500"},
      [](WindowSettings& v, std::string_view t) { v.Priority = PriorityFromSetting(t); },
      [](const WindowSettings& v) { return bareNumber(v.Priority.value_or(500)); }},
     {{"General", "OutputFolder", ""},
      [](WindowSettings& v, std::string_view t) { v.OutputFolder = t; },
-     [](const WindowSettings& v) { return v.OutputFolder; }},
+     [](const WindowSettings& v) { return v.OutputFolder; }, true},
+    {{"General", "WindowLeft", ""},
+     [](WindowSettings& v, std::string_view t) { v.WindowLeft = TwipsFromSetting(t); },
+     [](const WindowSettings& v) { return twipsText(v.WindowLeft); }},
+    {{"General", "WindowTop", ""},
+     [](WindowSettings& v, std::string_view t) { v.WindowTop = TwipsFromSetting(t); },
+     [](const WindowSettings& v) { return twipsText(v.WindowTop); }},
+    {{"General", "WindowWidth", ""},
+     [](WindowSettings& v, std::string_view t) { v.WindowWidth = TwipsFromSetting(t); },
+     [](const WindowSettings& v) { return twipsText(v.WindowWidth); }},
+    {{"General", "WindowHeight", ""},
+     [](WindowSettings& v, std::string_view t) { v.WindowHeight = TwipsFromSetting(t); },
+     [](const WindowSettings& v) { return twipsText(v.WindowHeight); }},
+    {{"General", "WindowMaximized", "False"},
+     [](WindowSettings& v, std::string_view t) { v.WindowMaximized = t == "True"; },
+     [](const WindowSettings& v) { return std::string(v.WindowMaximized ? "True" : "False"); }},
 };
+
+void write(UserInterface& ui, const std::string& file, const Setting& s, const WindowSettings& values) {
+    WriteINISetting(ui, file, std::string(s.where.section), std::string(s.where.key), s.text(values),
+                    std::string(s.where.def));
+}
 
 }  // namespace
 
@@ -111,9 +134,12 @@ WindowSettings ReadSettings(const std::string& file) {
 }
 
 void WriteSettings(UserInterface& ui, const std::string& file, const WindowSettings& values) {
+    for (const Setting& s : kSettings) write(ui, file, s, values);
+}
+
+void WriteOptionSettings(UserInterface& ui, const std::string& file, const WindowSettings& values) {
     for (const Setting& s : kSettings)
-        WriteINISetting(ui, file, std::string(s.where.section), std::string(s.where.key), s.text(values),
-                        std::string(s.where.def));
+        if (s.option) write(ui, file, s, values);
 }
 
 std::string ReadINISetting(const std::string& file, const std::string& section, const std::string& key,
@@ -171,6 +197,15 @@ std::optional<int16_t> PriorityFromSetting(std::string_view text) {
     if (!number) return std::nullopt;
     const double rounded = std::clamp(std::nearbyint(*number), double{kLowestPriority}, double{kHighestPriority});
     return static_cast<int16_t>(rounded);
+}
+
+std::optional<int32_t> TwipsFromSetting(std::string_view text) {
+    const std::optional<double> number = numberIn(text);
+    if (!number) return std::nullopt;
+    const double rounded = std::nearbyint(*number);
+    if (!(rounded >= std::numeric_limits<int32_t>::min() && rounded <= std::numeric_limits<int32_t>::max()))
+        return std::nullopt;
+    return static_cast<int32_t>(rounded);
 }
 
 }  // namespace marlquin

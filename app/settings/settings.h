@@ -30,6 +30,10 @@ struct WindowSettings {
     // The priority scroll bar's value; when read, nothing for a stored text that is no number.
     std::optional<int16_t> Priority = 500;
     std::string OutputFolder;  // where Convert and Export write; "" beside each source
+    // The main window's place on the desktop (its frame's top left corner) and the size of its
+    // client area, in twips, as it last was when not maximised; nothing when not stored.
+    std::optional<int32_t> WindowLeft, WindowTop, WindowWidth, WindowHeight;
+    bool WindowMaximized = false;
 };
 
 // Every key of the file, read into the values; a file that is missing or cannot be read gives the
@@ -38,6 +42,8 @@ WindowSettings ReadSettings(const std::string& file);
 // Every key of the file written from the values, in the order the window's unload writes them,
 // each only where its stored text differs (WriteINISetting).
 void WriteSettings(UserInterface& ui, const std::string& file, const WindowSettings& values);
+// Only the keys that the options dialog sets, in the same way: OK and Apply store them at once.
+void WriteOptionSettings(UserInterface& ui, const std::string& file, const WindowSettings& values);
 
 inline constexpr int32_t kSettingSize = 259;  // values are read through a buffer of this size
 
@@ -72,5 +78,7 @@ bool RemoveDegeneratesFromSetting(std::string_view text);
 // A number rounded to an integer, halves to even, and brought into the priority scroll bar's range
 // 10 to 3000; nothing for a text that is not a number.
 std::optional<int16_t> PriorityFromSetting(std::string_view text);
+// A number rounded to a 32-bit integer, halves to even; nothing for any other text.
+std::optional<int32_t> TwipsFromSetting(std::string_view text);
 
 }  // namespace marlquin

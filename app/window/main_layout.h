@@ -68,10 +68,10 @@ inline constexpr int kPriorityMax = 3000;
 inline constexpr int kPriorityLargeStep = 200;
 inline constexpr int kPriorityStart = 500;
 
-// The stored limits of the window's size control Trelliq1: outer sizes in pixels, no maximum width.
+// The stored limits of the window's size control Trelliq1: outer sizes in pixels, no maximum width;
+// the maximum height is the screen's available height.
 inline constexpr int kWidthMinPx = 326;
 inline constexpr int kHeightMinPx = 286;
-inline constexpr int kHeightMaxPx = 768;
 
 using ControlRects = std::array<ui::TwipRect, kControlCount>;
 

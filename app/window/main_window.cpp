@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QStatusBar>
 #include <QTimer>
 #include <algorithm>
 #include <cctype>
@@ -27,6 +28,7 @@
 #include "app/window/file_lists.h"
 #include "app/window/progress.h"
 #include "app/window/render_preview.h"
+#include "app/window/result_line.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "pov/conventions.h"
@@ -150,6 +152,7 @@ frmMarlquinmain::frmMarlquinmain(MeshStore& store, RunState& run, QWidget* paren
       lblMissingNormals(makeLabel(window::lblMissingNormals, nullptr)),
       lblDegenerate(makeLabel(window::lblDegenerate, nullptr)),
       lblDialect(makeLabel(window::lblDialect, nullptr)),
+      lblResult(new QLabel),
       store_(store),
       run_(run),
       job_{store, run, *this},
@@ -162,6 +165,10 @@ frmMarlquinmain::frmMarlquinmain(MeshStore& store, RunState& run, QWidget* paren
     setWindowTitle(qtext(kProgramTitle));
     setWindowIcon(programIcon());
     setCentralWidget(surface_);
+    lblResult->setObjectName(QStringLiteral("lblResult"));
+    lblResult->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    statusBar()->addWidget(lblResult, 1);
+    statusBar()->setSizeGripEnabled(true);
     for (std::size_t i = 0; i < kControlCount; ++i) {
         const auto c = static_cast<Control>(i);
         QWidget* w = widgetOf(c);
@@ -191,7 +198,7 @@ frmMarlquinmain::frmMarlquinmain(MeshStore& store, RunState& run, QWidget* paren
     controls::PropertyBag& stored = form_.storedForm["Trelliq1"];
     stored.WriteProperty("WidthMin", kWidthMinPx, 0);
     stored.WriteProperty("HeightMin", kHeightMinPx, 0);
-    stored.WriteProperty("HeightMax", kHeightMaxPx, 0);
+    stored.WriteProperty("HeightMax", heightMaxPixels(), 0);
     form_.screen = screenMetrics();
     form_.addMember("hwnd", [this](controls::MemberArgs) { return std::intptr_t{ui::windowHandle(*this)}; });
     Trelliq1_ = std::make_unique<controls::Trelliq>(form_.siteFor("Trelliq1"));
@@ -312,7 +319,11 @@ void frmMarlquinmain::buildMenus() {
     connect(mnuToolsRenderPreview, &QAction::triggered, this, [this] { startRenderPreview(); });
     connect(mnuToolsOptions, &QAction::triggered, this, [this] {
         frmOptions options(run_, this);
-        connect(&options, &frmOptions::applied, this, [this] { showDialect(); });
+        connect(&options, &frmOptions::applied, this, [this] {
+            showDialect();
+            // What OK and Apply take is kept at once, also when the program is left through Exit.
+            if (!settingsFile.empty()) WriteOptionSettings(*this, settingsFile, settingsValues());
+        });
         options.exec();
     });
     connect(mnuHelpAbout, &QAction::triggered, this, [this] { splash_->ShowAbout(this); });
@@ -337,6 +348,24 @@ void frmMarlquinmain::Form_Load() {
     lblDegenerate->setText(QString());
 }
 
+// The top left corner for a window rectangle: where it is when a screen shows enough of it to take
+// it by its title bar, else inside the available area of the screen nearest to it.
+QPoint onAScreen(const QRect& outer) {
+    constexpr int kGrip = 40;  // pixels of the title bar that must be seen
+    const QRect titleBar(outer.topLeft(), QSize(outer.width(), std::min(outer.height(), kGrip)));
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        const QRect seen = screen->availableGeometry().intersected(titleBar);
+        if (seen.width() >= std::min(kGrip, outer.width()) && seen.height() >= std::min(kGrip / 2, outer.height()))
+            return outer.topLeft();
+    }
+    const QScreen* nearest = QGuiApplication::screenAt(outer.center());
+    if (nearest == nullptr) nearest = QGuiApplication::primaryScreen();
+    if (nearest == nullptr) return outer.topLeft();
+    const QRect area = nearest->availableGeometry();
+    return {std::clamp(outer.left(), area.left(), std::max(area.left(), area.right() + 1 - outer.width())),
+            std::clamp(outer.top(), area.top(), std::max(area.top(), area.bottom() + 1 - outer.height()))};
+}
+
 // A size control that cannot hook the window says why; the window goes on without its limits.
 void frmMarlquinmain::hookSizeControl() {
     form_.screen = screenMetrics();
@@ -345,6 +374,12 @@ void frmMarlquinmain::hookSizeControl() {
     } catch (const controls::ControlError& e) {
         message(e.description(), Buttons::OK, Icon::Exclamation, kProgramTitle);
     }
+}
+
+// Maximised, the window fills the screen's height but for its panels.
+int frmMarlquinmain::heightMaxPixels() const {
+    const QScreen* shown = screen();
+    return shown != nullptr ? shown->availableGeometry().height() : kHeightMinPx;
 }
 
 // The screen as the size control measures it: twips per pixel from the logical dpi.
@@ -434,6 +469,10 @@ void frmMarlquinmain::placeControls() {
 // Unload saves the settings, unless the program is being left through Exit or during a run.
 void frmMarlquinmain::Form_Unload() {
     if (run_.ExitRequested || settingsFile.empty()) return;
+    WriteSettings(*this, settingsFile, settingsValues());
+}
+
+WindowSettings frmMarlquinmain::settingsValues() const {
     WindowSettings values;
     values.MeshType = run_.MeshType;
     values.Up = run_.Up;
@@ -442,7 +481,32 @@ void frmMarlquinmain::Form_Unload() {
     values.RemoveDegenerates = run_.RemoveDegenerates;
     values.Priority = static_cast<int16_t>(hscrlPriority->value());
     values.OutputFolder = run_.OutputFolder;
-    WriteSettings(*this, settingsFile, values);
+    // Maximised, the window keeps the place it comes back to.
+    const bool maximized = isMaximized();
+    const QRect client = maximized ? normalGeometry() : geometry();
+    const QPoint place = maximized ? normalGeometry().topLeft() - (geometry().topLeft() - frameGeometry().topLeft())
+                                   : frameGeometry().topLeft();
+    const auto twipsAcross = [this](int px) { return static_cast<int32_t>(std::lround(ui::pixelsToTwips(px, logicalDpiX()))); };
+    const auto twipsDown = [this](int px) { return static_cast<int32_t>(std::lround(ui::pixelsToTwips(px, logicalDpiY()))); };
+    values.WindowLeft = twipsAcross(place.x());
+    values.WindowTop = twipsDown(place.y());
+    values.WindowWidth = twipsAcross(client.width());
+    values.WindowHeight = twipsDown(client.height());
+    values.WindowMaximized = maximized;
+    return values;
+}
+
+// The place and size the window had when it was last closed; a place that no screen shows any
+// more (a screen taken away) is moved onto the screen that shows most of it, or the primary one.
+void frmMarlquinmain::placeAsStored(const WindowSettings& stored) {
+    if (!stored.WindowLeft || !stored.WindowTop || !stored.WindowWidth || !stored.WindowHeight) return;
+    const QSize client(ui::twipsToPixels(*stored.WindowWidth, logicalDpiX()), ui::twipsToPixels(*stored.WindowHeight, logicalDpiY()));
+    QRect outer(QPoint(ui::twipsToPixels(*stored.WindowLeft, logicalDpiX()), ui::twipsToPixels(*stored.WindowTop, logicalDpiY())),
+                client + frame_);
+    resize(client);
+    outer.setSize(size() + frame_);  // as the size control let it be
+    move(onAScreen(outer));
+    if (stored.WindowMaximized) showMaximized();
 }
 
 // ---- The run --------------------------------------------------------------------------------
@@ -513,47 +577,95 @@ void frmMarlquinmain::mnuFileAnimationMarlquin_Click() {
     for (Frame& frame : order.frames) frame.source = sourcePathIn(folder, frame.source);
     std::string name = sequenceNameOf(order.frames);
     const Animation animation(folder, std::move(name), std::move(order.frames));
-    Animate(job_, animation, {.jobs = std::max(1u, threadsFor(0) / 2)});
-    if (run_.ExitRequested) unload();
+    const RunOutcome outcome = Animate(job_, animation, {.jobs = std::max(1u, threadsFor(0) / 2)});
+    if (run_.ExitRequested) {
+        unload();
+        return;
+    }
+    if (outcome != RunOutcome::Done) return;
+    const std::string ini = platform::fileNamePartOfText(animation.iniPath());
+    lblResult->setText(QString::fromStdString(
+        writtenLine({{platform::fileNamePartOfText(animation.scenePath()), ini, animation.framesFolderName()}},
+                    folderShown(folder, QDir::homePath().toStdString())) +
+        ": render it with povray " + ini + " in that folder"));
 }
 
 void frmMarlquinmain::Execute_Procedure() {
     const std::vector<Entry> entries = selectedEntries();
-    const bool overEach = run_.CurrentAction != kObeseAction && entries.size() > 1;
-    if (overEach) runOverEach(entries);
-    else marlquin::Execute_Procedure(job_, entries);
-    if (run_.ExitRequested) unload();
+    const std::string_view action = run_.CurrentAction;  // the writers name their own work in it
+    const bool overEach = action != kObeseAction && entries.size() > 1;
+    std::vector<RunOutcome> outcomes;
+    if (overEach) outcomes = runOverEach(entries);
+    else outcomes.assign(std::max<std::size_t>(entries.size(), 1), marlquin::Execute_Procedure(job_, entries));
+    if (run_.ExitRequested) {
+        unload();
+        return;
+    }
+    showResult(action, entries, outcomes);
+}
+
+// What the run wrote and where, or what it read.
+void frmMarlquinmain::showResult(std::string_view action, const std::vector<Entry>& entries,
+                                 const std::vector<RunOutcome>& outcomes) {
+    const std::string home = QDir::homePath().toStdString();
+    std::string line;
+    if (action == kObeseAction) {
+        if (outcomes.front() == RunOutcome::Done) {
+            const std::string scene = ObeseScenePath(obeseBaseOf(run_));
+            line = writtenLine({{platform::fileNamePartOfText(scene)}}, folderShown(platform::folderPartOfText(scene), home));
+        }
+    } else if (action == kImportAction) {
+        if (outcomes.back() == RunOutcome::Done && !entries.empty())
+            line = platform::fileNamePartOfText(entries.back().SourcePath) + " imported: " +
+                   std::to_string(store_.FaceCount()) + " faces, ready for Export and Render Preview";
+    } else {
+        const bool withInclude = (action == kExportAction ? exportWriterFor(run_.MeshType)
+                                                          : convertWriterFor(run_.MeshType)) != nullptr;
+        std::vector<std::vector<std::string>> written;
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            if (outcomes[i] != RunOutcome::Done) continue;
+            const std::string& base = entries[i].OutputBase;
+            std::vector<std::string> files;
+            if (withInclude) files.push_back(platform::fileNamePartOfText(MeshIncludePath(base)));
+            files.push_back(platform::fileNamePartOfText(ScenePath(base)));
+            written.push_back(std::move(files));
+        }
+        if (!written.empty())
+            line = writtenLine(written, folderShown(platform::folderPartOfText(entries.front().OutputBase), home));
+    }
+    lblResult->setText(QString::fromStdString(line));
 }
 
 // A run of several entries goes on past a failing one and keeps the reader's warnings of each
 // file; one box at the end sums up what failed and what warned, with the reports in its details.
-void frmMarlquinmain::runOverEach(const std::vector<Entry>& entries) {
+std::vector<RunOutcome> frmMarlquinmain::runOverEach(const std::vector<Entry>& entries) {
     batchWarnings_.emplace(entries.size());
     batchEntry_ = 0;
     std::vector<EntryResult> results;
     marlquin::Execute_Procedure(job_, entries, results);
     const std::vector<std::vector<std::string>> warnings = std::move(*batchWarnings_);
     batchWarnings_.reset();
-    if (run_.ExitRequested) return;
+    std::vector<RunOutcome> outcomes;
+    for (const EntryResult& result : results) outcomes.push_back(result.outcome);
+    if (run_.ExitRequested) return outcomes;
 
     std::vector<std::string> names;
-    std::vector<RunOutcome> outcomes;
     std::string warned, details;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         names.push_back(platform::fileNamePartOfText(entries[i].SourcePath));
-        outcomes.push_back(results[i].outcome);
         if (results[i].outcome != RunOutcome::Failed && warnings[i].empty()) continue;
         if (!warnings[i].empty()) warned.append(warned.empty() ? "" : ", ").append(names[i]);
         details.append(details.empty() ? "" : "\n").append(names[i]).append(":\n");
         if (results[i].outcome == RunOutcome::Failed) details.append("  ").append(results[i].report).append("\n");
         for (const std::string& warning : warnings[i]) details.append("  ").append(warning).append("\n");
     }
-    if (details.empty()) return;
+    if (details.empty()) return outcomes;
     std::string summary = runSummary(doneWordOf(run_.CurrentAction), names, outcomes);
     if (!warned.empty()) summary.append("; warnings: ").append(warned);
     const bool failed = std::ranges::find(outcomes, RunOutcome::Failed) != outcomes.end();
     ui::showMessageWithDetails(this, summary, details, Buttons::OK, failed ? Icon::Exclamation : Icon::None,
                                kProgramTitle);
+    return outcomes;
 }
 
 void frmMarlquinmain::entryStarted(std::size_t index) { batchEntry_ = index; }
@@ -591,6 +703,7 @@ void frmMarlquinmain::busyChanged(BusyStep step) {
             lblMissingNormals->setText(QString());
             lblDegenerate->setText(QString());
             showWarningLines();
+            lblResult->clear();
             break;
         case BusyStep::IdlePointer:
             running_ = false;

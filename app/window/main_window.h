@@ -17,6 +17,7 @@
 #include "core/driver.h"
 #include "app/window/caption_pacer.h"
 #include "app/window/main_layout.h"
+#include "app/settings/settings.h"
 #include "controls/control_framework.h"
 #include "controls/trelliq.h"
 #include "mesh/job.h"
@@ -94,6 +95,8 @@ public:
     void showFileOrSayWhy(const QString& path);
     // Shows the mesh dialect that Convert writes, MeshType, beside the Convert button.
     void showDialect();
+    // Puts the window where the settings say it was last, at that size; nothing when they name none.
+    void placeAsStored(const WindowSettings& stored);
 
     // The controls and menu entries, by their design names.
     DriveList* const Drive1;
@@ -108,6 +111,8 @@ public:
     QLabel* const lblMissingNormals;
     QLabel* const lblDegenerate;
     QLabel* const lblDialect;
+    // What the last run wrote and where, in the status bar; cleared when the next run starts.
+    QLabel* const lblResult;
 
     QAction* mnuFileImportOBJ = nullptr;
     QAction* mnuFileExportPOV = nullptr;
@@ -145,6 +150,8 @@ private:
     void Form_Resize();
     void placeControls();
     void Form_Unload();
+    WindowSettings settingsValues() const;
+    int heightMaxPixels() const;
     void hookSizeControl();
     void keepLoadSizeAsTheFrameBecomesKnown();
     controls::ScreenMetrics screenMetrics() const;
@@ -153,7 +160,8 @@ private:
     void mnuFileAnimationMarlquin_Click();
     std::vector<Entry> selectedEntries() const;
     std::optional<std::string> refusalOf(std::string_view action) const;
-    void runOverEach(const std::vector<Entry>& entries);
+    std::vector<RunOutcome> runOverEach(const std::vector<Entry>& entries);
+    void showResult(std::string_view action, const std::vector<Entry>& entries, const std::vector<RunOutcome>& outcomes);
     void showWarningCounts();
     void showWarningLines();
     void File1_Click();

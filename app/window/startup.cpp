@@ -21,6 +21,7 @@ void LoadSettings(frmMarlquinmain& MainForm, RunState& run, const std::string& s
     // what they show.
     MainForm.openDrive(QString::fromStdString(stored.SourceDrive));
     MainForm.Dir1->setPath(QString::fromStdString(stored.SourceFolder));
+    MainForm.placeAsStored(stored);
 
     run.Priority = 500;
     if (stored.Priority) {

@@ -14,6 +14,8 @@
 #include <functional>
 
 #include "app/options/options_dialog.h"
+#include "app/settings/settings.h"
+#include "app/window/startup.h"
 #include "pov/conventions.h"
 #include "tests/app/window/window_rig.h"
 
@@ -120,6 +122,12 @@ private slots:
     void realBoxesCarryTheirKindsIcon_data();
     void realBoxesCarryTheirKindsIcon();
     void aFileArgumentThatIsNotThereGetsABox();
+    void resultLineSaysWhatWasWrittenAndWhere_data();
+    void resultLineSaysWhatWasWrittenAndWhere();
+    void resultLineIsClearedWhenTheNextRunStarts();
+    void optionsAreKeptWhenOKIsPressedAndSurviveExit();
+    void windowKeepsItsSizeAndPlace();
+    void aPlaceOffEveryScreenIsMovedOntoOne();
 };
 
 void DailyUseTest::everyRowTakesItsClickAfterARun() {
@@ -322,6 +330,123 @@ void DailyUseTest::aFileArgumentThatIsNotThereGetsABox() {
     rig.window.showFileOrSayWhy(QString::fromStdString(rig.folder.file("a.obj")));
     QCOMPARE(rig.messages.boxes.size(), std::size_t{1});  // shown, nothing to say
     QCOMPARE(rig.window.File1->fileName(), QStringLiteral("a.obj"));
+}
+
+void DailyUseTest::resultLineSaysWhatWasWrittenAndWhere_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("intoAnotherFolder");  // the options name an output folder
+    QTest::addColumn<QString>("line");            // OUT and FOLDER stand for the folders
+    QTest::newRow("convert") << int(Kind::Convert) << false << "a.inc and a.pov in FOLDER";
+    QTest::newRow("convert elsewhere") << int(Kind::Convert) << true << "a.inc and a.pov in OUT";
+    QTest::newRow("batch with a warning") << int(Kind::Batch) << false
+                                          << "a.inc, a.pov, warned.inc and warned.pov in FOLDER";
+    QTest::newRow("import") << int(Kind::Import) << false << "a.obj imported: 2 faces, ready for Export and Render Preview";
+    QTest::newRow("obese faces") << int(Kind::Obese) << false << "Obese.pov in FOLDER";
+    QTest::newRow("obese faces elsewhere") << int(Kind::Obese) << true << "Obese.pov in OUT";
+    QTest::newRow("animation") << int(Kind::Animation) << false
+                               << "walk.pov, walk.ini and walk_frames in FOLDER: render it with povray walk.ini in that folder";
+}
+
+void DailyUseTest::resultLineSaysWhatWasWrittenAndWhere() {
+    QFETCH(int, kind);
+    QFETCH(bool, intoAnotherFolder);
+    QFETCH(QString, line);
+    Rig rig;
+    TempFolder out;
+    if (intoAnotherFolder) rig.run.OutputFolder = out.path();
+    fillForEveryKind(rig);
+    QCOMPARE(rig.window.lblResult->text(), QString());
+    runKind(rig, static_cast<Kind>(kind));
+    line.replace(QStringLiteral("FOLDER"), QString::fromStdString(rig.folder.path()));
+    line.replace(QStringLiteral("OUT"), QString::fromStdString(out.path()));
+    QCOMPARE(rig.window.lblResult->text(), line);
+    QVERIFY(rig.window.lblResult->isVisible());
+    if (static_cast<Kind>(kind) == Kind::Obese) QVERIFY((intoAnotherFolder ? out : rig.folder).exists("Obese.pov"));
+    if (static_cast<Kind>(kind) == Kind::Convert) QVERIFY((intoAnotherFolder ? out : rig.folder).exists("a.pov"));
+}
+
+// A run that is asked whether to overwrite shows no line of the run before; one that fails or is
+// cancelled says nothing of files it did not write.
+void DailyUseTest::resultLineIsClearedWhenTheNextRunStarts() {
+    Rig rig;
+    rig.folder.write("a.obj", kSquare);
+    rig.open();
+    rig.click("a.obj");
+    QTest::mouseClick(rig.window.cmdConvertOBJtoUVPOVmesh, Qt::LeftButton);
+    QVERIFY(!rig.window.lblResult->text().isEmpty());
+    QString duringTheRun = QStringLiteral("not asked");
+    rig.messages.answers = {Answer::Cancel};
+    rig.messages.onShow = [&](const ShownBox& box) {
+        if (box.buttons == Buttons::OKCancel) duringTheRun = rig.window.lblResult->text();
+    };
+    QTest::mouseClick(rig.window.cmdConvertOBJtoUVPOVmesh, Qt::LeftButton);
+    QCOMPARE(duringTheRun, QString());
+    QCOMPARE(rig.boxesWith("Cancelled by User"), 1);
+    QCOMPARE(rig.window.lblResult->text(), QString());
+}
+
+// OK stores what it took in the settings file at once; Exit then saves nothing else.
+void DailyUseTest::optionsAreKeptWhenOKIsPressedAndSurviveExit() {
+    Rig rig;
+    rig.open();
+    rig.window.settingsFile = rig.folder.file("Marlquin.INI");
+    rig.run.MeshType = 1;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* options = qobject_cast<frmOptions*>(QApplication::activeModalWidget());
+        if (!options) return;
+        poll.stop();
+        options->findChild<QTabBar*>(QStringLiteral("tbsOptions"))->setCurrentIndex(1);
+        options->findChild<QRadioButton*>(QStringLiteral("optExportFormat2"))->click();
+        options->findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
+    });
+    poll.start(0);
+    rig.window.mnuToolsOptions->trigger();
+    QCOMPARE(rig.run.MeshType, int16_t{2});
+    QCOMPARE(rig.folder.read("Marlquin.INI"), std::string("[POVOptions]\nMeshType=2\n"));
+    rig.window.hscrlPriority->setValue(900);
+    rig.window.mnuFileExit->trigger();
+    QVERIFY(rig.window.unloaded());
+    QCOMPARE(rig.folder.read("Marlquin.INI"), std::string("[POVOptions]\nMeshType=2\n"));
+    QCOMPARE(ReadSettings(rig.folder.file("Marlquin.INI")).MeshType, int16_t{2});
+}
+
+void DailyUseTest::windowKeepsItsSizeAndPlace() {
+    TempFolder folder;
+    const std::string ini = folder.file("Marlquin.INI");
+    ScriptedMessages messages;
+    QRect before;
+    {
+        MeshStore store;
+        RunState run;
+        frmMarlquinmain w(store, run);
+        w.settingsFile = ini;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.resize(520, 410);
+        w.move(40, 30);
+        QTRY_COMPARE(w.size(), QSize(520, 410));
+        before = w.geometry();
+        w.close();
+    }
+    MeshStore store;
+    RunState run;
+    frmMarlquinmain w(store, run);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    window::LoadSettings(w, run, ini);
+    QTRY_COMPARE(w.geometry(), before);
+    QVERIFY(messages.boxes.empty());
+}
+
+void DailyUseTest::aPlaceOffEveryScreenIsMovedOntoOne() {
+    TempFolder folder;
+    folder.write("Marlquin.INI", "[General]\nWindowLeft=-300000\nWindowTop=90000\nWindowWidth=7500\nWindowHeight=6000\n");
+    Rig rig;
+    window::LoadSettings(rig.window, rig.run, folder.file("Marlquin.INI"));
+    QTRY_COMPARE(rig.window.size(), QSize(500, 400));
+    const QRect area = rig.window.screen()->availableGeometry();
+    QVERIFY2(area.contains(rig.window.frameGeometry()), qPrintable(QString("%1,%2").arg(rig.window.x()).arg(rig.window.y())));
 }
 
 QTEST_MAIN(DailyUseTest)

@@ -74,7 +74,7 @@ void MainWindowTest::startState() {
     QVERIFY(!w.windowIcon().isNull());
     const QSize frame = w.frameGeometry().size() - w.size();  // the limits are outer sizes
     QCOMPARE(w.minimumSize() + frame, QSize(326, 286));
-    QCOMPARE(w.maximumHeight() + frame.height(), 768);
+    QCOMPARE(w.maximumHeight() + frame.height(), w.screen()->availableGeometry().height());
     QCOMPARE(w.maximumWidth() + frame.width(), w.screen()->geometry().width());  // the size control's default
     QCOMPARE(w.frameGeometry().size(), QSize(326, 286));
 
@@ -571,8 +571,8 @@ void MainWindowTest::progressPictureGrowsFromTheBottom() {
     QCOMPARE(drawn().pixelColor(0, 0).alpha(), 0);
 }
 
-// With no file, the close command writes only the drive and the folder (their comparison default
-// is empty); a changed priority is added and every other line of an existing file stays.
+// With no file, the close command writes only the drive, the folder and the window's place (their
+// comparison default is empty); a changed priority is added and every other line of an existing file stays.
 void MainWindowTest::unloadSavesOnlyWhatDiffersAndKeepsOtherLines() {
     Rig rig;
     rig.open();
@@ -582,7 +582,12 @@ void MainWindowTest::unloadSavesOnlyWhatDiffersAndKeepsOtherLines() {
     rig.window.close();
     QVERIFY(rig.window.unloaded());
     const std::string folder = rig.folder.path();
-    QCOMPARE(rig.folder.read("Marlquin.INI"), "[General]\nSourceDrive=/\nSourceFolder=" + folder + "\n");
+    const QRect place = rig.window.frameGeometry();
+    const QSize client = rig.window.size();
+    QCOMPARE(rig.folder.read("Marlquin.INI"), "[General]\nSourceDrive=/\nSourceFolder=" + folder + "\nWindowLeft=" +
+                                                  std::to_string(place.x() * 15) + "\nWindowTop=" + std::to_string(place.y() * 15) +
+                                                  "\nWindowWidth=" + std::to_string(client.width() * 15) +
+                                                  "\nWindowHeight=" + std::to_string(client.height() * 15) + "\n");
 
     Rig again;
     again.open();

@@ -62,7 +62,7 @@ private slots:
         QVERIFY(t.hookmere().subclassing());
         QCOMPARE(t.WidthMin(), 4890);
         QCOMPARE(t.HeightMin(), 4290);
-        QCOMPARE(t.HeightMax(), 11520);
+        QCOMPARE(t.HeightMax(), rig.window->screen()->availableGeometry().height() * 15);  // the screen's height
         QCOMPARE(outerSize(*rig.window), QSize(326, 286));
     }
 
@@ -71,7 +71,8 @@ private slots:
         QTest::addColumn<QSize>("outer");
         QTest::newRow("too small") << QSize(100, 100) << QSize(326, 286);
         QTest::newRow("too narrow") << QSize(200, 500) << QSize(326, 500);
-        QTest::newRow("too high") << QSize(500, 2000) << QSize(500, 768);
+        const int available = QGuiApplication::primaryScreen()->availableGeometry().height();
+        QTest::newRow("too high") << QSize(500, available + 500) << QSize(500, available);
         QTest::newRow("inside") << QSize(700, 600) << QSize(700, 600);
     }
     void resizingThroughQtEndsInsideTheLimits() {

@@ -4,6 +4,7 @@
 #include "app/window/caption_pacer.h"
 #include "app/window/main_layout.h"
 #include "app/window/progress.h"
+#include "app/window/result_line.h"
 
 namespace marlquin::window {
 namespace {
@@ -78,6 +79,59 @@ INSTANTIATE_TEST_SUITE_P(Sizes, MainLayoutGrowth,
                                            GrowCase{"OneAndAHalfRoundsToTwo", 1.5, 1.5, 1, 2},
                                            GrowCase{"SmallerThanTheDesign", -300, -450, -150, -450}),
                          [](const ::testing::TestParamInfo<GrowCase>& p) { return std::string(p.param.name); });
+
+TEST(MainLayout, ListsEndAboveTheWarningLinesShown) {
+    const ControlRects plain = layOut(kDesignClientWidth + 600, kDesignClientHeight + 900);
+    struct Shown {
+        bool missing, degenerate;
+        Control top;
+    };
+    for (const Shown shown : {Shown{true, true, lblMissingNormals}, Shown{false, true, lblDegenerate},
+                              Shown{true, false, lblMissingNormals}}) {
+        ControlRects r = plain;
+        keepListsAboveWarnings(r, shown.missing, shown.degenerate);
+        for (Control list : {Dir1, File1}) {
+            EXPECT_LT(r[list].top + r[list].height, r[shown.top].top) << kControls[list].name;
+            EXPECT_GT(r[list].height, plain[list].height - 800) << kControls[list].name;
+        }
+        EXPECT_DOUBLE_EQ(r[Dir1].width, plain[Dir1].width);
+    }
+    ControlRects none = plain;
+    keepListsAboveWarnings(none, false, false);
+    EXPECT_DOUBLE_EQ(none[Dir1].height, plain[Dir1].height);
+    ControlRects tiny = layOut(1000, 400);  // the lines above the lists' tops: no height below zero
+    keepListsAboveWarnings(tiny, true, true);
+    EXPECT_GE(tiny[File1].height, 0);
+}
+
+struct WrittenCase {
+    const char* name;
+    std::vector<std::vector<std::string>> files;
+    const char* expected;
+};
+
+class ResultLine : public ::testing::TestWithParam<WrittenCase> {};
+
+TEST_P(ResultLine, NamesWhatWasWrittenAndWhere) {
+    EXPECT_EQ(writtenLine(GetParam().files, "~/models"), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, ResultLine,
+    ::testing::Values(WrittenCase{"Nothing", {}, ""},
+                      WrittenCase{"OneScene", {{"Obese.pov"}}, "Obese.pov in ~/models"},
+                      WrittenCase{"OneEntry", {{"figure.inc", "figure.pov"}}, "figure.inc and figure.pov in ~/models"},
+                      WrittenCase{"TwoEntries", {{"a.inc", "a.pov"}, {"b.inc", "b.pov"}}, "a.inc, a.pov, b.inc and b.pov in ~/models"},
+                      WrittenCase{"ManyEntries", {{"a.pov"}, {"b.pov"}, {"c.pov"}, {"d.pov"}}, "a.pov and the files of 3 more in ~/models"}),
+    [](const ::testing::TestParamInfo<WrittenCase>& p) { return std::string(p.param.name); });
+
+TEST(ResultLine, TheHomeFolderIsWrittenAsTilde) {
+    EXPECT_EQ(folderShown("/home/ann/models", "/home/ann"), "~/models");
+    EXPECT_EQ(folderShown("/home/ann", "/home/ann/"), "~");
+    EXPECT_EQ(folderShown("/home/anna/models", "/home/ann"), "/home/anna/models");
+    EXPECT_EQ(folderShown("/srv/models", "/home/ann"), "/srv/models");
+    EXPECT_EQ(folderShown("/srv/models", "/"), "/srv/models");
+}
 
 struct RowCase {
     const char* name;
