@@ -67,11 +67,13 @@ size=$(settled 30 outer)
 [ "$size" = "326 286" ] || fail "the window starts at $size, not 326 286"
 size=$(resized_to 100 100)
 [ "$size" = "326 286" ] || fail "the window shrinks to $size, below 326 286"
-xdotool windowsize "$window" 500 1000
+# At most the screen's available height: the work area the window manager leaves for windows.
+available=$(xprop -root _NET_WORKAREA | sed 's/.*= //; s/,//g' | awk '{print $4}')
+xdotool windowsize "$window" 500 $((available + 200))
 grown() { set -- $(outer); [ "$1" -ge 500 ] && [ "$2" -ge 768 ]; }
 wait_for 60 grown || fail "the window does not grow: $(outer)"
 set -- $(settled 30 outer)
-[ "$1" -ge 500 ] && [ "$2" -eq 768 ] || fail "the window grows to $1 $2, beyond a height of 768"
+[ "$1" -ge 500 ] && [ "$2" -eq "$available" ] || fail "the window grows to $1 $2, not to a height of $available"
 resized_to 318 260 >/dev/null  # back to the smallest size for the clicks
 
 # The client area's origin on the screen and the menu bar's height, from the design at the
