@@ -67,21 +67,46 @@ std::unique_ptr<RenderFarm> farmFor(const Settings& settings, const AnimateSetti
     return std::make_unique<LocalFarm>(local);
 }
 
+
 std::vector<std::string> picturesOf(const Animation& animation) {
     std::vector<std::string> pictures;
     for (const Frame& frame : animation.frames()) pictures.push_back(animation.picturePath(frame.number));
     return pictures;
 }
 
+// Why the outputs the options ask for cannot be written, or empty: the animation's folder in a
+// command, a frame at a picture's or the video's name, a video name taken by a folder or a pipe.
+std::string problemWithOutputs(const AnimateSettings& options, const Animation& animation) {
+    if (options.farm == "print" || options.farm == "slurm")
+        if (std::string problem = farmFolderProblem(animation, options.farm == "slurm"); !problem.empty()) return problem;
+    std::vector<std::string> outputs;
+    if (renders(options)) outputs = picturesOf(animation);
+    if (options.farm == "slurm") outputs.push_back(SlurmFarm::scriptPath(animation));
+    if (!options.video.empty()) {
+        if (std::string problem = videoPlaceProblem(options.video); !problem.empty()) return problem;
+        outputs.push_back(options.video);
+    }
+    return outputIsASource(animation, outputs);
+}
+
+// Asks before a file the animation did not write is replaced; a yes to a question earlier in the
+// command covers it. False when refused.
+bool mayReplace(Session& session, const std::string& path) {
+    return session.state().OverwriteAnswer || session.mayOverwrite(path);
+}
+
 // Renders the frames that are out of date, then makes the video.
 int renderFrames(Session& session, const Settings& settings, const AnimateSettings& options, const Animation& animation,
                  int width, int height) {
     const std::vector<int32_t> frames = framesToRender(animation, options.force);
+    for (const std::string& picture : foreignPictures(animation, frames))
+        if (!mayReplace(session, picture)) return kCancelled;
+    const bool videoOwned = !options.video.empty() && AnimationRecord(animation).owns(options.video);
     const bool remakeVideo = !options.video.empty() &&
-                             (!frames.empty() || options.force || isOutOfDate(options.video, picturesOf(animation)));
-    // A yes to the question earlier in the command covers the video too.
-    if (remakeVideo && !session.state().OverwriteAnswer && !session.mayOverwrite(options.video)) return kCancelled;
+                             (!frames.empty() || options.force || !videoOwned || isOutOfDate(options.video, picturesOf(animation)));
+    if (remakeVideo && !videoOwned && !mayReplace(session, options.video)) return kCancelled;
     Job& job = session.job();
+
     if (frames.empty() && options.farm != "print")
         std::printf("every frame of %s is rendered already\n", animation.scenePath().c_str());
     FarmResult result;
@@ -107,6 +132,10 @@ int renderFrames(Session& session, const Settings& settings, const AnimateSettin
         std::fprintf(stderr, "error: %s\n", video.message.c_str());
         return kErrorReport;
     }
+    AnimationRecord record(animation);
+    record.noteWritten(options.video);
+    if (const std::error_code error = record.save())
+        std::fprintf(stderr, "warning: %s: cannot write: %s\n", animation.recordPath().c_str(), error.message().c_str());
     std::printf("wrote: %s\n", options.video.c_str());
     return kDone;
 }
@@ -126,6 +155,10 @@ int runAnimate(const Settings& settings, const AnimateSettings& options, const s
         return badUsage("--name " + name + ": " + problem);
     const std::string folder = options.outDir.empty() ? platform::FolderPart(order.frames.front().source) : options.outDir;
     const Animation animation(folder, name, std::move(order.frames));
+    if (const std::string problem = problemWithOutputs(options, animation); !problem.empty()) {
+        std::fprintf(stderr, "error: %s\n", problem.c_str());
+        return kErrorReport;
+    }
 
     Session session(settings);
     const RunOutcome outcome = session.animate(animation, {settings.jobs, options.follow, options.force, width, height});

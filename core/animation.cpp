@@ -1,9 +1,13 @@
 #include "core/animation.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <chrono>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <new>
 #include <optional>
 #include <unordered_set>
@@ -236,13 +240,51 @@ std::string conversionStampOf(const RunState& run) {
     return stamp;
 }
 
-// Whether the scene written by an earlier run holds the comment line.
-bool sceneHolds(const std::string& scenePath, const std::string& comment) {
-    std::ifstream in(scenePath, std::ios::binary);
-    std::string head(4096, '\0');
-    in.read(head.data(), static_cast<std::streamsize>(head.size()));
-    head.resize(static_cast<std::size_t>(in.gcount()));
-    return head.find("\r\n// " + comment + "\r\n") != std::string::npos;
+// A file's size and time of change (nanoseconds), or nothing when it is not a regular file.
+struct FileStamp {
+    long long size = -1, time = 0;
+};
+FileStamp stampOf(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return {};
+    return {static_cast<long long>(info.st_size), static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec};
+}
+
+std::string absolutePath(const std::string& path) {
+    std::error_code error;
+    const fs::path absolute = fs::absolute(path, error);
+    return (error ? fs::path(path) : absolute).lexically_normal().string();
+}
+
+// What a frame's include is made from: the source, as it is now, and the conversion's settings.
+std::string fingerprintOf(const Frame& frame, const std::string& settings) {
+    const FileStamp source = stampOf(frame.source);
+    return "source " + absolutePath(frame.source) + " size " + std::to_string(source.size) + " time " + std::to_string(source.time) +
+           "; " + settings;
+}
+
+// A record's text holds one entry a line, its fields apart by tabs: those characters are escaped.
+std::string escaped(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\\') out += "\\\\";
+        else if (c == '\n') out += "\\n";
+        else if (c == '\t') out += "\\t";
+        else out += c;
+    }
+    return out;
+}
+std::string unescaped(std::string_view text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\\' || i + 1 == text.size()) {
+            out += text[i];
+            continue;
+        }
+        const char next = text[++i];
+        out += next == 'n' ? '\n' : next == 't' ? '\t' : next;
+    }
+    return out;
 }
 
 void makeFolder(Job& job, const std::string& folder) {
@@ -274,7 +316,8 @@ public:
         : job_(job), animation_(animation), options_(options), stamp_(conversionStampOf(job.run)) {
         scene_.meshType = job.run.MeshType;
         scene_.includePrefix = animation.framesFolderName() + "/" + animation.name() + "_";
-        scene_.digits = animation.digits();
+        scene_.digits = animation.positionDigits();
+        scene_.span = animation.lastNumber() - animation.firstNumber();
     }
 
     void run() {
@@ -285,6 +328,7 @@ public:
         if (convertWriterFor(job_.run.MeshType) == nullptr)
             fail("the mesh dialect " + std::to_string(job_.run.MeshType) +
                  " writes no mesh include, which every frame of an animation needs; choose another");
+        refuseWritingOverASource();
         makeFolder(job_, animation_.folder());
         makeFolder(job_, animation_.framesFolder());
         convertFrames();
@@ -293,14 +337,23 @@ public:
     }
 
 private:
+    void refuseWritingOverASource() {
+        std::vector<std::string> outputs{animation_.scenePath(), animation_.iniPath(), animation_.recordPath()};
+        for (const Frame& frame : animation_.frames()) outputs.push_back(animation_.includePath(frame.number));
+        if (std::string problem = outputIsASource(animation_, outputs); !problem.empty()) fail(problem);
+    }
+
     void convertFrames() {
         const std::vector<Frame>& frames = animation_.frames();
         const std::size_t count = frames.size();
-        const bool settingsKept = sceneHolds(animation_.scenePath(), stamp_);
+        const AnimationRecord record(animation_);
         std::vector<FrameRun> runs(count);
-        for (std::size_t i = 0; i < count; ++i)
-            runs[i].convert = options_.force || !settingsKept ||
-                              isOutOfDate(animation_.includePath(frames[i].number), {frames[i].source});
+        std::vector<std::string> fingerprints(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            fingerprints[i] = fingerprintOf(frames[i], stamp_);
+            const std::string include = animation_.includePath(frames[i].number);
+            runs[i].convert = options_.force || !record.owns(include) || record.madeFrom(include) != fingerprints[i];
+        }
         const unsigned jobs = static_cast<unsigned>(std::clamp<std::size_t>(options_.jobs, 1, count));
         const RunState settings = frameSettingsOf(job_.run, jobs);
         const auto total = static_cast<int32_t>(count);
@@ -328,7 +381,8 @@ private:
                 job_.run.CurrentProcedure = frame.failedProcedure;
                 fail(namingTheFrame(frame.failure, frames[i].source));
             }
-            if (!frame.cancelled && frame.convert) placeFiles(job_, frame.unit, animation_.includePath(frames[i].number));
+            if (!frame.cancelled && frame.convert)
+                placeFiles(job_, frame.unit, animation_.includePath(frames[i].number), animation_, fingerprints[i]);
             if (frame.cancelled || job_.run.Cancelled) {
                 stop = true;
                 job_.run.Cancelled = true;
@@ -345,7 +399,7 @@ private:
         scene_.view.box = firstAdded_ ? frame.box : unionOf(scene_.view.box, frame.box);
         firstAdded_ = false;
         outlines_.insert(outlines_.end(), frame.outline.begin(), frame.outline.end());
-        if (options_.follow) scene_.frameViews.push_back({number, {frame.box, frame.framing}});
+        if (options_.follow) scene_.frameViews.push_back({number - animation_.firstNumber() + 1, {frame.box, frame.framing}});
         addMaterials(scene_.materials, identifiers_, frame.materials);
     }
 
@@ -374,7 +428,7 @@ private:
         WriteAnimationIni(job_, animation_.iniPath(), ini);
         job_.run.CurrentAction = kAnimateAction;
         job_.run.CurrentProcedure = "in Animate";
-        placeFiles(job_, unit, animation_.inFolder(name) + ".*");
+        placeFiles(job_, unit, animation_.inFolder(name) + ".*", animation_);
     }
 
     Job& job_;
@@ -456,6 +510,7 @@ std::string problemWithName(std::string_view name) {
 Animation::Animation(std::string folder, std::string name, std::vector<Frame> frames)
     : folder_(std::move(folder)), name_(std::move(name)), frames_(std::move(frames)) {
     digits_ = static_cast<int>(std::to_string(frames_.back().number).size());
+    positionDigits_ = static_cast<int>(std::to_string(frames_.size()).size());
 }
 
 std::string Animation::numbered(int32_t number) const {
@@ -465,21 +520,106 @@ std::string Animation::numbered(int32_t number) const {
 }
 
 std::string Animation::includeBase(int32_t number) const {
-    return framesFolder() + platform::kNativePaths.separator + name_ + "_" + numbered(number);
+    std::string position = std::to_string(number - firstNumber() + 1);
+    position.insert(0, static_cast<std::size_t>(std::max(0, positionDigits_ - static_cast<int>(position.size()))), '0');
+    return framesFolder() + platform::kNativePaths.separator + name_ + "_" + position;
+}
+
+AnimationRecord::AnimationRecord(const Animation& animation) : path_(animation.recordPath()) {
+    std::ifstream in(path_, std::ios::binary);
+    for (std::string line; std::getline(in, line);) {
+        const std::size_t a = line.find('\t'), b = line.find('\t', a + 1), c = line.find('\t', b + 1);
+        if (c == std::string::npos) continue;
+        Entry entry;
+        try {
+            entry.size = std::stoll(line.substr(0, a));
+            entry.time = std::stoll(line.substr(a + 1, b - a - 1));
+        } catch (const std::exception&) {
+            continue;
+        }
+        entry.madeFrom = unescaped(std::string_view(line).substr(c + 1));
+        entries_.emplace_back(unescaped(std::string_view(line).substr(b + 1, c - b - 1)), std::move(entry));
+    }
+}
+
+const AnimationRecord::Entry* AnimationRecord::ownEntry(const std::string& path) const {
+    const std::string key = absolutePath(path);
+    const auto found = std::find_if(entries_.begin(), entries_.end(), [&](const auto& entry) { return entry.first == key; });
+    if (found == entries_.end()) return nullptr;
+    const FileStamp now = stampOf(path);
+    const Entry& entry = found->second;
+    if (now.size < 0) return nullptr;
+    const bool own = entry.size < 0 ? now.time >= entry.time : now.size == entry.size && now.time == entry.time;
+    return own ? &entry : nullptr;
+}
+
+bool AnimationRecord::owns(const std::string& path) const { return ownEntry(path) != nullptr; }
+
+std::string AnimationRecord::madeFrom(const std::string& path) const {
+    const Entry* entry = ownEntry(path);
+    return entry ? entry->madeFrom : std::string();
+}
+
+void AnimationRecord::noteWritten(const std::string& path, std::string madeFrom) {
+    const std::string key = absolutePath(path);
+    std::erase_if(entries_, [&](const auto& entry) { return entry.first == key; });
+    const FileStamp now = stampOf(path);
+    if (now.size >= 0) entries_.emplace_back(key, Entry{now.size, now.time, std::move(madeFrom)});
+}
+
+void AnimationRecord::notePending(const std::string& path) {
+    const std::string key = absolutePath(path);
+    std::erase_if(entries_, [&](const auto& entry) { return entry.first == key; });
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    // A second earlier: a file system's times may lag the clock by a tick.
+    const long long time = std::chrono::duration_cast<std::chrono::nanoseconds>(now - std::chrono::seconds(1)).count();
+    entries_.emplace_back(key, Entry{-1, time, {}});
+}
+
+std::error_code AnimationRecord::save() const {
+    std::string text;
+    for (const auto& [path, entry] : entries_)
+        text += std::to_string(entry.size) + "\t" + std::to_string(entry.time) + "\t" + escaped(path) + "\t" + escaped(entry.madeFrom) + "\n";
+    std::error_code error;
+    std::unique_ptr<platform::OutputTarget> target = platform::localFileSystem().create(path_, error);
+    if (!target) return error;
+    if ((error = target->write(text.data(), text.size()))) return error;
+    return target->close();
+}
+
+std::string outputIsASource(const Animation& animation, const std::vector<std::string>& outputs) {
+    std::map<std::pair<dev_t, ino_t>, const std::string*> sources;
+    for (const Frame& frame : animation.frames())
+        if (struct stat info {}; ::stat(frame.source.c_str(), &info) == 0) sources.emplace(std::pair{info.st_dev, info.st_ino}, &frame.source);
+    for (const std::string& output : outputs) {
+        struct stat info {};
+        if (::lstat(output.c_str(), &info) != 0) continue;
+        if (const auto found = sources.find({info.st_dev, info.st_ino}); found != sources.end())
+            return "the output " + output + " is the source " + *found->second;
+    }
+    return {};
 }
 
 std::string Animation::inFolder(const std::string& name) const { return sourcePathIn(folder_, name); }
 
-void placeFiles(Job& job, platform::FileUnit& unit, const std::string& what) {
+void placeFiles(Job& job, platform::FileUnit& unit, const std::string& what, const Animation& animation,
+                const std::string& madeFrom) {
     const std::function<void()> serve = servingEventsOf(job);
+    // A file left as it was because it would not change is the animation's as much as one written.
+    const std::vector<std::string> names = unit.names();
     ChunkWorkers::runAside([&] { unit.dropUnchanged(); }, serve);
+    AnimationRecord record(animation);
     for (const std::string& name : unit.names()) {
+        if (record.owns(name)) continue;
         CheckOverwrite(job, name);
         if (job.run.Cancelled) return;
     }
     std::error_code error;
     ChunkWorkers::runAside([&] { error = unit.commit(); }, serve);
     if (error) fail(what + ": the written files could not be put in place: " + error.message());
+    if (names.empty()) return;
+    for (const std::string& name : names) record.noteWritten(name, madeFrom);
+    if ((error = record.save())) fail(animation.recordPath() + ": cannot write: " + error.message());
 }
 
 bool isOutOfDate(const std::string& path, const std::vector<std::string>& madeFrom) {

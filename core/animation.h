@@ -22,8 +22,9 @@ inline constexpr std::string_view kWhatASequenceNeeds =
     "A sequence needs two or more OBJ files whose names end in the numbers of its frames, one after another, such as "
     "walk_1.obj, walk_2.obj, walk_3.obj.";
 
-// The largest frame number, so that POV-Ray's frame_number holds every one.
-inline constexpr int32_t kMostFrameNumber = 999999999;
+// The largest frame number: POV-Ray reads its frame options as single-precision numbers, which
+// hold every whole number only up to 16777216.
+inline constexpr int32_t kMostFrameNumber = 9999999;
 
 struct Frame {
     std::string source;
@@ -47,8 +48,9 @@ std::string sequenceNameOf(const std::vector<Frame>& frames);
 std::string problemWithName(std::string_view name);
 
 // The files of an animation, in its folder: NAME.pov, NAME.ini, a mesh include for each frame in
-// NAME_frames/, and the pictures POV-Ray renders, NAME_ and the frame number (with leading zeros
-// to the width of the last number, as POV-Ray writes it) and ".png".
+// NAME_frames/, numbered by the frame's position in the sequence (from 1), and the pictures
+// POV-Ray renders, NAME_ and the frame number (with leading zeros to the width of the last number,
+// as POV-Ray writes it) and ".png". NAME_frames/NAME.record keeps what the animation wrote.
 class Animation {
 public:
     // frames: in order, as orderFrames gives them.
@@ -61,6 +63,8 @@ public:
     int32_t lastNumber() const { return frames_.back().number; }
     int digits() const { return digits_; }
     std::string numbered(int32_t number) const;  // "07"
+    // The digits of the includes' positions, from 1 to the number of frames.
+    int positionDigits() const { return positionDigits_; }
 
     std::string scenePath() const { return inFolder(name_ + ".pov"); }
     std::string iniPath() const { return inFolder(name_ + ".ini"); }
@@ -71,6 +75,7 @@ public:
     std::string includePath(int32_t number) const { return includeBase(number) + ".inc"; }
     std::string pictureName(int32_t number) const { return name_ + "_" + numbered(number) + ".png"; }
     std::string picturePath(int32_t number) const { return inFolder(pictureName(number)); }
+    std::string recordPath() const { return framesFolder() + "/" + name_ + ".record"; }
     std::string inFolder(const std::string& name) const;
 
 private:
@@ -78,6 +83,34 @@ private:
     std::string name_;
     std::vector<Frame> frames_;
     int digits_ = 1;
+    int positionDigits_ = 1;
+};
+
+// What the animation wrote, kept in its record: each file by its absolute path with its size and
+// time when written (so that a file changed or put there since is not taken for its own), and what
+// it was made from. A picture a farm is to render is noted as pending and taken for the
+// animation's own once a file newer than the note stands there.
+class AnimationRecord {
+public:
+    explicit AnimationRecord(const Animation& animation);  // as the record on disk holds it
+    // Written by the animation and unchanged since.
+    bool owns(const std::string& path) const;
+    // What the file was made from, when the animation owns it; else empty.
+    std::string madeFrom(const std::string& path) const;
+    void noteWritten(const std::string& path, std::string madeFrom = {});
+    void notePending(const std::string& path);
+    std::error_code save() const;
+
+private:
+    struct Entry {
+        long long size = -1;  // -1: pending
+        long long time = 0;   // of the file, or of the note when pending (nanoseconds)
+        std::string madeFrom;
+    };
+    const Entry* ownEntry(const std::string& path) const;
+
+    std::string path_;
+    std::vector<std::pair<std::string, Entry>> entries_;
 };
 
 struct AnimationOptions {
@@ -97,9 +130,15 @@ struct AnimationOptions {
 RunOutcome Animate(Job& job, const Animation& animation, const AnimationOptions& options);
 
 // Puts the files of the unit in place, unless the user refuses to have one that exists
-// overwritten (Cancelled is then set); those that would not change are left untouched. what names
-// them in an error.
-void placeFiles(Job& job, platform::FileUnit& unit, const std::string& what);
+// overwritten (Cancelled is then set); those that would not change are left untouched, and the
+// animation's own files (its record says) are replaced without a question. The files placed are
+// noted in the record as made from madeFrom. what names them in an error.
+void placeFiles(Job& job, platform::FileUnit& unit, const std::string& what, const Animation& animation,
+                const std::string& madeFrom = {});
+
+// The animation's outputs among the paths that are one of its frames' sources, as "the output X
+// is the source": writing them would lose the frame.
+std::string outputIsASource(const Animation& animation, const std::vector<std::string>& outputs);
 
 // True when the file at `path` is missing, or older than any of the files given (those missing
 // count as not newer).

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <thread>
@@ -15,6 +16,7 @@
 #include "platform/files.h"
 #include "platform/interrupts.h"
 #include "platform/process.h"
+#include "pov/conventions.h"
 #include "run/chunk_workers.h"
 
 namespace marlquin {
@@ -59,6 +61,7 @@ public:
         lines_.emplace_back(line.substr(0, 300));
         if (lines_.size() > 6) lines_.erase(lines_.begin());
     }
+    const std::vector<std::string>& lines() const { return lines_; }
     std::string text() const {
         std::string text;
         for (const std::string& line : lines_) text.append(text.empty() ? "" : "\n").append(line);
@@ -79,6 +82,20 @@ std::error_code keepFile(platform::FileUnit& unit, const std::string& path, cons
     return {};
 }
 
+// A value of an #SBATCH line by sbatch's own rules, which are not the shell's: in double quotes,
+// with a backslash before a double quote; in a file name pattern (pattern) "%" is doubled, as "%j"
+// there is the job id. A backslash cannot stand in a log path at all (it turns the pattern off and
+// is dropped), so folderProblem refuses it beforehand.
+std::string sbatchValue(const std::string& text, bool pattern) {
+    std::string value = "\"";
+    for (char c : text) {
+        if (c == '"') value += '\\';
+        value += c;
+        if (pattern && c == '%') value += '%';
+    }
+    return value + "\"";
+}
+
 std::string sbatchScript(const Animation& animation, const std::vector<int32_t>& frames, unsigned perTask, unsigned tasks) {
     const std::string& name = animation.name();
     const std::string folder = absoluteFolderOf(animation);
@@ -87,47 +104,98 @@ std::string sbatchScript(const Animation& animation, const std::vector<int32_t>&
     s += "#!/bin/bash\n";
     s += "# Renders the animation " + name + ".pov (frames " + std::to_string(animation.firstNumber()) + " to " +
          std::to_string(animation.lastNumber()) + ") with POV-Ray as one Slurm array job: each task\n";
-    s += "# renders " + std::to_string(perTask) + " of the frames listed below into " + folder + ",\n";
-    s += "# which every node must see at that path. Each task's log is in " + logs + "/.\n";
+    s += "# renders " + std::to_string(perTask) + " of the frames listed below, in the folder below, which every\n";
+    s += "# node must see at that path. Each task's log is in " + logs + "/.\n";
     s += "# Made by Marlquin; change it as you like and submit it again with: sbatch " + name + ".sbatch\n";
-    s += "#SBATCH --job-name=" + shellWord(name) + "\n";
+    s += "#SBATCH --job-name=" + name + "\n";
     s += "#SBATCH --array=0-" + std::to_string(tasks - 1) + "\n";
-    s += "#SBATCH --chdir=" + shellWord(folder) + "\n";
-    s += "#SBATCH --output=" + shellWord(logs + "/" + name + "_%A_%a.log") + "\n";
+    s += "#SBATCH --chdir=" + sbatchValue(folder, false) + "\n";
+    s += "#SBATCH --output=" + sbatchValue(folder + "/" + logs + "/" + name + "_", true) + "%A_%a.log\n";
     s += "set -euo pipefail\n";
-    s += "name=" + shellWord(name) + "\n";
+    s += "cd -- " + shellWord(folder) + "\n";
+    s += "name=" + name + "\n";
     s += "frames=(" + frameList(frames) + ")\n";
     s += "per_task=" + std::to_string(perTask) + "\n";
     s += "digits=" + std::to_string(animation.digits()) + "\n";
-    s += "first=$((SLURM_ARRAY_TASK_ID * per_task))\n";
-    s += "for frame in \"${frames[@]:first:per_task}\"; do\n";
-    s += "    echo \"task $SLURM_ARRAY_TASK_ID of job $SLURM_ARRAY_JOB_ID on $(hostname): frame $frame\"\n";
-    s += "    picture=$(printf '%s_%0*d.png' \"$name\" \"$digits\" \"$frame\")\n";
-    s += "    # POV-Ray renders into a folder of its own, so that a stopped task leaves no half picture.\n";
-    s += "    part=$(mktemp -d \"" + logs + "/frame_$frame.XXXXXX\")\n";
-    s += "    povray \"$name.ini\" +SF\"$frame\" +EF\"$frame\" +WT\"${SLURM_CPUS_PER_TASK:-1}\" +O\"\\\"$part/${name}_\\\"\"\n";
-    s += "    mv \"$part/$picture\" \"$picture\"\n";
-    s += "    rmdir \"$part\"\n";
+    s += "slice=(\"${frames[@]:$((SLURM_ARRAY_TASK_ID * per_task)):per_task}\")\n";
+    s += "# POV-Ray renders into a folder of its own, removed however the task ends, so that a failed or\n";
+    s += "# stopped task leaves no half picture and no folder.\n";
+    s += "part=$(mktemp -d \"" + logs + "/task_${SLURM_ARRAY_JOB_ID}_${SLURM_ARRAY_TASK_ID}.XXXXXX\")\n";
+    s += "trap 'rm -rf -- \"$part\"' EXIT\n";
+    s += "trap 'exit 143' TERM\n";
+    s += "trap 'exit 130' INT\n";
+    s += "# Frames FIRST to LAST in one POV-Ray, then each picture into the folder.\n";
+    s += "render() {\n";
+    s += "    povray \"$name.ini\" +SF\"$1\" +EF\"$2\" +WT\"${SLURM_CPUS_PER_TASK:-1}\" +O\"\\\"$part/${name}_\\\"\"\n";
+    s += "    for ((frame = $1; frame <= $2; frame++)); do\n";
+    s += "        mv \"$part/$(printf '%s_%0*d.png' \"$name\" \"$digits\" \"$frame\")\" .\n";
+    s += "        echo \"task $SLURM_ARRAY_TASK_ID of job $SLURM_ARRAY_JOB_ID on $(hostname): frame $frame\"\n";
+    s += "    done\n";
+    s += "}\n";
+    s += "# The slice's runs of consecutive frames.\n";
+    s += "start=${slice[0]}\n";
+    s += "end=$start\n";
+    s += "for frame in \"${slice[@]:1}\"; do\n";
+    s += "    if [ \"$frame\" -ne $((end + 1)) ]; then render \"$start\" \"$end\"; start=$frame; fi\n";
+    s += "    end=$frame\n";
     s += "done\n";
+    s += "render \"$start\" \"$end\"\n";
     return s;
 }
 
-// The job id that sbatch --parsable prints: the number before any ";CLUSTER".
+bool isNumber(std::string_view text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The job id that sbatch --parsable prints (the number before any ";CLUSTER"), or that a site's
+// wrapper of sbatch prints in sbatch's plain words ("Submitted batch job 4242").
 std::string jobIdOf(std::string_view line) {
-    line = line.substr(0, line.find(';'));
-    if (line.empty() || !std::all_of(line.begin(), line.end(), [](char c) { return c >= '0' && c <= '9'; })) return {};
-    return std::string(line);
+    constexpr std::string_view kPlain = "Submitted batch job ";
+    if (line.starts_with(kPlain)) line.remove_prefix(kPlain.size());
+    line = line.substr(0, line.find_first_of("; "));
+    return isNumber(line) ? std::string(line) : std::string();
 }
 
-int32_t framesDoneOf(const Animation& animation, const std::vector<int32_t>& frames) {
-    return static_cast<int32_t>(std::count_if(frames.begin(), frames.end(), [&](int32_t frame) {
-        return !isOutOfDate(animation.picturePath(frame), {animation.includePath(frame), animation.scenePath(), animation.iniPath()});
-    }));
+// A picture newer than what it is rendered from was rendered from them, by a farm or by hand.
+bool isRendered(const Animation& animation, int32_t frame) {
+    return !isOutOfDate(animation.picturePath(frame), {animation.includePath(frame), animation.scenePath(), animation.iniPath()});
 }
 
-std::string sbatchStatusText(const platform::ProcessRun& run) {
-    if (WIFSIGNALED(run.status)) return "ended on signal " + std::to_string(WTERMSIG(run.status));
+// Rendered since the job was submitted: a forced job's frames have pictures from before.
+bool isRenderedSince(const Animation& animation, int32_t frame, fs::file_time_type since) {
+    std::error_code error;
+    return isRendered(animation, frame) && fs::last_write_time(animation.picturePath(frame), error) >= since;
+}
+
+int32_t framesDoneOf(const Animation& animation, const std::vector<int32_t>& frames, fs::file_time_type since) {
+    return static_cast<int32_t>(
+        std::count_if(frames.begin(), frames.end(), [&](int32_t frame) { return isRenderedSince(animation, frame, since); }));
+}
+
+std::string endText(const platform::ProcessRun& run) {
+    if (WIFSIGNALED(run.status))
+        return "ended on signal " + std::to_string(WTERMSIG(run.status)) + " (" + ::strsignal(WTERMSIG(run.status)) + ")";
     return "ended with status " + std::to_string(WEXITSTATUS(run.status));
+}
+
+// What a program said, after a colon, or that it said nothing.
+std::string saying(const std::string& lines) { return lines.empty() ? " and printed nothing" : ":\n" + lines; }
+
+// Why the folder cannot be named in a job script or in a printed command, or empty: a control
+// character (a line break) would split a line, so that the rest of the name ran as a command; and
+// in sbatch's log path a backslash turns the file name pattern off and is dropped.
+std::string folderProblem(const std::string& folder, bool forSbatch) {
+    const bool control = std::any_of(folder.begin(), folder.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
+    std::string shown = folder;
+    for (char& c : shown)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    if (control)
+        return "the animation's folder " + shown +
+               " has a line break or another control character in its name, which would split the commands over lines; "
+               "choose another folder with -o";
+    if (forSbatch && folder.find('\\') != std::string::npos)
+        return "the animation's folder " + shown + " has a backslash in its name, which sbatch cannot take in a log path; choose another folder with -o";
+    return {};
 }
 
 struct VideoFormat {
@@ -155,13 +223,33 @@ const VideoFormat* videoFormatOf(const std::string& output) {
 
 }  // namespace
 
+std::string farmFolderProblem(const Animation& animation, bool forSbatch) {
+    return folderProblem(absoluteFolderOf(animation), forSbatch);
+}
+
 std::vector<int32_t> framesToRender(const Animation& animation, bool force) {
     std::vector<int32_t> frames;
     for (const Frame& frame : animation.frames())
-        if (force || isOutOfDate(animation.picturePath(frame.number),
-                                 {animation.includePath(frame.number), animation.scenePath(), animation.iniPath()}))
-            frames.push_back(frame.number);
+        if (force || !isRendered(animation, frame.number)) frames.push_back(frame.number);
     return frames;
+}
+
+std::vector<std::string> foreignPictures(const Animation& animation, const std::vector<int32_t>& frames) {
+    const AnimationRecord record(animation);
+    std::vector<std::string> foreign;
+    for (int32_t frame : frames)
+        if (const std::string picture = animation.picturePath(frame); FileExists(picture) && !record.owns(picture)) foreign.push_back(picture);
+    return foreign;
+}
+
+
+std::error_code notePictures(const Animation& animation, const std::vector<int32_t>& frames, bool rendered) {
+    AnimationRecord record(animation);
+    for (int32_t frame : frames) {
+        if (!rendered) record.notePending(animation.picturePath(frame));
+        else if (record.owns(animation.picturePath(frame))) record.noteWritten(animation.picturePath(frame));
+    }
+    return record.save();
 }
 
 FarmResult LocalFarm::render(Job& job, const Animation& animation, const std::vector<int32_t>& frames) {
@@ -170,6 +258,8 @@ FarmResult LocalFarm::render(Job& job, const Animation& animation, const std::ve
         return {FarmOutcome::Failed,
                 "POV-Ray is not installed: there is no program \"" + settings_.program + "\" on PATH. Install POV-Ray 3.7 or later.",
                 {}};
+    if (const std::error_code error = notePictures(animation, frames, false))
+        return {FarmOutcome::Failed, animation.recordPath() + ": cannot write: " + error.message(), {}};
     const std::size_t count = frames.size();
     const unsigned jobs = static_cast<unsigned>(std::clamp<std::size_t>(settings_.jobs, 1, count));
     const unsigned threadsEach = std::max(1u, threadsFor(settings_.threads) / jobs);
@@ -214,6 +304,7 @@ FarmResult LocalFarm::render(Job& job, const Animation& animation, const std::ve
         if (result.outcome != RenderOutcome::Rendered && !result.message.empty()) return {FarmOutcome::Failed, result.message, {}};
     if (stop) return {FarmOutcome::Failed, "the rendering was cancelled", {}};
     tell();
+    notePictures(animation, frames, true);  // the pending notes tell them for the animation's own already
     return {FarmOutcome::Rendered, {}, {}};
 }
 
@@ -226,6 +317,8 @@ FarmResult SlurmFarm::render(Job& job, const Animation& animation, const std::ve
                     "\" on PATH: --farm slurm submits the job with Slurm's sbatch, so run it on a machine of the cluster "
                     "(Debian's package slurm-client has it)",
                 {}};
+    if (const std::string problem = folderProblem(absoluteFolderOf(animation), true); !problem.empty())
+        return {FarmOutcome::Failed, problem, {}};
     const auto count = static_cast<unsigned>(frames.size());
     const unsigned perTask = settings_.framesPerTask != 0 ? settings_.framesPerTask : (count + kMostTasks - 1) / kMostTasks;
     const unsigned tasks = (count + perTask - 1) / perTask;
@@ -237,9 +330,13 @@ FarmResult SlurmFarm::render(Job& job, const Animation& animation, const std::ve
     platform::FileUnit unit;
     if ((error = keepFile(unit, script, sbatchScript(animation, frames, perTask, tasks))))
         return {FarmOutcome::Failed, script + ": cannot write: " + error.message(), {}};
-    placeFiles(job, unit, script);
+    placeFiles(job, unit, script, animation);
     if (job.run.Cancelled) return {FarmOutcome::Failed, {}, {}};
+    if ((error = notePictures(animation, frames, false)))
+        return {FarmOutcome::Failed, animation.recordPath() + ": cannot write: " + error.message(), {}};
 
+    // Two seconds back, for file systems whose times go by whole seconds or two.
+    const fs::file_time_type submitted = fs::file_time_type::clock::now() - std::chrono::seconds(2);
     std::vector<std::string> arguments{"--parsable"};
     if (settings_.wait) arguments.push_back("--wait");
     arguments.push_back(fs::path(script).filename().string());
@@ -275,7 +372,7 @@ FarmResult SlurmFarm::render(Job& job, const Animation& animation, const std::ve
         if (!settings_.wait || known.empty()) continue;
         if (const auto now = std::chrono::steady_clock::now(); now - lastPoll >= settings_.pollInterval) {
             lastPoll = now;
-            const int32_t done = framesDoneOf(animation, frames);
+            const int32_t done = framesDoneOf(animation, frames, submitted);
             job.run.AppTitle = "Slurm job " + known + ": " + std::to_string(done) + " of " + std::to_string(total) + " frames - Marlquin";
             job.ui.progressFile(done, total);
         } else {
@@ -287,28 +384,46 @@ FarmResult SlurmFarm::render(Job& job, const Animation& animation, const std::ve
     if (run.startError != 0)
         return {FarmOutcome::Failed, "sbatch could not be started (" + sbatch + "): " + std::generic_category().message(run.startError), {}};
     const bool succeeded = !run.timedOut && WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0;
-    if (jobId.empty())
-        return {FarmOutcome::Failed, "sbatch refused the job (" + sbatchStatusText(run) + "):\n" + said.text(), {}};
+    const std::string lines = said.text();
+    if (run.timedOut)
+        return {FarmOutcome::Failed,
+                "sbatch did not answer within two minutes and was stopped; the job may have been submitted all the same "
+                "(squeue --me lists your jobs)" + saying(lines),
+                jobId};
+    if (jobId.empty() && succeeded)
+        return {FarmOutcome::Failed,
+                "sbatch ended well but printed no job id, so whether the job was submitted cannot be told (squeue --me lists "
+                "your jobs); it said" + (lines.empty() ? std::string(" nothing") : ":\n" + lines),
+                {}};
+    if (jobId.empty()) return {FarmOutcome::Failed, "sbatch refused the job (" + endText(run) + ")" + saying(lines), {}};
     if (!settings_.wait) {
-        if (!succeeded) return {FarmOutcome::Failed, "sbatch " + sbatchStatusText(run) + ":\n" + said.text(), jobId};
+        if (!succeeded) return {FarmOutcome::Failed, "sbatch " + endText(run) + saying(lines), jobId};
         return {FarmOutcome::Submitted, {}, jobId};
     }
-    const int32_t done = framesDoneOf(animation, frames);
+    const int32_t done = framesDoneOf(animation, frames, submitted);
     job.ui.progressFile(done, total);
     if (!succeeded || done != total) {
         std::string missing;
         for (int32_t frame : frames)
-            if (isOutOfDate(animation.picturePath(frame), {animation.includePath(frame), animation.scenePath(), animation.iniPath()}))
+            if (!isRenderedSince(animation, frame, submitted))
                 missing.append(missing.empty() ? "" : ", ").append(std::to_string(frame));
+        std::string sbatchSaid;
+        for (const std::string& line : said.lines())
+            if (jobIdOf(line).empty()) sbatchSaid.append("\n").append(line);
         return {FarmOutcome::Failed,
-                "Slurm job " + jobId + " " + (succeeded ? "ended" : "failed (sbatch " + sbatchStatusText(run) + ")") +
-                    (missing.empty() ? std::string() : " without frames " + missing) + "; the tasks' logs are in " + tasksFolder(animation),
+                "Slurm job " + jobId + " " + (succeeded ? "ended" : "failed (sbatch " + endText(run) + ")") +
+                    (missing.empty() ? std::string() : " without frames " + missing) + "; the tasks' logs are in " +
+                    tasksFolder(animation) + sbatchSaid,
                 jobId};
     }
     return {FarmOutcome::Rendered, {}, jobId};
 }
 
 FarmResult PrintedFarm::render(Job&, const Animation& animation, const std::vector<int32_t>& frames) {
+    if (const std::string problem = folderProblem(absoluteFolderOf(animation), false); !problem.empty())
+        return {FarmOutcome::Failed, problem, {}};
+    if (const std::error_code error = notePictures(animation, frames, false))
+        return {FarmOutcome::Failed, animation.recordPath() + ": cannot write: " + error.message(), {}};
     const std::string folder = shellWord(absoluteFolderOf(animation));
     const std::string ini = shellWord(animation.name() + ".ini");
     for (int32_t frame : frames)
@@ -322,9 +437,15 @@ std::string videoNameProblem(const std::string& output) {
     return {};
 }
 
+std::string videoPlaceProblem(const std::string& output) {
+    if (const std::error_code error = platform::checkOutputName(output)) return "the video cannot be written to " + output + ": " + error.message();
+    return {};
+}
+
 VideoResult assembleVideo(const Animation& animation, const VideoRequest& request) {
     const VideoFormat* format = videoFormatOf(request.output);
     if (format == nullptr) return {VideoOutcome::Failed, videoNameProblem(request.output)};
+    if (std::string problem = videoPlaceProblem(request.output); !problem.empty()) return {VideoOutcome::Failed, std::move(problem)};
     const std::string program = platform::findProgram(request.program);
     if (program.empty())
         return {VideoOutcome::NotInstalled,
@@ -332,8 +453,7 @@ VideoResult assembleVideo(const Animation& animation, const VideoRequest& reques
                     ". Install it (on Debian or Ubuntu: sudo apt install ffmpeg) and run the command again."};
     std::error_code error;
     const std::string output = fs::absolute(request.output, error).lexically_normal().string();
-    static std::atomic<unsigned> counter{0};
-    const std::string part = output + "." + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".part";
+    const std::string part = platform::sidePathFor(output, ".part");
     std::vector<std::string> arguments{"-hide_banner", "-loglevel", "error", "-nostdin", "-y",
                                        "-framerate", std::to_string(request.fps), "-start_number", std::to_string(animation.firstNumber()),
                                        "-i", animation.name() + "_%0" + std::to_string(animation.digits()) + "d.png"};
@@ -344,17 +464,28 @@ VideoResult assembleVideo(const Animation& animation, const VideoRequest& reques
     const platform::ProcessRun run = platform::runProcess(
         {program, arguments, animation.folder(), std::chrono::hours(2), [&](std::string_view line) { said.add(line); }});
     std::lock_guard lock(platform::cleanupLock());
-    const bool made = run.startError == 0 && !run.timedOut && WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0;
-    if (made && ::rename(part.c_str(), output.c_str()) == 0) {
+    const std::string lines = said.text();
+    // ffmpeg ends well also when it could not finish the file (a full disk while it writes the
+    // trailer); at its level "error" whatever it prints is an error.
+    const bool ended = run.startError == 0 && !run.timedOut && WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0;
+    std::string reason;
+    if (run.startError != 0) reason = "ffmpeg could not be started: " + std::generic_category().message(run.startError);
+    else if (run.timedOut) reason = "ffmpeg did not finish the video " + request.output + " within two hours";
+    else if (!ended || !lines.empty())
+        reason = "ffmpeg could not make the video " + request.output + ": it " + endText(run) + saying(lines);
+    else if (platform::pathKind(part) != platform::PathKind::File || fs::file_size(part, error) == 0)
+        reason = "ffmpeg ended well but wrote no video into " + request.output;
+    else if (std::error_code name = platform::checkOutputName(output))
+        reason = "the video cannot be written to " + request.output + ": " + name.message();
+    else if (::rename(part.c_str(), output.c_str()) != 0)
+        reason = "the video could not be put in place at " + request.output + ": " + std::generic_category().message(errno);
+    if (reason.empty()) {
         platform::forgetPartialFile(part);
         return {VideoOutcome::Made, {}};
     }
-    const std::string reason = !made ? said.text() : std::generic_category().message(errno);
     ::unlink(part.c_str());
     platform::forgetPartialFile(part);
-    if (run.startError != 0) return {VideoOutcome::Failed, "ffmpeg could not be started: " + std::generic_category().message(run.startError)};
-    if (run.timedOut) return {VideoOutcome::Failed, "ffmpeg did not finish the video " + request.output + " within two hours"};
-    return {VideoOutcome::Failed, "ffmpeg could not make the video " + request.output + ":\n" + reason};
+    return {VideoOutcome::Failed, reason};
 }
 
 }  // namespace marlquin

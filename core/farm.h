@@ -18,6 +18,18 @@ namespace marlquin {
 // with force all of them. In order.
 std::vector<int32_t> framesToRender(const Animation& animation, bool force);
 
+// The pictures of the frames that stand already but were not rendered for the animation (its
+// record says): the user is asked before they are replaced.
+std::vector<std::string> foreignPictures(const Animation& animation, const std::vector<int32_t>& frames);
+
+// Notes in the record the frames' pictures as to be rendered (taken for the animation's own once
+// they stand there), or, rendered, those now there as written.
+std::error_code notePictures(const Animation& animation, const std::vector<int32_t>& frames, bool rendered);
+
+// Why the animation's folder cannot be named in a printed command (or, forSbatch, in a Slurm job
+// script), or empty.
+std::string farmFolderProblem(const Animation& animation, bool forSbatch);
+
 enum class FarmOutcome { Rendered, Submitted, Listed, Failed };
 
 struct FarmResult {
@@ -101,6 +113,9 @@ struct VideoResult {
 
 // Why ffmpeg cannot make a video of that name (its extension), or empty.
 std::string videoNameProblem(const std::string& output);
+
+// Why no video may be written at the name (a folder, a pipe, a link to a device), or empty.
+std::string videoPlaceProblem(const std::string& output);
 
 // The pictures of every frame, in order, into the video, which takes its place only once complete.
 VideoResult assembleVideo(const Animation& animation, const VideoRequest& request);

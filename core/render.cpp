@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string_view>
@@ -282,14 +283,15 @@ RenderResult renderScene(const RenderRequest& request) {
                 std::move(log),
                 {}};
     const std::string povrayError = povrayErrorOf(log);
+    const std::string quoted = povrayError.empty() ? std::string(" (it printed nothing)") : ":\n" + povrayError;
     if (WIFSIGNALED(run.status))
-        return failed("POV-Ray ended on signal " + std::to_string(WTERMSIG(run.status)) + " while rendering " + shown +
-                          ":\n" + povrayError,
+        return failed("POV-Ray ended on signal " + std::to_string(WTERMSIG(run.status)) + " (" + ::strsignal(WTERMSIG(run.status)) +
+                          ") while rendering " + shown + quoted,
                       std::move(log));
     if (WEXITSTATUS(run.status) != 0)
-        return failed("POV-Ray could not render " + shown + ":\n" + povrayError, std::move(log));
+        return failed("POV-Ray could not render " + shown + quoted, std::move(log));
     if (std::error_code error; !fs::is_regular_file(picture, error))
-        return failed("POV-Ray wrote no picture for " + shown + ":\n" + povrayError, std::move(log));
+        return failed("POV-Ray wrote no picture for " + shown + ", though it ended without an error" + quoted, std::move(log));
     std::optional<std::string> bytes = pictureIn(picture);
     if (!bytes) return failed("The picture could not be written to " + request.output + ": " + std::make_error_code(std::errc::io_error).message() + ".", std::move(log));
     if (request.output.empty()) return {RenderOutcome::Rendered, {}, std::move(log), std::move(*bytes)};

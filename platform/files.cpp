@@ -82,15 +82,6 @@ public:
     std::string message(int) const override { return "it is a pipe, a device or a socket, not a regular file"; }
 };
 
-// A hidden name in the folder of the path that no other writer of this or another process uses,
-// short enough for any folder: the target's own name may already be as long as a name can be.
-std::string sidePathFor(const std::string& path, const char* extension) {
-    static std::atomic<unsigned> counter{0};
-    const std::size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-    return folder + ".marlquin-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + extension;
-}
-
 // Writes to a file of its own beside the target and renames it over the target when closed, so
 // that a file is never seen half-written. The file beside is removed if the program is
 // interrupted meanwhile.
@@ -204,6 +195,13 @@ public:
 };
 
 }  // namespace
+
+std::string sidePathFor(const std::string& path, const char* extension) {
+    static std::atomic<unsigned> counter{0};
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    return folder + ".marlquin-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + extension;
+}
 
 std::error_code notARegularFile() {
     static const OutputErrors category;

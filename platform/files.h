@@ -84,6 +84,11 @@ private:
     std::vector<std::unique_ptr<OutputTarget>> kept_;
 };
 
+// A hidden name in the folder of the path that no other writer of this or another process uses,
+// short enough for any folder: the target's own name may already be as long as a name can be. For
+// a file another program writes, to be renamed over the path once complete.
+std::string sidePathFor(const std::string& path, const char* extension);
+
 // The error of an output name taken by a pipe, a device or a socket.
 std::error_code notARegularFile();
 

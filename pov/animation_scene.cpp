@@ -27,13 +27,15 @@ void writeView(OutputFile& out, int16_t meshType, const SceneView& view) {
         writeBoxView(out, storeOfBounds(view.box));
 }
 
+std::string positionOf(const AnimationScene& scene) { return "int(clock * " + std::to_string(scene.span) + " + 0.5) + 1"; }
+
 // With a view for each frame, the one of the frame being rendered.
 void writeViews(OutputFile& out, const AnimationScene& scene) {
     if (scene.frameViews.empty()) {
         writeView(out, scene.meshType, scene.view);
         return;
     }
-    out.line("#switch (frame_number)");
+    out.line("#switch (", positionOf(scene), ")");
     for (const auto& [number, view] : scene.frameViews) {
         out.line("#case (", Bare{number}, ")");
         writeView(out, scene.meshType, view);
@@ -63,8 +65,8 @@ void WriteAnimationScene(Job& job, const std::string& path, const AnimationScene
     writeViews(out, scene);
     writeBaseTextureFor(out, scene.meshType);
     for (const SceneMaterial& m : scene.materials)
-        writeMaterialTexture(out, ImagePaths(m.objPath, path), m.identifier, m.definition ? &*m.definition : nullptr);
-    std::string include = "concat(\"" + scene.includePrefix + "\", str(frame_number, -" + std::to_string(scene.digits) +
+        writeMaterialTexture(out, ImagePaths(job, m.objPath, path), m.identifier, m.definition ? &*m.definition : nullptr);
+    std::string include = "concat(\"" + scene.includePrefix + "\", str(" + positionOf(scene) + ", -" + std::to_string(scene.digits) +
                           ", 0), \".inc\")";
     writeUnion(out, include, scene.meshType);
     out.close();

@@ -39,12 +39,15 @@ struct SceneView {
 
 struct AnimationScene {
     int16_t meshType = 4;
-    // The mesh include of frame N is includePrefix, N with leading zeros to `digits` digits, and ".inc".
+    // The mesh include of the frame at position P (from 1) is includePrefix, P with leading zeros to
+    // `digits` digits, and ".inc". POV-Ray's frame_number is not exact above a million, so the
+    // position comes from the clock, which runs from 0 to 1 over the span (last frame - first).
     std::string includePrefix;
     int digits = 1;
+    int32_t span = 1;
     std::vector<std::string> comments;  // lines of text, each written as a comment after the dialect's lines
     SceneView view;                     // of all the frames together
-    // When the camera frames each frame on its own: their numbers and views, in order.
+    // When the camera frames each frame on its own: their positions and views, in order.
     std::vector<std::pair<int32_t, SceneView>> frameViews;
     std::vector<SceneMaterial> materials;  // each identifier once
 };

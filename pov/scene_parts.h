@@ -33,6 +33,7 @@ class ImagePaths {
 public:
     ImagePaths(const std::string& objPath, const std::string& scenePath);
     ImagePaths(Job& job, const std::string& scenePath);  // from the job's source file
+    ImagePaths(Job& job, const std::string& objPath, const std::string& scenePath);
     // Empty when the path cannot stand in a POV-Ray string.
     std::string fromScene(const std::string& image, std::string_view material) const;
 
@@ -42,6 +43,7 @@ private:
 
     std::filesystem::path objFolder_, sceneFolder_;
     Job* job_ = nullptr;
+    std::string objPath_;  // named in the warning
 };
 
 // The texture of a material: from its definition in a library (POV-Ray 3.7), or the base texture

@@ -116,7 +116,12 @@ void putColourPigment(OutputFile& out, const LibraryMaterial& m) {
 ImagePaths::ImagePaths(const std::string& objPath, const std::string& scenePath)
     : objFolder_(absoluteFolder(objPath)), sceneFolder_(absoluteFolder(scenePath)) {}
 
-ImagePaths::ImagePaths(Job& job, const std::string& scenePath) : ImagePaths(job.run.SourceFile, scenePath) { job_ = &job; }
+ImagePaths::ImagePaths(Job& job, const std::string& objPath, const std::string& scenePath) : ImagePaths(objPath, scenePath) {
+    job_ = &job;
+    objPath_ = objPath;
+}
+
+ImagePaths::ImagePaths(Job& job, const std::string& scenePath) : ImagePaths(job, job.run.SourceFile, scenePath) {}
 
 std::string ImagePaths::fromScene(const std::string& image, std::string_view material) const {
     const std::filesystem::path path(image);
@@ -132,7 +137,7 @@ std::string ImagePaths::fromScene(const std::string& image, std::string_view mat
     job_->ui.warning("The image \"" + image + "\" of the material \"" + std::string(material) +
                          "\", seen from the scene's folder, " + povImagePathProblem(absolute) +
                          "; the material shows its colour.",
-                     {job_->run.SourceFile});
+                     {objPath_});
     return {};
 }
 

@@ -1,6 +1,7 @@
 // marlquin-cli animate as a user runs it: its refusals, the job list it prints for other queues,
 // a render and its video run again, what it says without ffmpeg or sbatch, and an interrupted
 // render.
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -111,24 +112,24 @@ TEST(CliAnimate, RendersAndMakesAVideoThenRunsAgainWithNothingToDo) {
     EXPECT_EQ(fs::last_write_time(folder.file("walk_2.png")), picture);
 
     // A frame changed: only it is converted and rendered again, and the video made again. Its
-    // include exists, and changes: without -y and a terminal to ask on, it stays.
+    // include, the picture and the video are the animation's own: they are replaced without a
+    // question, also without -y and a terminal to ask on.
     folder.write("walk_3.obj", folder.read("walk_3.obj") + "v 0.1 0.1 0.1\nf 1 2 17\n");
     const CliResult changed = runCli(folder, command);
-    EXPECT_EQ(changed.status, 3);
-    EXPECT_THAT(changed.err, HasSubstr("walk_frames/walk_3.inc exists; use -y to overwrite it"));
-    const CliResult accepted = runCli(folder, command + " -y");
-    ASSERT_EQ(accepted.status, 0) << accepted.err;
-    EXPECT_THAT(accepted.out, HasSubstr("wrote: ./walk_3.png to walk_3.png (1 of 4 frames rendered)"));
+    ASSERT_EQ(changed.status, 0) << changed.err;
+    EXPECT_THAT(changed.out, HasSubstr("wrote: ./walk_3.png to walk_3.png (1 of 4 frames rendered)"));
     EXPECT_EQ(fs::last_write_time(folder.file("walk_2.png")), picture);
     EXPECT_NE(fs::last_write_time(folder.file("walk.gif")), made);
 }
 
-// On a terminal the overwrite question is asked, and one yes covers the files after it.
+// On a terminal the overwrite question is asked for files the animation did not write, and one
+// yes covers the files after it.
 TEST(CliAnimate, AsksOnATerminalOnceForTheFilesThatWouldChange) {
     TempFolder folder;
     const std::string frames = frameArguments(writeMovingCube(folder, {.frames = 3}));
     ASSERT_EQ(runCli(folder, "animate" + frames).status, 0);
     for (const char* name : {"walk_1.obj", "walk_3.obj"}) folder.write(name, folder.read(name) + "v 0.1 0.1 0.1\nf 1 2 17\n");
+    for (const char* name : {"walk_frames/walk_1.inc", "walk_frames/walk_3.inc"}) folder.write(name, "// the user's own\n");
     const std::string before = folder.read("walk_frames/walk_3.inc");
     const CliResult result = runCliOnATerminal(folder, "animate" + frames, "y\n");
     ASSERT_EQ(result.status, 0) << result.err;
@@ -159,6 +160,183 @@ TEST(CliAnimate, SaysHowToInstallWhatIsMissing) {
     EXPECT_EQ(refused.status, 1);
     EXPECT_THAT(refused.err, HasSubstr("sbatch refused the job (ended with status 1):\nsbatch: error: Batch job submission failed: Invalid partition"));
     EXPECT_THAT(folder.read("walk.sbatch"), StartsWith("#!/bin/bash\n"));
+}
+
+// A stand-in program in the folder's bin/, with the system's sh and the tools named.
+void standIn(const TempFolder& folder, const std::string& program, const std::string& script,
+             const std::vector<std::string>& tools = {"sh", "cat", "sleep", "kill"}) {
+    binWith(folder, tools);
+    folder.write("bin/" + program, "#!/bin/sh\n" + script);
+    fs::permissions(folder.file("bin/" + program), fs::perms::owner_all);
+}
+
+// A folder whose name a command line or a job script would split, or that sbatch reads by rules
+// of its own: refused before anything is written, naming the folder.
+TEST(CliAnimate, RefusesFoldersThatNoCommandLineCanHold) {
+    TempFolder folder;
+    const std::string frames = frameArguments(writeMovingCube(folder, {.frames = 2}));
+    standIn(folder, "sbatch", "echo 42\n");
+    const std::string path = "PATH=" + folder.file("bin");
+    const struct {
+        std::string arguments, message;
+    } cases[] = {
+        {"--farm print -o 'a\nrm -rf x'", "has a line break or another control character in its name"},
+        {"--farm slurm -o 'a\nrm -rf x'", "has a line break or another control character in its name"},
+        {"--farm slurm -o 'a\\b'", "has a backslash in its name, which sbatch cannot take in a log path"},
+    };
+    for (const auto& c : cases) {
+        const CliResult result = runCli(folder, "animate " + c.arguments + frames, path);
+        EXPECT_EQ(result.status, 1) << c.arguments;
+        EXPECT_THAT(result.err, HasSubstr(c.message)) << c.arguments;
+        EXPECT_EQ(result.out, "") << c.arguments;
+    }
+    EXPECT_FALSE(folder.exists("a\nrm -rf x"));
+    EXPECT_FALSE(folder.exists("a\\b"));
+    // A backslash is no trouble for a printed command, which the shell reads.
+    const CliResult printed = runCli(folder, "animate --farm print -o 'a\\b'" + frames, path);
+    EXPECT_EQ(printed.status, 0) << printed.err;
+    EXPECT_THAT(printed.out, HasSubstr("cd '" + folder.file("a\\b") + "' && povray walk.ini"));
+}
+
+// What sbatch answers, as sbatch itself or a site's wrapper of it says it.
+TEST(CliAnimate, TellsWhatSbatchAnswered) {
+    TempFolder folder;
+    const std::string frames = frameArguments(writeMovingCube(folder, {.frames = 2}));
+    const struct {
+        std::string sbatch;
+        int status;
+        std::string said;
+    } cases[] = {
+        {"echo 'Submitted batch job 4242'\n", 0, "submitted: Slurm job 4242, 2 frames"},
+        {"echo '4243;marlquin'\n", 0, "submitted: Slurm job 4243, 2 frames"},
+        {"exit 0\n", 1, "sbatch ended well but printed no job id, so whether the job was submitted cannot be told (squeue --me "
+                        "lists your jobs); it said nothing"},
+        {"echo 'sbatch: error: Batch job submission failed: Invalid account' >&2\nexit 1\n", 1,
+         "sbatch refused the job (ended with status 1):\nsbatch: error: Batch job submission failed: Invalid account"},
+        {"kill -9 $$\n", 1, "sbatch refused the job (ended on signal 9 (Killed)) and printed nothing"},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(folder.file("bin"));
+        standIn(folder, "sbatch", c.sbatch);
+        const CliResult result = runCli(folder, "animate --farm slurm --force -y --size 32x24" + frames, "PATH=" + folder.file("bin"));
+        EXPECT_EQ(result.status, c.status) << c.sbatch << result.err;
+        EXPECT_THAT(result.out + result.err, HasSubstr(c.said)) << c.sbatch;
+    }
+}
+
+// A picture, a video or an include at the name of one of the frames' sources is refused, as
+// convert refuses it; a picture the animation did not render is asked about.
+TEST(CliAnimate, NeverWritesOverAFrameOrAForeignPicture) {
+    TempFolder folder;
+    const std::vector<std::string> names = writeMovingCube(folder, {.frames = 2});
+    for (const std::string& name : names) fs::copy_file(folder.file(name), folder.file("walk_" + name.substr(5, 1) + ".png"));
+    const struct {
+        std::string arguments, message;
+    } cases[] = {
+        {"--render walk_1.png walk_2.png", "error: the output ./walk_1.png is the source ./walk_1.png"},
+        {"-o out -y out/walk_frames/walk_1.inc out/walk_frames/walk_2.inc",
+         "the output out/walk_frames/walk_1.inc is the source out/walk_frames/walk_1.inc"},
+        {"--render --video walk_3.mp4 walk_1.obj walk_2.obj walk_3.mp4", "error: the output walk_3.mp4 is the source ./walk_3.mp4"},
+    };
+    fs::create_directories(folder.file("out/walk_frames"));
+    for (const std::string& name : names) fs::copy_file(folder.file(name), folder.file("out/walk_frames/walk_" + name.substr(5, 1) + ".inc"));
+    fs::copy_file(folder.file("walk_2.obj"), folder.file("walk_3.mp4"));
+    for (const auto& c : cases) {
+        const std::string before = folder.read("out/walk_frames/walk_1.inc") + folder.read("walk_1.png") + folder.read("walk_3.mp4");
+        const CliResult result = runCli(folder, "animate --size 32x24 " + c.arguments);
+        EXPECT_EQ(result.status, 1) << c.arguments;
+        EXPECT_THAT(result.err, HasSubstr(c.message)) << c.arguments;
+        EXPECT_EQ(folder.read("out/walk_frames/walk_1.inc") + folder.read("walk_1.png") + folder.read("walk_3.mp4"), before) << c.arguments;
+    }
+    // The user's own picture at a frame's picture name: asked about, and kept without -y.
+    fs::remove(folder.file("walk_1.png"));
+    folder.write("walk_2.png", "the user's picture");
+    const CliResult foreign = runCli(folder, "animate --render --size 32x24 walk_1.obj walk_2.obj");
+    EXPECT_EQ(foreign.status, 3) << foreign.err;
+    EXPECT_THAT(foreign.err, HasSubstr("walk_2.png exists; use -y to overwrite it"));
+    EXPECT_EQ(folder.read("walk_2.png"), "the user's picture");
+}
+
+// ffmpeg's word is not taken alone: a full disk while it writes the trailer ends it well, and a
+// quota's file-size limit ends it on a signal; the earlier video stays. A name that no video may
+// take is refused before anything is rendered.
+TEST(CliAnimate, ChecksTheVideoAndItsName) {
+    TempFolder folder;
+    const std::string frames = frameArguments(writeMovingCube(folder, {.frames = 2}));
+    ASSERT_EQ(runCli(folder, "animate --render --size 32x24" + frames).status, 0);
+    folder.write("walk.mp4", "the earlier video");
+    const std::string povray = "PATH=" + folder.file("bin") + ":/usr/bin";
+    const struct {
+        std::string ffmpeg, message;
+    } cases[] = {
+        {"for a; do out=$a; done; echo partial > \"$out\"\n"
+         "echo '[out#0/mp4 @ 0x1] Error writing trailer of walk.mp4: No space left on device' >&2\nexit 0\n",
+         "ffmpeg could not make the video walk.mp4: it ended with status 0:\n[out#0/mp4 @ 0x1] Error writing trailer"},
+        {"for a; do out=$a; done; echo partial > \"$out\"\nkill -XFSZ $$\n",
+         "ffmpeg could not make the video walk.mp4: it ended on signal 25 (File size limit exceeded) and printed nothing"},
+        {"exit 0\n", "ffmpeg ended well but wrote no video into walk.mp4"},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(folder.file("bin"));
+        standIn(folder, "ffmpeg", c.ffmpeg);
+        const CliResult result = runCli(folder, "animate --render -y --size 32x24 --video walk.mp4" + frames, povray);
+        EXPECT_EQ(result.status, 1) << c.ffmpeg;
+        EXPECT_THAT(result.err, HasSubstr(c.message)) << c.ffmpeg;
+        EXPECT_THAT(result.out, ::testing::Not(HasSubstr("wrote: walk.mp4")));
+        EXPECT_EQ(folder.read("walk.mp4"), "the earlier video");
+        for (const auto& entry : fs::directory_iterator(folder.path()))
+            EXPECT_THAT(entry.path().filename().string(), ::testing::Not(HasSubstr(".part"))) << c.ffmpeg;
+    }
+    fs::remove(folder.file("walk.mp4"));
+    fs::create_symlink("/dev/null", folder.file("null.mp4"));
+    fs::create_directory(folder.file("folder.mp4"));
+    ASSERT_EQ(::mkfifo(folder.file("pipe.mp4").c_str(), 0600), 0);
+    for (const char* video : {"null.mp4", "folder.mp4", "pipe.mp4"}) {
+        const CliResult result = runCli(folder, std::string("animate --render -y --size 32x24 --video ") + video + frames);
+        EXPECT_EQ(result.status, 1) << video;
+        EXPECT_THAT(result.err, HasSubstr(std::string("error: the video cannot be written to ") + video)) << video;
+    }
+    EXPECT_TRUE(fs::is_symlink(folder.file("null.mp4")));
+}
+
+// Resume goes by what each include was made from, not by times: a second sequence of the same
+// name, older than the first (as an archive or cp -p leaves it), is converted all the same.
+TEST(CliAnimate, ResumesByWhatEachIncludeWasMadeFrom) {
+    TempFolder folder;
+    fs::create_directories(folder.file("run"));
+    fs::create_directories(folder.file("jump"));
+    TempFolder runFrames, jumpFrames;
+    const std::vector<std::string> names = writeMovingCube(runFrames, {.frames = 3});
+    writeMovingCube(jumpFrames, {.frames = 3, .special = 2});
+    for (const std::string& name : names) {
+        fs::copy_file(runFrames.file(name), folder.file("run/" + name));
+        fs::copy_file(jumpFrames.file(name), folder.file("jump/" + name));
+        fs::last_write_time(folder.file("jump/" + name), fs::last_write_time(folder.file("run/" + name)) - std::chrono::hours(24));
+    }
+    for (const char* mtl : {"run/scene.mtl", "jump/scene.mtl"}) fs::copy_file(runFrames.file("scene.mtl"), folder.file(mtl));
+    ASSERT_EQ(runCli(folder, "animate -o out run/walk_1.obj run/walk_2.obj run/walk_3.obj").status, 0);
+    const CliResult second = runCli(folder, "animate -o out jump/walk_1.obj jump/walk_2.obj jump/walk_3.obj");
+    ASSERT_EQ(second.status, 0) << second.err;
+    // Frame 2 of the second sequence has the special material; the first's frame 2 had not.
+    EXPECT_THAT(folder.read("out/walk_frames/walk_2.inc"), HasSubstr("special"));
+    EXPECT_THAT(folder.read("out/walk_frames/walk_3.inc"), ::testing::Not(HasSubstr("special")));
+}
+
+// What POV-Ray did when it wrote no picture is told, also when it said nothing.
+TEST(CliAnimate, SaysWhatPovRayDidWhenThereIsNoPicture) {
+    TempFolder folder;
+    const std::string frames = frameArguments(writeMovingCube(folder, {.frames = 2}));
+    const std::pair<std::string, std::string> cases[] = {
+        {"exit 0\n", "error: POV-Ray wrote no picture for frame 1 of ./walk.pov, though it ended without an error (it printed nothing)"},
+        {"kill -SEGV $$\n", "error: POV-Ray ended on signal 11 (Segmentation fault) while rendering frame 1 of ./walk.pov (it printed nothing)"},
+    };
+    for (const auto& [povray, message] : cases) {
+        fs::remove_all(folder.file("bin"));
+        standIn(folder, "povray", povray);
+        const CliResult result = runCli(folder, "animate --render --size 32x24" + frames, "PATH=" + folder.file("bin"));
+        EXPECT_EQ(result.status, 1);
+        EXPECT_THAT(result.err, HasSubstr(message));
+    }
 }
 
 class InterruptedAnimation : public ::testing::TestWithParam<int> {};

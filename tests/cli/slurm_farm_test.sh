@@ -85,6 +85,28 @@ fi
 grep -q "every frame of $anim/walk.pov is rendered already" "$out" || { cat "$out"; fail "the second run did not find its frames"; }
 grep -q '^submitted' "$out" && fail "the second run submitted a job"
 
+# A folder named by sbatch's rules as much as the shell's: "%j" is the job id in a log path, "#"
+# begins a comment, quotes and blanks group; all of it must reach the tasks as it stands.
+odd="$scratch/a%j%x b'c\"d#e\$f"
+(cd "$frames" && "$cli" animate --farm slurm --wait --frames-per-task 6 --size 48x36 -o "$odd" walk_*.obj) > "$out" 2>&1 < /dev/null ||
+  { cat "$out"; fail "animate into an oddly named folder failed"; }
+for k in 01 06 07 12; do [ -s "$odd/walk_$k.png" ] || fail "walk_$k.png is missing in $odd"; done
+[ "$(ls "$odd"/walk_slurm/walk_*_*.log | wc -l)" -eq 2 ] || fail "the task logs are not in $odd/walk_slurm"
+
+# A POV-Ray that fails on the second task's frames (the tasks take PATH from the submit): the job
+# fails, saying which frames are missing, and no task leaves its scratch folder behind.
+mkdir -p "$scratch/bin"
+printf '#!/bin/sh\ncase " $* " in *" +SF4 "*) echo "Parse Error: broken frame" >&2; exit 1;; esac\nexec /usr/bin/povray "$@"\n' \
+  > "$scratch/bin/povray"
+chmod +x "$scratch/bin/povray"
+status=0
+(cd "$frames" && PATH=$scratch/bin:$PATH "$cli" animate --farm slurm --wait --force --frames-per-task 3 --size 48x36 \
+  -o "$scratch/anim" walk_*.obj) > "$out" 2>&1 < /dev/null || status=$?
+cat "$out"
+[ $status -eq 1 ] || fail "a broken frame ended with $status, not 1"
+grep -q "without frames 4, 5, 6" "$out" || fail "the failure does not name the frames missing"
+[ -z "$(find "$anim/walk_slurm" -mindepth 1 -type d)" ] || fail "a failed task left its scratch folder: $(ls "$anim/walk_slurm")"
+
 "$node" stop "$scratch/cluster"
 for pidfile in "$scratch"/cluster/*.pid; do [ -e "$pidfile" ] && fail "$(basename "$pidfile" .pid) was not stopped"; done
 echo "PASS: 12 frames rendered by 4 array tasks of Slurm job $job"

@@ -2,11 +2,15 @@
 // frames, and runs again that redo only what is out of date.
 #include "core/animation.h"
 
+#include <sys/wait.h>
+
+#include <algorithm>
 #include <filesystem>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "platform/process.h"
 #include "tests/support/recording_ui.h"
 #include "tests/support/sequences.h"
 #include "tests/support/temp_folder.h"
@@ -45,7 +49,7 @@ TEST(FrameOrder, IsByTheNumberAtTheEndOfTheName) {
         {{"walk_1.obj", "walk_2x.obj"}, {}, "walk_2x.obj has no frame number at the end of its name"},
         {{"walk_1.obj"}, {}, "an animation needs two frames or more"},
         {{}, {}, "an animation needs two frames or more"},
-        {{"a_1000000000.obj", "a_999999999.obj"}, {}, "the frame number of a_1000000000.obj is larger than 999999999"},
+        {{"a_10000000.obj", "a_9999999.obj"}, {}, "the frame number of a_10000000.obj is larger than 9999999"},
     };
     for (const OrderCase& c : cases) {
         SCOPED_TRACE(c.given.empty() ? std::string("none") : c.given.front());
@@ -94,7 +98,9 @@ TEST(AnimationFiles, AreNamedAsPovRayNamesItsPictures) {
     EXPECT_EQ(a.digits(), 2);
     EXPECT_EQ(a.scenePath(), "/anim/walk.pov");
     EXPECT_EQ(a.iniPath(), "/anim/walk.ini");
-    EXPECT_EQ(a.includePath(8), "/anim/walk_frames/walk_08.inc");
+    // Includes go by the frame's position: POV-Ray's frame_number is not exact above a million.
+    EXPECT_EQ(a.includePath(8), "/anim/walk_frames/walk_1.inc");
+    EXPECT_EQ(a.includePath(10), "/anim/walk_frames/walk_3.inc");
     EXPECT_EQ(a.picturePath(10), "/anim/walk_10.png");
     const Animation one("anim", "w", {{"w0.obj", 0}, {"w1.obj", 1}});
     EXPECT_EQ(one.pictureName(0), "w_0.png");
@@ -154,7 +160,7 @@ TEST_F(AnimateTest, DeclaresEachMaterialOnceAndFramesAllTheFramesOnce) {
         EXPECT_NE(scene.find(declaration), std::string::npos) << material;
     }
     EXPECT_THAT(scene, HasSubstr("#declare MarlquinmaxX =  3.4;\r\n#declare MarlquinminX = -3.4;\r\n"));
-    EXPECT_THAT(scene, HasSubstr("#include concat(\"walk_frames/walk_\", str(frame_number, -1, 0), \".inc\")"));
+    EXPECT_THAT(scene, HasSubstr("#include concat(\"walk_frames/walk_\", str(int(clock * 2 + 0.5) + 1, -1, 0), \".inc\")"));
     // The camera of a still scene of all three frames' cubes together: a cube's corners are its
     // outline, so the framing is exactly that of every vertex.
     std::string all = "mtllib scene.mtl\n";
@@ -177,11 +183,11 @@ TEST_F(AnimateTest, FollowingFramesEachFrameAsItsStillSceneDoes) {
     const std::vector<std::string> names = writeMovingCube(folder, {.frames = 3, .first = 7});
     ASSERT_EQ(animate(names, {.follow = true}), RunOutcome::Done);
     const std::string scene = folder.read("walk.pov");
-    ASSERT_THAT(scene, HasSubstr("#switch (frame_number)\r\n#case (7)\r\n"));
+    ASSERT_THAT(scene, HasSubstr("#switch (int(clock * 2 + 0.5) + 1)\r\n#case (1)\r\n"));
     std::size_t at = 0;
     for (int k = 0; k < 3; ++k) {
         const std::string frame = "walk_" + std::to_string(7 + k);
-        at = scene.find("#case (" + std::to_string(7 + k) + ")", at);
+        at = scene.find("#case (" + std::to_string(1 + k) + ")", at);
         ASSERT_NE(at, std::string::npos) << frame;
         EXPECT_EQ(viewOf(scene, at), viewOf(stillSceneOf(frame + "_alone", folder.read(frame + ".obj")))) << frame;
     }
@@ -197,7 +203,7 @@ TEST_F(AnimateTest, TheUvPovDialectsWriteTheSameLayout) {
         EXPECT_TRUE(scene.starts_with("#version unofficial MegaPOV 0.5;\r\n"));
         EXPECT_THAT(scene, HasSubstr("#declare MarlquinmaxX =  3.4;"));
         EXPECT_THAT(scene, HasSubstr("#declare Marlquin_Texture_Marlquinbox = texture {Marlquin_Texture}"));
-        EXPECT_THAT(scene, HasSubstr("str(frame_number, -1, 0)"));
+        EXPECT_THAT(scene, HasSubstr("str(int(clock * 1 + 0.5) + 1, -1, 0)"));
         EXPECT_THAT(folder.read("walk_frames/walk_2.inc"), HasSubstr(dialect == 2 ? "mesh2{" : "mesh{"));
     }
     run.MeshType = 3;
@@ -304,7 +310,7 @@ TEST_F(AnimateTest, AFrameThatFailsEndsTheRunNamingIt) {
         EXPECT_FALSE(folder.exists("walk_frames/walk_4.inc"));
         EXPECT_FALSE(folder.exists("walk.pov"));
         for (const auto& entry : fs::directory_iterator(folder.file("walk_frames")))
-            EXPECT_EQ(entry.path().extension(), ".inc") << entry.path() << " was left half-written";
+            EXPECT_THAT(entry.path().extension().string(), ::testing::AnyOf(".inc", ".record")) << entry.path() << " was left half-written";
     }
 }
 
@@ -327,6 +333,50 @@ TEST_F(AnimateTest, AWarningEveryFrameGivesIsToldOnce) {
     ASSERT_EQ(animate(names, {.jobs = 2}), RunOutcome::Done);
     EXPECT_EQ(ui.summaries, (std::vector<std::string>{folder.file("walk_1.obj") + ": skipped statements o x1",
                                                    folder.file("walk_3.obj") + ": skipped statements s x1, o x1"}));
+}
+
+// A frame's image that no POV-Ray string can name from the scene's folder is left out with the
+// warning a convert of the frame gives, naming the frame.
+TEST_F(AnimateTest, WarnsOfAnImageTheSceneCannotName) {
+    std::vector<std::string> names = writeMovingCube(folder, {.frames = 2});
+    names.push_back("scene.mtl");
+    fs::create_directory(folder.file("in\"put"));
+    std::vector<std::string> paths;
+    for (const std::string& name : names) {
+        fs::rename(folder.file(name), folder.file("in\"put/" + name));
+        if (name.ends_with(".obj")) paths.push_back(folder.file("in\"put/" + name));
+    }
+    folder.write("in\"put/scene.mtl", "newmtl marker\nKd 0.9 0.1 0.1\nmap_Kd tex.png\nnewmtl box\nKd 0.1 0.3 0.9\n");
+    folder.write("in\"put/tex.png", "");
+    FrameOrder order = orderFrames(paths);
+    fs::create_directory(folder.file("out"));
+    ASSERT_EQ(Animate(job, Animation(folder.file("out"), "walk", std::move(order.frames)), {}), RunOutcome::Done);
+    const auto warning = std::find_if(ui.messages.begin(), ui.messages.end(),
+                                      [](const auto& m) { return m.text.starts_with("The image \"tex.png\""); });
+    ASSERT_NE(warning, ui.messages.end());
+    EXPECT_THAT(warning->text, HasSubstr("the material shows its colour"));
+    EXPECT_EQ(warning->file, paths.front());
+}
+
+// Includes go by the frame's position, which the clock gives exactly where POV-Ray's frame_number
+// is not (above a million): a frame past it gets its own mesh. Frame numbers POV-Ray cannot hold
+// are refused.
+TEST_F(AnimateTest, FramesPastAMillionIncludeTheirOwnMesh) {
+    const std::vector<std::string> names = writeMovingCube(folder, {.frames = 3, .first = 9999997, .special = 9999998});
+    ASSERT_EQ(animate(names), RunOutcome::Done);
+    EXPECT_THAT(folder.read("walk_frames/walk_2.inc"), HasSubstr("special"));
+    EXPECT_EQ(orderFrames({"a_10000000.obj", "a_9999999.obj"}).problem, "the frame number of a_10000000.obj is larger than 9999999");
+    if (platform::findProgram("povray").empty()) GTEST_SKIP() << "POV-Ray is not installed";
+    std::string log;
+    const platform::ProcessRun povray = platform::runProcess(
+        {platform::findProgram("povray"), {"walk.ini", "+W32", "+H24", "-A"}, folder.path(), std::chrono::minutes(2),
+         [&](std::string_view line) { log.append(line).append("\n"); }});
+    ASSERT_TRUE(WIFEXITED(povray.status) && WEXITSTATUS(povray.status) == 0) << log;
+    const std::string first = folder.read("walk_9999997.png"), special = folder.read("walk_9999998.png");
+    EXPECT_THAT(first, ::testing::StartsWith("\x89PNG"));
+    EXPECT_NE(special, first);
+    EXPECT_NE(special, folder.read("walk_9999999.png"));
+    EXPECT_THAT(log, ::testing::Not(HasSubstr("Parse Error")));
 }
 
 TEST_F(AnimateTest, MakesItsFolderButNotItsParents) {
