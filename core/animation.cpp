@@ -20,6 +20,7 @@
 #include "pov/animation_scene.h"
 #include "pov/conventions.h"
 #include "pov/framing.h"
+#include "pov/identifiers.h"
 #include "run/chunk_workers.h"
 #include "run/error.h"
 
@@ -152,6 +153,7 @@ struct FrameSummary {
     std::vector<PointRecord> outline;  // POV-Ray 3.7
     Framing framing;                   // POV-Ray 3.7, when the camera follows the frame
     std::vector<SceneMaterial> materials;
+    std::string guard, baseTexture;  // POV-Ray 3.7's
 };
 
 struct FrameRun {
@@ -175,7 +177,12 @@ FrameSummary summaryOf(Job& job, bool follow) {
         if (follow) summary.framing = frameModel(s, job.run.View, job.run.Up, job.run.ThreadsPerFile);
     }
     std::vector<std::string> identifiers;
-    if (forPovRay37) identifiers = UniqueTextureIdentifiers(job);
+    if (forPovRay37) {
+        const ModelIdentifiers names = modelIdentifiersOf(job, job.run.ModelName);
+        identifiers = names.textures;
+        summary.guard = names.guard;
+        summary.baseTexture = names.textures[0];
+    }
     const std::vector<const LibraryMaterial*> definitions = s.Library.materialsOf(s.Materials);
     for (int m = 1; m <= s.MaterialCount(); ++m) {
         SceneMaterial material;
@@ -219,7 +226,7 @@ void runFrame(const Job& animationJob, const RunState& settings, const Frame& fr
 
 // The settings a frame's run takes from the animation's run, with the overwrite question left to
 // the animation, and each of the frames converted at once given its share of the threads.
-RunState frameSettingsOf(const RunState& run, unsigned jobs) {
+RunState frameSettingsOf(const RunState& run, const Animation& animation, unsigned jobs) {
     RunState settings = run;
     settings.Cancelled = settings.Busy = settings.ExitRequested = false;
     settings.OverwriteAnswer = true;
@@ -227,13 +234,16 @@ RunState frameSettingsOf(const RunState& run, unsigned jobs) {
     settings.SourceFile.clear();
     if (jobs > 1 && settings.ThreadsPerFile == 0)
         settings.ThreadsPerFile = static_cast<uint16_t>(std::max(1u, threadsFor(0) / jobs));
+    settings.ModelName = povIdentifierOf(animation.name());
+    settings.MaterialsInclude = animation.materialsName();
     return settings;
 }
 
 // The settings a frame's mesh include is written with: when they change, every include is out
 // of date. Kept as a comment line in the scene.
-std::string conversionStampOf(const RunState& run) {
+std::string conversionStampOf(const RunState& run, const Animation& animation) {
     std::string stamp = "Mesh includes: dialect " + std::to_string(run.MeshType);
+    if (run.MeshType == kPovRay37) stamp += ", textures in " + animation.materialsName();
     stamp += run.RemoveDegenerates ? ", repeated corners removed" : ", repeated corners kept";
     if (run.MeshType == kPovRay37 && run.SmoothingCrease >= 0)
         stamp += ", smooth normals up to " + bareNumber(run.SmoothingCrease) + " degrees";
@@ -313,11 +323,12 @@ void addMaterials(std::vector<SceneMaterial>& all, std::unordered_set<std::strin
 class AnimationRun {
 public:
     AnimationRun(Job& job, const Animation& animation, const AnimationOptions& options)
-        : job_(job), animation_(animation), options_(options), stamp_(conversionStampOf(job.run)) {
+        : job_(job), animation_(animation), options_(options), stamp_(conversionStampOf(job.run, animation)) {
         scene_.meshType = job.run.MeshType;
         scene_.includePrefix = animation.framesFolderName() + "/" + animation.name() + "_";
         scene_.digits = animation.positionDigits();
         scene_.span = animation.lastNumber() - animation.firstNumber();
+        scene_.model = povIdentifierOf(animation.name());
     }
 
     void run() {
@@ -339,6 +350,7 @@ public:
 private:
     void refuseWritingOverASource() {
         std::vector<std::string> outputs{animation_.scenePath(), animation_.iniPath(), animation_.recordPath()};
+        if (job_.run.MeshType == kPovRay37) outputs.push_back(animation_.materialsPath());
         for (const Frame& frame : animation_.frames()) outputs.push_back(animation_.includePath(frame.number));
         if (std::string problem = outputIsASource(animation_, outputs); !problem.empty()) fail(problem);
     }
@@ -355,7 +367,7 @@ private:
             runs[i].convert = options_.force || !record.owns(include) || record.madeFrom(include) != fingerprints[i];
         }
         const unsigned jobs = static_cast<unsigned>(std::clamp<std::size_t>(options_.jobs, 1, count));
-        const RunState settings = frameSettingsOf(job_.run, jobs);
+        const RunState settings = frameSettingsOf(job_.run, animation_, jobs);
         const auto total = static_cast<int32_t>(count);
         int32_t done = 0;
         std::atomic<bool> stop{false};
@@ -401,6 +413,10 @@ private:
         outlines_.insert(outlines_.end(), frame.outline.begin(), frame.outline.end());
         if (options_.follow) scene_.frameViews.push_back({number - animation_.firstNumber() + 1, {frame.box, frame.framing}});
         addMaterials(scene_.materials, identifiers_, frame.materials);
+        if (scene_.guard.empty()) {
+            scene_.guard = frame.guard;
+            scene_.baseTexture = frame.baseTexture;
+        }
     }
 
     void writeSceneAndIni() {
@@ -425,6 +441,7 @@ private:
         platform::FileUnit unit;
         const FilesKeptAside aside(job_, unit);
         WriteAnimationScene(job_, animation_.scenePath(), scene_);
+        if (scene_.meshType == kPovRay37) WriteAnimationMaterials(job_, animation_.materialsPath(), scene_);
         WriteAnimationIni(job_, animation_.iniPath(), ini);
         job_.run.CurrentAction = kAnimateAction;
         job_.run.CurrentProcedure = "in Animate";

@@ -47,7 +47,8 @@ std::string sequenceNameOf(const std::vector<Frame>& frames);
 // Why the text cannot name an animation (its files and POV-Ray's strings hold the name), or empty.
 std::string problemWithName(std::string_view name);
 
-// The files of an animation, in its folder: NAME.pov, NAME.ini, a mesh include for each frame in
+// The files of an animation, in its folder: NAME.pov, NAME.ini (and for POV-Ray
+// 3.7 NAME_materials.inc), a mesh include for each frame in
 // NAME_frames/, numbered by the frame's position in the sequence (from 1), and the pictures
 // POV-Ray renders, NAME_ and the frame number (with leading zeros to the width of the last number,
 // as POV-Ray writes it) and ".png". NAME_frames/NAME.record keeps what the animation wrote.
@@ -68,6 +69,9 @@ public:
 
     std::string scenePath() const { return inFolder(name_ + ".pov"); }
     std::string iniPath() const { return inFolder(name_ + ".ini"); }
+    // POV-Ray 3.7: the textures of the frames, declared once.
+    std::string materialsName() const { return name_ + "_materials.inc"; }
+    std::string materialsPath() const { return inFolder(materialsName()); }
     std::string framesFolder() const { return inFolder(framesFolderName()); }
     std::string framesFolderName() const { return name_ + "_frames"; }
     // The output base of a frame's mesh include, to which the writers add ".inc".

@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "mesh/job.h"
+#include "platform/paths.h"
 #include "pov/conventions.h"
+#include "pov/model_include.h"
 #include "pov/output.h"
 #include "pov/pieces.h"
 #include "pov/scene_parts.h"
@@ -61,14 +63,34 @@ void WriteAnimationScene(Job& job, const std::string& path, const AnimationScene
     OutputFile out(job, path, "in WriteAnimationScene");
     writeDialectLines(out, scene.meshType);
     for (const std::string& comment : scene.comments) out.line("// ", comment);
-    writeBoundsDeclarations(out, storeOfBounds(scene.view.box));
+    const bool forPovRay37 = scene.meshType == kPovRay37;
+    if (!forPovRay37) writeBoundsDeclarations(out, storeOfBounds(scene.view.box));
     writeViews(out, scene);
-    writeBaseTextureFor(out, scene.meshType);
-    for (const SceneMaterial& m : scene.materials)
-        writeMaterialTexture(out, ImagePaths(job, m.objPath, path), m.identifier, m.definition ? &*m.definition : nullptr);
     std::string include = "concat(\"" + scene.includePrefix + "\", str(" + positionOf(scene) + ", -" + std::to_string(scene.digits) +
                           ", 0), \".inc\")";
-    writeUnion(out, include, scene.meshType);
+    if (forPovRay37) {
+        writeModelObject(out, include, scene.model);
+        out.close();
+        return;
+    }
+    writeBaseTexture(out);
+    for (const SceneMaterial& m : scene.materials) writeMaterialTexture(out, ImagePaths(job, m.objPath, path), m.identifier, nullptr);
+    writeUnion(out, include);
+    out.close();
+}
+
+void WriteAnimationMaterials(Job& job, const std::string& path, const AnimationScene& scene) {
+    job.run.CurrentProcedure = "in WriteAnimationMaterials";
+    job.run.CurrentAction = "Writing to POV animation materials file";
+    OutputFile out(job, path, "in WriteAnimationMaterials");
+    out.line("// ", platform::fileNamePartOfText(path), ": the textures of the frames of ", scene.model,
+             ", which each frame's include includes.");
+    openGuard(out, scene.guard);
+    writeBaseTextureOrGrey(out, scene.baseTexture);
+    for (const SceneMaterial& m : scene.materials)
+        writeMaterialTexture(out, ImagePaths(job, m.objPath, path), m.identifier, m.definition ? &*m.definition : nullptr,
+                             scene.baseTexture);
+    closeGuard(out, scene.guard);
     out.close();
 }
 

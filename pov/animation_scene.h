@@ -1,7 +1,8 @@
 #pragma once
 // The files of an animation that POV-Ray renders frame by frame: the scene, which declares every
-// frame's materials once, places the camera once for all the frames (or for each on its own), and
-// includes the mesh of the frame being rendered; and the INI from which POV-Ray renders them all.
+// frame's materials once (for POV-Ray 3.7 in the materials include the frames' includes share),
+// places the camera once for all the frames (or for each on its own), and includes the mesh of the
+// frame being rendered; and the INI from which POV-Ray renders them all.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -50,9 +51,16 @@ struct AnimationScene {
     // When the camera frames each frame on its own: their positions and views, in order.
     std::vector<std::pair<int32_t, SceneView>> frameViews;
     std::vector<SceneMaterial> materials;  // each identifier once
+    // POV-Ray 3.7: the identifier each frame's include declares its mesh under, the materials
+    // include's guard, and the base texture of the triangles without a material.
+    std::string model;
+    std::string guard;
+    std::string baseTexture;
 };
 
 void WriteAnimationScene(Job& job, const std::string& path, const AnimationScene& scene);
+// POV-Ray 3.7: the materials include, which declares the frames' textures once.
+void WriteAnimationMaterials(Job& job, const std::string& path, const AnimationScene& scene);
 
 struct AnimationIni {
     std::vector<std::string> comments;

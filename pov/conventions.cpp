@@ -1,7 +1,5 @@
 #include "pov/conventions.h"
 
-#include <unordered_map>
-#include <unordered_set>
 
 #include "mesh/job.h"
 #include "platform/paths.h"
@@ -42,39 +40,7 @@ std::string StripToAlphaNumerals(Job& job, std::string_view text) {
 
 std::string TextureIdentifier(Job& job, int16_t materialIndex) {
     if (materialIndex == 0) return std::string(kBaseTexture);
-    std::string identifier = materialTextureIdentifier(StripToAlphaNumerals(job, job.store.Materials[materialIndex]));
-    if (job.run.MeshType == kPovRay37 && identifier.size() > kMostPovRay37Chars) {
-        const std::string number = std::to_string(materialIndex);
-        identifier.resize(kMostPovRay37Chars - 1 - number.size());
-        identifier.append(1, '_').append(number);
-    }
-    return identifier;
-}
-
-bool identifierShortened(const Job& job, int16_t materialIndex) {
-    return job.run.MeshType == kPovRay37 && materialIndex != 0 &&
-           materialTextureIdentifier(alphaNumeralsOf(job.store.Materials[materialIndex])).size() > kMostPovRay37Chars;
-}
-
-std::vector<std::string> UniqueTextureIdentifiers(Job& job) {
-    std::vector<std::string> identifiers;
-    std::unordered_set<std::string> taken;
-    std::unordered_map<std::string, int> nextSuffix;  // by identifier, so that many clashes stay cheap
-    for (int m = 0; m <= job.store.MaterialCount(); ++m) {
-        std::string identifier = TextureIdentifier(job, static_cast<int16_t>(m));
-        if (!taken.insert(identifier).second) {
-            int& suffix = nextSuffix.try_emplace(identifier, 2).first->second;
-            std::string suffixed;
-            do {
-                suffixed = identifier + "_" + std::to_string(suffix++);
-                if (suffixed.size() > kMostPovRay37Chars)  // cut as TextureIdentifier cuts, and numbered
-                    suffixed = identifier.substr(0, kMostPovRay37Chars - 2 - std::to_string(m).size()) + "__" + std::to_string(m);
-            } while (!taken.insert(suffixed).second);
-            identifier = std::move(suffixed);
-        }
-        identifiers.push_back(std::move(identifier));
-    }
-    return identifiers;
+    return materialTextureIdentifier(StripToAlphaNumerals(job, job.store.Materials[materialIndex]));
 }
 
 std::vector<std::string> TextureIdentifiers(const MeshStore& store) {

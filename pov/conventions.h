@@ -35,21 +35,12 @@ inline constexpr int16_t kPovRay37 = 4;
 // POV-Ray 3.7 stops at an identifier longer than this ("String too long").
 inline constexpr std::size_t kMostPovRay37Chars = 255;
 
-// The identifier of a material's texture; material 0 has the base texture. For POV-Ray 3.7 an
-// identifier that would be too long keeps the start of the name and ends in "_" and the
-// material's number, which no other identifier can end in.
+// The identifier of a material's texture in the dialects other than POV-Ray 3.7 (whose own are in
+// pov/identifiers.h); material 0 has the base texture.
 std::string TextureIdentifier(Job& job, int16_t materialIndex);
-// Whether TextureIdentifier shortens the identifier of the material.
-bool identifierShortened(const Job& job, int16_t materialIndex);
 // Those of materials 0 to MaterialCount, for texts made off the writing thread: the run state is
 // left alone.
 std::vector<std::string> TextureIdentifiers(const MeshStore& store);
-
-// Those of materials 0 to MaterialCount as TextureIdentifier gives them, each its own: where the
-// identifier rule gives two materials the same one (skin-1 and skin_1, or names in other letters
-// than Latin ones), the later gets a numbered suffix, "_2" and up (or, where that would be too
-// long for POV-Ray 3.7, its cut identifier ends in "__" and its material number).
-std::vector<std::string> UniqueTextureIdentifiers(Job& job);
 
 // True when the path names something that is not a folder; false whenever it cannot be examined.
 bool FileExists(const std::string& path);

@@ -10,6 +10,7 @@
 #include "run/checked.h"
 #include "mesh/job.h"
 #include "pov/list_writer.h"
+#include "pov/model_include.h"
 #include "platform/paths.h"
 #include "pov/conventions.h"
 #include "pov/framing.h"
@@ -94,7 +95,7 @@ void writeTextureList(Job& job, OutputFile& out, ProgressPacer& progress, const 
     const int16_t count = job.store.MaterialCount();
     out.line("texture_list{");
     out.line(Bare{count + 1}, ",");
-    out.line("texture{", kBaseTexture, "}", count > 0 ? "," : "");
+    out.line("texture{", identifier(int16_t{0}), "}", count > 0 ? "," : "");
     for (int m = 1; m <= count; ++m) {
         out.line("texture{", identifier(static_cast<int16_t>(m)), "}", m < count ? "," : "");
         progress.itemDone();
@@ -150,7 +151,7 @@ char* putTriple(char* at, const std::string& path, const Index& index) {
 }
 
 void writePov37Lists(Job& job, OutputFile& out, ListWriter& lists, ProgressPacer& progress, const Pov37Mesh& mesh,
-                     const Vector3& offset) {
+                     const Vector3& offset, const std::vector<std::string>& identifiers) {
     const MeshStore& s = job.store;
     const std::string& path = out.path();
     writeVertexVectors(out, lists, s, offset);
@@ -159,7 +160,6 @@ void writePov37Lists(Job& job, OutputFile& out, ListWriter& lists, ProgressPacer
                   [&](char* at, int32_t i) { return putPoint(at, mesh.normal(i - 1), path); });
     if (mesh.hasUVs())
         writeList(out, lists, "uv_vectors", mesh.uvCount(), kUVChars, [&](char* at, int32_t i) { return putUV(at, mesh.uv(i - 1), path); });
-    const std::vector<std::string> identifiers = UniqueTextureIdentifiers(job);
     writeTextureList(job, out, progress, [&](int16_t m) { return identifiers[static_cast<std::size_t>(m)]; });
     writeList(out, lists, "face_indices", mesh.triangleCount(), kIndexTripleChars + 1 + kMaxNumberChars, [&](char* at, int32_t i) {
         const TriangleRecord& triangle = s.Triangles[mesh.triangle(i)];
@@ -226,8 +226,18 @@ void WriteMesh2With(Job& job, const std::string& outputBase, Mesh2Dialect dialec
         return megaPovLists(s);
     });
 
+    std::optional<ModelIdentifiers> names;
+    std::optional<ModelBox> box;
+    if (!megaPov) {
+        names = modelIdentifiersOf(job, modelIdentifierOf(job.run, outputBase));
+        box = usedBoxOf(s, job.run.ThreadsPerFile);
+    }
     OutputFile out(job, path, texts.procedure);
-    if (megaPov) out.line("#version unofficial MegaPOV 0.5;");
+    if (megaPov)
+        out.line("#version unofficial MegaPOV 0.5;");
+    else
+        writeModelIncludeHead(job, out, *names, *box, path);
+    job.run.CurrentProcedure = texts.procedure;
     out.line("mesh2{");
     ShowWritingTitle(job, path);
     // Cancel is not looked at while the lists are written: the file is always complete.
@@ -237,9 +247,10 @@ void WriteMesh2With(Job& job, const std::string& outputBase, Mesh2Dialect dialec
         writeMegaPovLists(job, out, listWriter, progress, lists);
         out.line("uv_mapping}");
     } else {
-        const Vector3 offset = meshOffsetOf(usedBoxOf(s, job.run.ThreadsPerFile));
-        writePov37Lists(job, out, listWriter, progress, *pov37, offset);
+        const Vector3 offset = meshOffsetOf(*box);
+        writePov37Lists(job, out, listWriter, progress, *pov37, offset, names->textures);
         writePov37End(out, offset);
+        writeModelIncludeEnd(job, out, *names);
     }
     out.close();
     if (pov37) tellLeftOutCopies(job, *pov37);

@@ -2,12 +2,16 @@
 
 #include <cmath>
 #include <numbers>
+#include <utility>
+#include <vector>
 
 namespace marlquin {
 
 namespace {
 
 void putVector(LineBuffer& out, const Vector3& v) { out.append("<", Signed{v.x}, ",", Signed{v.y}, ",", Signed{v.z}, ">"); }
+
+bool samePlace(const Vector3& a, const Vector3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
 
 void declareVector(LineBuffer& out, const char* name, const Vector3& v) {
     out.append("#declare ", name, " = ");
@@ -31,17 +35,31 @@ void writeLight(LineBuffer& out, const Vector3& direction, double strength, bool
 }  // namespace
 
 // The camera's places are keyed by 1 / aspect, in which the distance that keeps a model's width
-// in the picture grows in proportion: between two keys the spline's straight line frames it
-// nearly as the keys do, never too large.
+// in the picture grows in proportion: between two keys the straight line frames it nearly as the
+// keys do, never too large. Beyond the first and last keys the place is theirs.
 void writeFramedCamera(LineBuffer& out, const Framing& f) {
     out.line("#declare MarlquinViewAspect = image_width / image_height;");
-    out.line("#declare MarlquinViewPlaces = spline {");
-    out.line("    linear_spline");
-    for (auto place = f.places.rbegin(); place != f.places.rend(); ++place)
-        out.line("    ", Bare{1 / place->aspect}, ", <", Signed{place->across}, ",", Signed{place->upward}, ",",
-                 Signed{place->distance}, ">");
-    out.line("}");
-    out.line("#declare MarlquinViewPlace = MarlquinViewPlaces(1 / MarlquinViewAspect);");
+    out.line("#declare MarlquinViewKey = 1 / MarlquinViewAspect;");
+    std::vector<std::pair<double, Vector3>> keys;  // from the largest key
+    for (const CameraPlace& place : f.places) keys.push_back({1 / place.aspect, {place.across, place.upward, place.distance}});
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        const auto& [key, place] = keys[i];
+        out.append(i == 0 ? "#if" : "#elseif", " (MarlquinViewKey >= ", Bare{key}, ") #declare MarlquinViewPlace = ");
+        putVector(out, place);
+        if (i > 0 && !samePlace(place, keys[i - 1].second)) {
+            const auto& [above, placeAbove] = keys[i - 1];
+            out.append(" + (MarlquinViewKey - ", Bare{key}, ") / ", Bare{above - key}, " * (");
+            putVector(out, placeAbove);
+            out.append(" - ");
+            putVector(out, place);
+            out.append(")");
+        }
+        out.line(";");
+    }
+    out.append("#else #declare MarlquinViewPlace = ");
+    putVector(out, keys.back().second);
+    out.line(";");
+    out.line("#end");
     declareVector(out, "MarlquinViewCentre", f.centre);
     declareVector(out, "MarlquinViewRight", f.right);
     declareVector(out, "MarlquinViewUp", f.up);

@@ -11,6 +11,7 @@
 #include "mesh/material_library.h"
 #include "mesh/store.h"
 #include "pov/framing.h"
+#include "pov/conventions.h"
 #include "pov/output.h"
 #include "pov/scene37_view.h"  // POV-Ray 3.7's camera, lights and background: writeFramedView
 
@@ -22,8 +23,10 @@ void writeDialectLines(OutputFile& out, int16_t meshType);
 // view of the dialects other than POV-Ray 3.7.
 void writeBoxView(OutputFile& out, const MeshStore& box);
 
-// Marlquin_Texture: the image Marlquin.tga (for POV-Ray 3.7 only when it is there).
-void writeBaseTextureFor(OutputFile& out, int16_t meshType);
+// Marlquin_Texture: the image Marlquin.tga.
+void writeBaseTexture(OutputFile& out);
+// POV-Ray 3.7's, under the identifier given: the image when it is there, else a light grey.
+void writeBaseTextureOrGrey(OutputFile& out, std::string_view identifier);
 
 // The images a scene names, relative to the scene's folder (or absolute), so that the scene finds
 // them wherever it is written; the libraries give them relative to the OBJ file's folder. For a
@@ -48,11 +51,13 @@ private:
 
 // The texture of a material: from its definition in a library (POV-Ray 3.7), or the base texture
 // when it has none (m is nullptr).
-void writeMaterialTexture(OutputFile& out, const ImagePaths& paths, const std::string& identifier, const LibraryMaterial* m);
+void writeMaterialTexture(OutputFile& out, const ImagePaths& paths, const std::string& identifier, const LibraryMaterial* m,
+                          std::string_view baseTexture = kBaseTexture);
 
 // The mesh wrapped in the union ConvObject, and the object; includeArgument is what follows
-// "#include": a name in double quotes, or an expression that gives one. In POV-Ray 3.7 the object
-// casts no shadow.
-void writeUnion(OutputFile& out, std::string_view includeArgument, int16_t meshType);
+// "#include": a name in double quotes, or an expression that gives one.
+void writeUnion(OutputFile& out, std::string_view includeArgument);
+// POV-Ray 3.7's: the model include, and the object of the model it declares.
+void writeModelObject(OutputFile& out, std::string_view includeArgument, std::string_view identifier);
 
 }  // namespace marlquin

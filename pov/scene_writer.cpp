@@ -13,6 +13,7 @@
 #include "platform/paths.h"
 #include "pov/conventions.h"
 #include "pov/framing.h"
+#include "pov/identifiers.h"
 #include "pov/pieces.h"
 #include "pov/pov_strings.h"
 #include "pov/scene_parts.h"
@@ -60,8 +61,6 @@ void writeBoxView(OutputFile& out, const MeshStore& box) {
     out.line("background {rgb<0.5,0.5,0.5>}");
 }
 
-namespace {
-
 void writeBaseTexture(OutputFile& out) {
     out.line("#declare ", kBaseTexture, " = texture");
     out.line("{");
@@ -76,8 +75,8 @@ void writeBaseTexture(OutputFile& out) {
 }
 
 // Marlquin.tga when POV-Ray finds it, else a light grey.
-void writeBaseTextureOrGrey(OutputFile& out) {
-    out.line("#declare ", kBaseTexture, " = texture");
+void writeBaseTextureOrGrey(OutputFile& out, std::string_view identifier) {
+    out.line("#declare ", identifier, " = texture");
     out.line("{");
     out.line("#if (file_exists(\"Marlquin.tga\"))");
     out.line("    pigment { image_map { tga \"Marlquin.tga\" } }");
@@ -85,15 +84,6 @@ void writeBaseTextureOrGrey(OutputFile& out) {
     out.line("    pigment { rgb <0.8, 0.8, 0.8> }");
     out.line("#end");
     out.line("}");
-}
-
-}  // namespace
-
-void writeBaseTextureFor(OutputFile& out, int16_t meshType) {
-    if (meshType == kPovRay37)
-        writeBaseTextureOrGrey(out);
-    else
-        writeBaseTexture(out);
 }
 
 namespace {
@@ -212,9 +202,10 @@ void writePigment(OutputFile& out, const ImagePaths& paths, const LibraryMateria
 
 }  // namespace
 
-void writeMaterialTexture(OutputFile& out, const ImagePaths& paths, const std::string& identifier, const LibraryMaterial* m) {
+void writeMaterialTexture(OutputFile& out, const ImagePaths& paths, const std::string& identifier, const LibraryMaterial* m,
+                          std::string_view baseTexture) {
     if (m == nullptr) {
-        out.line("#declare ", identifier, " = texture {", kBaseTexture, "}");
+        out.line("#declare ", identifier, " = texture {", baseTexture, "}");
         return;
     }
     const bool plain = m->image.empty() && m->opacityImage.empty() && m->bumpImage.empty() &&
@@ -235,43 +226,39 @@ void writeMaterialTexture(OutputFile& out, const ImagePaths& paths, const std::s
 
 namespace {
 
-void writeMaterialTextures(Job& job, OutputFile& out, const std::string& scenePath) {
-    const int16_t count = job.store.MaterialCount();
-    if (job.run.MeshType != kPovRay37) {
-        for (int m = 1; m <= count; ++m)
-            out.line("#declare ", TextureIdentifier(job, static_cast<int16_t>(m)), " = texture {", kBaseTexture, "}");
-        return;
-    }
-    const std::vector<std::string> identifiers = UniqueTextureIdentifiers(job);
-    const LibraryMaterials found = job.store.Library.materialsOf(job.store.Materials);
-    const ImagePaths paths(job, scenePath);
-    for (int m = 1; m <= count; ++m) writeMaterialTexture(out, paths, identifiers[static_cast<std::size_t>(m)], found[m]);
+void writeMaterialTextures(Job& job, OutputFile& out) {
+    for (int m = 1; m <= job.store.MaterialCount(); ++m)
+        out.line("#declare ", TextureIdentifier(job, static_cast<int16_t>(m)), " = texture {", kBaseTexture, "}");
 }
 
-// POV-Ray 3.7 reads no identifier over its limit, so such a material's texture has a shorter one.
-void warnOfShortenedIdentifiers(Job& job) {
-    for (int m = 1; m <= job.store.MaterialCount(); ++m) {
-        const auto material = static_cast<int16_t>(m);
-        if (!identifierShortened(job, material)) continue;
-        job.ui.warning("The texture of the material \"" + excerpt(job.store.Materials[material], 60) + "\" is named " +
-                           TextureIdentifier(job, material) + ", since POV-Ray 3.7 reads no name longer than " +
-                           std::to_string(kMostPovRay37Chars) + " characters.",
-                       {job.run.SourceFile});
+// POV-Ray 3.7's viewer of the model include beside it.
+void writeViewerScene(Job& job, OutputFile& out, const std::string& includeName, const std::string& outputBase) {
+    writeDialectLines(out, kPovRay37);
+    if (job.run.Camera) {
+        const ModelBox box = usedBoxOf(job.store, job.run.ThreadsPerFile);
+        writeCameraView(out, *job.run.Camera, times(0.5, plus(box.low, box.high)));
+    } else {
+        writeFramedView(out, frameModel(job.store, job.run.View, job.run.Up, job.run.ThreadsPerFile));
     }
-    job.run.CurrentProcedure = "in WriteuvPOVHeader";
+    writeModelObject(out, "\"" + includeName + "\"", modelIdentifierOf(job.run, outputBase));
 }
 
 }  // namespace
 
-void writeUnion(OutputFile& out, std::string_view includeArgument, int16_t meshType) {
+void writeUnion(OutputFile& out, std::string_view includeArgument) {
     out.line("#declare ConvObject =");
     out.line("union");
     out.line("{");
     out.line("    #include ", includeArgument);
     out.line("}");
-    // POV-Ray 3.7's model casts no shadow: a smoothed coarse mesh would shadow itself in jagged
-    // steps where its smooth shading turns away from the key light.
-    out.line(meshType == kPovRay37 ? "object {ConvObject no_shadow}" : "object {ConvObject}");
+    out.line("object {ConvObject}");
+}
+
+// The model casts no shadow: a smoothed coarse mesh would shadow itself in jagged steps where its
+// smooth shading turns away from the key light.
+void writeModelObject(OutputFile& out, std::string_view includeArgument, std::string_view identifier) {
+    out.line("#include ", includeArgument);
+    out.line("object { ", identifier, " no_shadow }");
 }
 
 void WriteuvPOVHeader(Job& job, const std::string& outputBase) {
@@ -281,25 +268,19 @@ void WriteuvPOVHeader(Job& job, const std::string& outputBase) {
     const std::string path = ScenePath(outputBase);
     CheckOverwrite(job, path);
     if (job.run.Cancelled) return;
-    const bool forPovRay37 = job.run.MeshType == kPovRay37;
-    if (forPovRay37) {
-        showHeldLibraryWarnings(job);
-        warnOfShortenedIdentifiers(job);
-    }
 
     OutputFile out(job, path, "in WriteuvPOVHeader");
+    if (job.run.MeshType == kPovRay37) {
+        writeViewerScene(job, out, includeName, outputBase);
+        out.close();
+        return;
+    }
     writeDialectLines(out, job.run.MeshType);
     writeBoundsDeclarations(out, job.store);
-    if (forPovRay37 && job.run.Camera) {
-        const ModelBox box = usedBoxOf(job.store, job.run.ThreadsPerFile);
-        writeCameraView(out, *job.run.Camera, times(0.5, plus(box.low, box.high)));
-    } else if (forPovRay37)
-        writeFramedView(out, frameModel(job.store, job.run.View, job.run.Up, job.run.ThreadsPerFile));
-    else
-        writeBoxView(out, job.store);
-    writeBaseTextureFor(out, job.run.MeshType);
-    writeMaterialTextures(job, out, path);
-    writeUnion(out, "\"" + includeName + "\"", job.run.MeshType);
+    writeBoxView(out, job.store);
+    writeBaseTexture(out);
+    writeMaterialTextures(job, out);
+    writeUnion(out, "\"" + includeName + "\"");
     out.close();
 }
 

@@ -48,6 +48,12 @@ struct RunState {
     // than this many degrees kept sharp; negative: its triangles stay flat.
     double SmoothingCrease = -1;
     CameraView View = CameraView::Automatic;  // of the POV-Ray 3.7 scene
+    // The identifier the POV-Ray 3.7 include declares the model under (a valid one); empty: made
+    // from the output name.
+    std::string ModelName;
+    // Set for the frames of an animation: the POV-Ray 3.7 include they share, which declares their
+    // textures, so that each frame's include names them and includes it instead.
+    std::string MaterialsInclude;
     UpAxis Up = UpAxis::Y;                    // of the POV-Ray 3.7 scene
     // The POV-Ray 3.7 scene's camera, in place of the one that View frames.
     std::optional<marlquin::Camera> Camera;

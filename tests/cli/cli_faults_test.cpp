@@ -248,7 +248,7 @@ TEST_F(CliFaults, APipeThatNobodyReadsCostsOnlyTheMessages) {
     EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
     EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0);
     EXPECT_EQ(outputsIn(), (std::vector<std::string>{"warns.inc", "warns.pov"}));
-    EXPECT_THAT(folder.read("warns.pov"), HasSubstr("object {ConvObject no_shadow}"));
+    EXPECT_THAT(folder.read("warns.pov"), HasSubstr("object { warns no_shadow }"));
 }
 
 // Past the size limit of files (ulimit -f), a write fails like on a full disk: reported, the

@@ -106,10 +106,10 @@ TEST(AnimationFiles, AreNamedAsPovRayNamesItsPictures) {
     EXPECT_EQ(one.pictureName(0), "w_0.png");
 }
 
-// The lines of a 3.7 scene from its camera to its base texture: the camera, lights and background.
+// The lines of a 3.7 scene from its camera to its include: the camera, lights and background.
 std::string viewOf(const std::string& scene, std::size_t from = 0) {
     const std::size_t start = scene.find("#declare MarlquinViewAspect", from);
-    const std::size_t end = std::min(scene.find("#declare Marlquin_Texture =", start), scene.find("#break", start));
+    const std::size_t end = std::min(scene.find("#include", start), scene.find("#break", start));
     return start == std::string::npos || end == std::string::npos ? std::string() : scene.substr(start, end - start);
 }
 
@@ -154,13 +154,23 @@ TEST_F(AnimateTest, DeclaresEachMaterialOnceAndFramesAllTheFramesOnce) {
     const std::vector<std::string> names = writeMovingCube(folder, {.frames = 3, .special = 2});
     ASSERT_EQ(animate(names), RunOutcome::Done) << ::testing::PrintToString(ui.texts());
     const std::string scene = folder.read("walk.pov");
+    const std::string materials = folder.read("walk_materials.inc");
     for (const char* material : {"marker", "box", "special"}) {
-        const std::string declaration = std::string("#declare Marlquin_Texture_Marlquin") + material + " = ";
-        EXPECT_EQ(scene.find(declaration), scene.rfind(declaration)) << material;
-        EXPECT_NE(scene.find(declaration), std::string::npos) << material;
+        const std::string declaration = std::string("#declare walk_") + material + " = ";
+        EXPECT_EQ(materials.find(declaration), materials.rfind(declaration)) << material;
+        EXPECT_NE(materials.find(declaration), std::string::npos) << material;
+        EXPECT_EQ(scene.find(declaration), std::string::npos) << material;
     }
-    EXPECT_THAT(scene, HasSubstr("#declare MarlquinmaxX =  3.4;\r\n#declare MarlquinminX = -3.4;\r\n"));
-    EXPECT_THAT(scene, HasSubstr("#include concat(\"walk_frames/walk_\", str(int(clock * 2 + 0.5) + 1, -1, 0), \".inc\")"));
+    EXPECT_THAT(scene, HasSubstr("#include concat(\"walk_frames/walk_\", str(int(clock * 2 + 0.5) + 1, -1, 0), \".inc\")\r\n"
+                                 "object { walk no_shadow }\r\n"));
+    // Each frame's include declares its own mesh and extents under the animation's name, and
+    // names the textures the frames share.
+    const std::string second = folder.read("walk_frames/walk_2.inc");
+    EXPECT_THAT(second, HasSubstr("#include \"walk_materials.inc\"\r\n"));
+    EXPECT_THAT(second, HasSubstr("#declare walk_max = "));
+    EXPECT_THAT(second, HasSubstr("#declare walk = mesh2{"));
+    EXPECT_THAT(second, HasSubstr("texture{walk_marker}"));
+    EXPECT_EQ(second.find("#declare walk_marker"), std::string::npos);
     // The camera of a still scene of all three frames' cubes together: a cube's corners are its
     // outline, so the framing is exactly that of every vertex.
     std::string all = "mtllib scene.mtl\n";
@@ -275,7 +285,7 @@ TEST_F(ResumedRun, ConvertsEveryFrameWhenTheConversionsSettingsChangeOrWhenForce
     ASSERT_EQ(animate(names), RunOutcome::Done);
     for (const char* include : {"walk_frames/walk_1.inc", "walk_frames/walk_2.inc", "walk_frames/walk_3.inc"})
         EXPECT_FALSE(untouched(include)) << include << " has smooth normals now";
-    EXPECT_THAT(folder.read("walk.pov"), HasSubstr("// Mesh includes: dialect 4, repeated corners removed, smooth normals up to 45 degrees\r\n"));
+    EXPECT_THAT(folder.read("walk.pov"), HasSubstr("// Mesh includes: dialect 4, textures in walk_materials.inc, repeated corners removed, smooth normals up to 45 degrees\r\n"));
 
     setAllTimes(fs::file_time_type::clock::now() - std::chrono::hours(1));
     const std::string include = folder.read("walk_frames/walk_1.inc");

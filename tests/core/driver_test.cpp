@@ -250,8 +250,8 @@ TEST_F(DriverTest, ExportWritesTheStoredMeshUnderEveryName) {
 
 // The material libraries are read once, with the OBJ file: an export of several entries writes
 // what was read then, even once the library has gone, and its warnings come once, with the first
-// POV-Ray 3.7 scene; the other dialects' scenes do not use them and say nothing of them.
-TEST_F(DriverTest, MaterialLibrariesAreReadWithTheSourceAndWarnOnceAtTheFirstPovRay37Scene) {
+// POV-Ray 3.7 model include; the other dialects' scenes do not use them and say nothing of them.
+TEST_F(DriverTest, MaterialLibrariesAreReadWithTheSourceAndWarnOnceAtTheFirstPovRay37Include) {
     std::string source = folder.write("figure.obj", "mtllib figure.mtl\n" + std::string(kSquare));
     folder.write("figure.mtl", "newmtl paint\nKd 2 0 0\nmap_Kd gone.png\n");
     run.MeshType = 1;
@@ -263,8 +263,8 @@ TEST_F(DriverTest, MaterialLibrariesAreReadWithTheSourceAndWarnOnceAtTheFirstPov
     ASSERT_EQ(runAction(kExportAction, {folder.file("one.obj"), folder.file("two.obj")}), RunOutcome::Done);
     EXPECT_THAT(ui.texts(), ElementsAre(HasSubstr("Kd \"2\" of the material \"paint\" in figure.mtl"),
                                         HasSubstr("\"gone.png\" of the material \"paint\" in figure.mtl was not found")));
-    for (const char* scene : {"one.pov", "two.pov"})
-        EXPECT_THAT(folder.read(scene), HasSubstr("texture { pigment { srgbt <1, 0, 0, 0> } }")) << scene;
+    for (const char* include : {"one.inc", "two.inc"})
+        EXPECT_THAT(folder.read(include), HasSubstr("texture { pigment { srgbt <1, 0, 0, 0> } }")) << include;
 
     ui.messages.clear();
     ASSERT_EQ(runAction(kExportAction, {folder.file("three.obj")}), RunOutcome::Done);

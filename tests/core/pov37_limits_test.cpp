@@ -59,8 +59,8 @@ TEST_F(Pov37Limits, NameOutsideAsciiIsRefusedFor37BeforeAnythingIsWritten) {
 }
 
 TEST_F(Pov37Limits, LongTextureNamesAndImagePathsReachPovRay37AsItCanReadThem) {
-    const std::string first = std::string(240, 'A') + "x";
-    const std::string second = std::string(240, 'A') + "y";  // the same start: the shortened names must differ
+    const std::string first = std::string(260, 'A') + "x";
+    const std::string second = std::string(260, 'A') + "y";  // the same start: the shortened names must differ
     const std::string longPath = std::string(100, 'd') + "/" + std::string(100, 'e') + "/" + std::string(100, 'f') + ".png";
     std::filesystem::create_directories(folder.file(std::string(100, 'd') + "/" + std::string(100, 'e')));
     folder.write(longPath, "");
@@ -79,17 +79,16 @@ TEST_F(Pov37Limits, LongTextureNamesAndImagePathsReachPovRay37AsItCanReadThem) {
     WritePOV37Mesh2(job, folder.file("model"));
     WriteuvPOVHeader(job, folder.file("model"));
 
-    const std::string firstId = "Marlquin_Texture_Marlquin" + std::string(228, 'A') + "_1";
-    const std::string secondId = "Marlquin_Texture_Marlquin" + std::string(228, 'A') + "_2";
+    const std::string firstId = "model_" + std::string(247, 'A') + "_1";
+    const std::string secondId = "model_" + std::string(247, 'A') + "_2";
     ASSERT_EQ(firstId.size(), 255u);
     const std::string include = folder.read("model.inc");
-    const std::string scene = folder.read("model.pov");
     for (const std::string& id : {firstId, secondId}) {
         EXPECT_THAT(include, HasSubstr("texture{" + id + "}"));
-        EXPECT_THAT(scene, HasSubstr("#declare " + id + " = texture"));
+        EXPECT_THAT(include, HasSubstr("#declare " + id + " = texture"));
     }
-    EXPECT_THAT(scene, HasSubstr("#declare Marlquin_Texture_MarlquinStone = texture"));
-    EXPECT_THAT(scene, ::testing::Not(HasSubstr(longPath)));
+    EXPECT_THAT(include, HasSubstr("#declare model_Stone = texture"));
+    EXPECT_THAT(include, ::testing::Not(HasSubstr(longPath)));
     EXPECT_THAT(ui.texts(), ::testing::ElementsAre(HasSubstr("has a path of 306 characters, more than the 255"),
                                                    HasSubstr("is named " + firstId + ", since POV-Ray 3.7"),
                                                    HasSubstr("is named " + secondId + ", since POV-Ray 3.7")));

@@ -13,6 +13,7 @@
 #include "platform/process.h"
 #include "tests/support/picture.h"
 #include "tests/support/recording_ui.h"
+#include "tests/support/sequences.h"
 #include "tests/support/temp_folder.h"
 
 namespace marlquin::testing {
@@ -129,6 +130,7 @@ protected:
         request.timeLimit = 120s;
         const RenderResult result = renderScene(request);
         EXPECT_EQ(result.outcome, RenderOutcome::Rendered) << result.message;
+        lastLog = result.log;
         return decodePng(folder.read(scene + ".png"));
     }
 
@@ -150,7 +152,47 @@ protected:
     }
 
     TempFolder folder;
+    std::string lastLog;  // what POV-Ray printed for the last picture
 };
+
+bool warns(const std::string& log) { return log.find("Warning:") != std::string::npos; }
+
+// Two models converted apart, each with its own library's "Material.001", in a scene of the
+// user's own that includes both (one of them twice) under its own camera and light.
+TEST_F(RenderQuality, ModelsIncludedSideBySideKeepTheirOwnMaterials) {
+    folder.write("red.mtl", "newmtl Material.001\nKd 1 0 0\n");
+    folder.write("blue.mtl", "newmtl Material.001\nKd 0 0 1\n");
+    folder.write("red_box.obj", "mtllib red.mtl\n" + cubeText(0, 0, 0, 0.5, 1, "Material.001"));
+    folder.write("blue_box.obj", "mtllib blue.mtl\n" + cubeText(5, 5, 5, 0.5, 1, "Material.001"));
+    convert("red_box");
+    convert("blue_box");
+    folder.write("both.pov",
+                 "#version 3.7;\n"
+                 "global_settings { assumed_gamma 1.0 }\n"
+                 "#include \"red_box.inc\"\n"
+                 "#include \"blue_box.inc\"\n"
+                 "#include \"red_box.inc\"\n"
+                 "camera { location <0, 1, -5> look_at <0, 0, 0> }\n"
+                 "light_source { <-4, 6, -8> rgb 1 }\n"
+                 "object { red_box translate -red_box_centre - 1.2 * x }\n"
+                 "object { blue_box translate -blue_box_centre + 1.2 * x }\n");
+    const Picture both = render("both");
+    EXPECT_FALSE(warns(lastLog)) << lastLog;
+    int redLeft = 0, blueRight = 0, elsewhere = 0;
+    for (int y = 0; y < both.height; ++y)
+        for (int x = 0; x < both.width; ++x) {
+            const bool left = x < both.width / 2;
+            redLeft += left && isRed(both.at(x, y));
+            blueRight += !left && isBlue(both.at(x, y));
+            elsewhere += (left && isBlue(both.at(x, y))) || (!left && isRed(both.at(x, y)));
+        }
+    EXPECT_GT(redLeft, 500);
+    EXPECT_GT(blueRight, 500);
+    EXPECT_EQ(elsewhere, 0);
+
+    render("red_box");  // the viewer beside the include
+    EXPECT_FALSE(warns(lastLog)) << lastLog;
+}
 
 // POV-Ray 3.7's mesh2 needs an index for every triangle: the faces without texture coordinates
 // or normals must not cost the others theirs.
@@ -159,8 +201,11 @@ TEST_F(RenderQuality, FacesWithAndWithoutCoordinatesRenderAsTheyDoApart) {
     convert("mixed_triangle");
     const Picture mixed = convertAndRender("mixed");
     std::string scene = folder.read("mixed.pov");
-    const std::string include = "#include \"mixed.inc\"";
-    scene.replace(scene.find(include), include.size(), "#include \"mixed_quad.inc\"\n#include \"mixed_triangle.inc\"");
+    const std::string include = "#include \"mixed.inc\"\r\nobject { mixed no_shadow }";
+    ASSERT_NE(scene.find(include), std::string::npos);
+    scene.replace(scene.find(include), include.size(),
+                  "#include \"mixed_quad.inc\"\n#include \"mixed_triangle.inc\"\n"
+                  "object { mixed_quad no_shadow }\nobject { mixed_triangle no_shadow }");
     folder.write("apart.pov", scene);
     const Picture apart = render("apart");
     EXPECT_GT(coverageOf(apart).share, 0.2);

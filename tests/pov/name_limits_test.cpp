@@ -24,14 +24,20 @@ struct WriterCase {
     void (*writer)(Job&, const std::string&);
     int16_t meshType;
     const char* file;
+    const char* texturePrefix;  // of the last material's texture, followed by its name; nullptr: none written
 };
 
+constexpr const char* kTexture = "Marlquin_Texture_Marlquin";
 const WriterCase kWriters[] = {
-    {"trimap", ExportPOVMesh, 0, "/out/figure.inc"},      {"uvpov_triangles", ExportPOVMesh, 1, "/out/figure.inc"},
-    {"uvpov_faces", WriteuvPOVMesh, 1, "/out/figure.inc"}, {"mesh2", WriteuvPOVMesh2, 2, "/out/figure.inc"},
-    {"pov37_mesh2", WritePOV37Mesh2, 4, "/out/figure.inc"}, {"trimap_scene", WriteuvPOVHeader, 0, "/out/figure.pov"},
-    {"megapov_scene", WriteuvPOVHeader, 1, "/out/figure.pov"}, {"pov37_scene", WriteuvPOVHeader, 4, "/out/figure.pov"},
-    {"obese", WritePOV_ObeseFaces, 1, "/out/figureObese.pov"},
+    {"trimap", ExportPOVMesh, 0, "/out/figure.inc", kTexture},
+    {"uvpov_triangles", ExportPOVMesh, 1, "/out/figure.inc", kTexture},
+    {"uvpov_faces", WriteuvPOVMesh, 1, "/out/figure.inc", kTexture},
+    {"mesh2", WriteuvPOVMesh2, 2, "/out/figure.inc", kTexture},
+    {"pov37_mesh2", WritePOV37Mesh2, 4, "/out/figure.inc", "figure_"},
+    {"trimap_scene", WriteuvPOVHeader, 0, "/out/figure.pov", kTexture},
+    {"megapov_scene", WriteuvPOVHeader, 1, "/out/figure.pov", kTexture},
+    {"pov37_scene", WriteuvPOVHeader, 4, "/out/figure.pov", nullptr},
+    {"obese", WritePOV_ObeseFaces, 1, "/out/figureObese.pov", nullptr},
 };
 
 class NameLimits : public ::testing::TestWithParam<int> {
@@ -45,7 +51,7 @@ TempFolder* NameLimits::folder_ = nullptr;
 TEST_P(NameLimits, EveryWriterReachesTheLastMaterial) {
     const int materials = GetParam();
     const std::string source = folder_->write("figure" + std::to_string(materials) + ".obj", objWithMaterials(materials));
-    const std::string last = "Marlquin_Texture_Marlquinm" + std::to_string(materials - 1);
+    const std::string last = "m" + std::to_string(materials - 1);
     for (const WriterCase& c : kWriters) {
         SCOPED_TRACE(c.name);
         MemoryJob j;
@@ -54,8 +60,8 @@ TEST_P(NameLimits, EveryWriterReachesTheLastMaterial) {
         ASSERT_EQ(j.store.MaterialCount(), materials);
         c.writer(j.job, "/out/figure");
         ASSERT_TRUE(j.has(c.file));
-        if (c.writer != WritePOV_ObeseFaces) {
-            EXPECT_NE(j.file(c.file).find(last), std::string::npos);
+        if (c.texturePrefix) {
+            EXPECT_NE(j.file(c.file).find(c.texturePrefix + last), std::string::npos);
         }
     }
 }

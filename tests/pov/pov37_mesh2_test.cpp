@@ -47,8 +47,8 @@ TEST_P(Pov37Mesh2, ReportsEachEntryOfTheListsItWritesUpToItsTotal) {
 
 bool povrayInstalled() { return std::system("command -v povray >/dev/null 2>&1") == 0; }
 
-// The base texture and one texture per material, as the scene file declares them, all bright,
-// with the camera and a light in front of the mesh's box.
+// A scene of its own around the model include: a camera and a light in front of the mesh's box,
+// and the model.
 std::string sceneFor(Job& job) {
     const MeshStore& s = job.store;
     const double x = (s.BoundsMinX + s.BoundsMaxX) / 2, y = (s.BoundsMinY + s.BoundsMaxY) / 2;
@@ -61,10 +61,7 @@ std::string sceneFor(Job& job) {
           << "," << z << "> }\n"
           << "light_source { <" << x << "," << y + 3 * size << "," << z - 3 * size << "> color rgb 1 }\n"
           << "background { rgb 0 }\n";
-    for (int16_t m = 0; m <= s.MaterialCount(); ++m)
-        scene << "#declare " << TextureIdentifier(job, m) << " = texture { uv_mapping pigment { checker rgb <1,"
-              << 0.3 * m << ",0> rgb <0,0.5,1> scale 0.25 } finish { ambient 0.4 } }\n";
-    scene << "object { #include \"figure.inc\" }\n";
+    scene << "#include \"figure.inc\"\nobject { figure }\n";
     return scene.str();
 }
 
@@ -100,7 +97,7 @@ TEST_P(Pov37Mesh2, ParsesAndShowsTheMeshInPovRay37) {
     const std::string command = "cd '" + folder.path() +
                                 "' && timeout 120 povray -D +FP +W64 +H48 +Iscene.pov +Ofigure.ppm >povray.log 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << folder.read("povray.log");
-    EXPECT_EQ(folder.read("povray.log").find("Parse Warning"), std::string::npos) << folder.read("povray.log");
+    EXPECT_EQ(folder.read("povray.log").find("Warning:"), std::string::npos) << folder.read("povray.log");
     EXPECT_GT(shareNotBlack(folder.read("figure.ppm")), 0.05);
 }
 

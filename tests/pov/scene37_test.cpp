@@ -1,6 +1,7 @@
-// The scene file for POV-Ray 3.7, whose textures come from the material libraries of the OBJ file
-// read last. The libraries are real files beside a stand-in OBJ file that holds only the mtllib
-// lines; the mesh itself is built in the store and the scene is written to memory.
+// The model include for POV-Ray 3.7, whose textures come from the material libraries of the OBJ
+// file read last, and the viewer scene beside it. The libraries are real files beside a stand-in
+// OBJ file that holds only the mtllib lines; the mesh itself is built in the store and the files
+// are written to memory.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -37,12 +38,13 @@ std::string withCrLf(std::string_view text) {
     return lines;
 }
 
-// What the scene declares for the store's materials: the lines from the first material's
-// texture up to the union.
-std::string materialDeclarations(const std::string& scene) {
-    const std::size_t first = scene.find("#declare Marlquin_Texture_");
-    if (first == std::string::npos) return {};
-    return scene.substr(first, scene.find("#declare ConvObject") - first);
+// What the include declares for the store's materials: the lines from the first material's
+// texture (after the base texture) up to the mesh.
+std::string materialDeclarations(const std::string& include) {
+    const std::size_t base = include.find("#declare figure_base_texture = texture\r\n{");
+    if (base == std::string::npos) return {};
+    const std::size_t first = include.find("\r\n}\r\n", base) + 5;
+    return include.substr(first, include.find("#declare figure = mesh2{") - first);
 }
 
 // What the reader keeps of the lines "mtllib NAME" of an OBJ text.
@@ -60,10 +62,10 @@ std::vector<std::string> mtllibTexts(std::string_view obj) {
 
 class SceneFor37 : public ::testing::Test {
 protected:
-    // Writes the scene of the store's mesh as read from model.obj, here given by its mtllib lines
+    // Writes the files of the store's mesh as read from model.obj, here given by its mtllib lines
     // (nullptr for none; the file itself is not read again), with the library model.mtl (none when
     // nullptr) and the image files (made empty, folders included), read as the driver reads them
-    // after the OBJ file.
+    // after the OBJ file; returns the POV-Ray 3.7 include, or the scene of the other dialects.
     std::string write(const char* obj, const char* mtl, const std::vector<const char*>& files,
                       int16_t meshType = kPovRay37, const std::string& base = {}) {
         for (const char* file : files) {
@@ -76,8 +78,9 @@ protected:
         ReadMaterialLibraries(m.job, povImagePathProblem);
         m.run.MeshType = meshType;
         const std::string written = base.empty() ? folder.file("figure") : base;
+        if (meshType == kPovRay37) WritePOV37Mesh2(m.job, written);
         WriteuvPOVHeader(m.job, written);
-        return m.file(written + ".pov");
+        return m.file(written + (meshType == kPovRay37 ? ".inc" : ".pov"));
     }
     void expectWarnings(const std::vector<const char*>& warnings) {
         const std::vector<std::string> texts = m.ui.texts();
@@ -109,8 +112,8 @@ struct GoldenCase {
 };
 
 const GoldenCase kGoldenCases[] = {
-    {"scene37_no_library.pov", "v 0 0 0\n", nullptr, {}, {}},
-    {"scene37_library.pov", "mtllib model.mtl\n", kMixedMeshLibrary, {"maps/skin tone.png"},
+    {"model37_no_library.inc", "v 0 0 0\n", nullptr, {}, {}},
+    {"model37_library.inc", "mtllib model.mtl\n", kMixedMeshLibrary, {"maps/skin tone.png"},
      {"No material library defines \"MAT-01.b\"; these materials keep the base texture."}},
 };
 
@@ -136,6 +139,16 @@ INSTANTIATE_TEST_SUITE_P(Libraries, GoldenScene37, ::testing::ValuesIn(kGoldenCa
                              return name;
                          });
 
+// The scene beside the include only shows it: it declares no texture and no extents of its own.
+TEST_F(SceneFor37, TheViewerSceneIncludesTheModelAndShowsIt) {
+    buildMixedMesh(m.mesh);
+    write("mtllib model.mtl\n", kMixedMeshLibrary, {"maps/skin tone.png"});
+    const std::string actual = m.file(folder.file("figure.pov"));
+    const std::string expected = golden("scene37_viewer.pov");
+    if (actual != expected) std::ofstream("scene37_viewer.pov.actual", std::ios::binary) << actual;
+    EXPECT_EQ(actual, expected);
+}
+
 TEST_F(SceneFor37, OtherDialectsIgnoreTheLibraries) {
     buildMixedMesh(m.mesh);
     for (int16_t meshType : {int16_t{0}, int16_t{1}, int16_t{2}, int16_t{3}}) {
@@ -148,7 +161,7 @@ TEST_F(SceneFor37, OtherDialectsIgnoreTheLibraries) {
     expectWarnings({});
 }
 
-TEST_F(SceneFor37, ImagesAreNamedFromTheScenesFolder) {
+TEST_F(SceneFor37, ImagesAreNamedFromTheIncludesFolder) {
     buildMixedMesh(m.mesh);
     const std::string scene =
         write("mtllib model.mtl\n", kMixedMeshLibrary, {"maps/skin tone.png"}, kPovRay37, folder.file("out/figure"));
@@ -160,7 +173,7 @@ TEST_F(SceneFor37, AFileThatCannotBeMadeIsReportedUnderTheWriter) {
     buildMixedMesh(m.mesh);
     m.files.createFailure = std::errc::permission_denied;
     EXPECT_THROW(write("mtllib model.mtl\n", kMixedMeshLibrary, {"maps/skin tone.png"}), ConversionError);
-    EXPECT_EQ(m.run.CurrentProcedure, "in WriteuvPOVHeader");
+    EXPECT_EQ(m.run.CurrentProcedure, "in WritePOV37Mesh2");
 }
 
 // Real libraries are messy: whatever is wrong ends in a warning, and the scene is written with the
@@ -187,7 +200,7 @@ TEST_P(MessyLibrary, EndsInWarningsAndAWholeScene) {
     std::string scene;
     ASSERT_NO_THROW(scene = write(c.obj, c.mtl, c.files));
     EXPECT_EQ(materialDeclarations(scene), withCrLf(c.declarations));
-    EXPECT_THAT(scene, ::testing::EndsWith("object {ConvObject no_shadow}\r\n"));
+    EXPECT_THAT(scene, ::testing::EndsWith("uv_mapping}\r\n#version figure_inc;\r\n#end\r\n"));
     expectWarnings(c.warnings);
 }
 
@@ -195,7 +208,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, MessyLibrary, ::testing::Values(
     MessyCase{"CR LF and lone CR line ends, options before a file name with backslashes and blanks",
               "mtllib model.mtl\r\n", "newmtl Skin\r\nKd 1 0 0\rmap_Kd -bm 1 -o 0 0 0 maps\\skin tone.jpg\r\n", {"maps/skin tone.jpg"},
               {"Skin"},
-              "#declare Marlquin_Texture_MarlquinSkin = texture\n"
+              "#declare figure_Skin = texture\n"
               "{\n"
               "#if (file_exists(\"maps/skin tone.jpg\"))\n"
               "    pigment { uv_mapping image_map { jpeg \"maps/skin tone.jpg\" transmit all 0 } }\n"
@@ -207,34 +220,34 @@ INSTANTIATE_TEST_SUITE_P(Cases, MessyLibrary, ::testing::Values(
     MessyCase{"an image named but not shipped keeps the colour",
               "mtllib model.mtl\n", "newmtl Skin\nKd 0.5 0.5 0.5\nmap_Kd skin.png\n", {},
               {"Skin"},
-              "#declare Marlquin_Texture_MarlquinSkin = texture { pigment { srgbt <0.5, 0.5, 0.5, 0> } }\n",
+              "#declare figure_Skin = texture { pigment { srgbt <0.5, 0.5, 0.5, 0> } }\n",
               {"The map_Kd image \"skin.png\" of the material \"Skin\" in model.mtl was not found"}},
     MessyCase{"an image path that a POV-Ray string cannot hold is not written",
               "mtllib model.mtl\n", "newmtl a\nKd 0 0 1\nmap_Kd say \"hi\".png\nnewmtl b\nmap_Kd caf\xC3\xA9.png\n",
               {"say \"hi\".png", "caf\xC3\xA9.png"},
               {"a", "b"},
-              "#declare Marlquin_Texture_Marlquina = texture { pigment { srgbt <0, 0, 1, 0> } }\n"
-              "#declare Marlquin_Texture_Marlquinb = texture { pigment { srgbt <0.8, 0.8, 0.8, 0> } }\n",
+              "#declare figure_a = texture { pigment { srgbt <0, 0, 1, 0> } }\n"
+              "#declare figure_b = texture { pigment { srgbt <0.8, 0.8, 0.8, 0> } }\n",
               {"\"say \"hi\".png\" of the material \"a\" in model.mtl has a double quote",
                "\"caf\xC3\xA9.png\" of the material \"b\" in model.mtl has a double quote"}},
     MessyCase{"a missing library, and an OBJ file without one, leave the base texture",
               "mtllib gone.mtl\n", nullptr, {},
               {"Skin"},
-              "#declare Marlquin_Texture_MarlquinSkin = texture {Marlquin_Texture}\n",
+              "#declare figure_Skin = texture {figure_base_texture}\n",
               {"The material library \"gone.mtl\" named by model.obj was not found"}},
     MessyCase{"an OBJ file removed since it was read leaves the base texture", nullptr, "newmtl Skin\n", {},
-              {"Skin"}, "#declare Marlquin_Texture_MarlquinSkin = texture {Marlquin_Texture}\n", {}},
+              {"Skin"}, "#declare figure_Skin = texture {figure_base_texture}\n", {}},
     MessyCase{"names with # and blanks, matched in any letter case; a material used but not defined",
               "mtllib model.mtl\n", "newmtl Mat#1\nKd 0 1 0\nnewmtl my skin # 2\nd 0\n", {},
               {"MAT#1", "My Skin # 2", "Cloth"},
-              "#declare Marlquin_Texture_MarlquinMAT1 = texture { pigment { srgbt <0, 1, 0, 0> } }\n"
-              "#declare Marlquin_Texture_MarlquinMySkin2 = texture { pigment { srgbt <0.8, 0.8, 0.8, 0> } }\n"
-              "#declare Marlquin_Texture_MarlquinCloth = texture {Marlquin_Texture}\n",
+              "#declare figure_MAT_1 = texture { pigment { srgbt <0, 1, 0, 0> } }\n"
+              "#declare figure_My_Skin_2 = texture { pigment { srgbt <0.8, 0.8, 0.8, 0> } }\n"
+              "#declare figure_Cloth = texture {figure_base_texture}\n",
               {"\"my skin # 2\" in model.mtl would be fully transparent (d 0)", "No material library defines \"Cloth\""}},
     MessyCase{"a bump size that is no number is left out",
               "mtllib model.mtl\n", "newmtl a\nKd 1 1 1\nbump -bm nan b.png\n", {"b.png"},
               {"a"},
-              "#declare Marlquin_Texture_Marlquina = texture\n"
+              "#declare figure_a = texture\n"
               "{\n"
               "    pigment { srgbt <1, 1, 1, 0> }\n"
               "#if (file_exists(\"b.png\"))\n"
@@ -245,7 +258,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, MessyLibrary, ::testing::Values(
     MessyCase{"absurd values are taken within 0 and 1",
               "mtllib model.mtl\n", "newmtl a\nKd 2 -1 1e-30\nd 1e300\nTr nan\n", {},
               {"a"},
-              "#declare Marlquin_Texture_Marlquina = texture { pigment { srgbt <1, 0, 1E-30, 0> } }\n",
+              "#declare figure_a = texture { pigment { srgbt <1, 0, 1E-30, 0> } }\n",
               {"Kd \"2\"", "Kd \"-1\"", "d \"1e300\"", "Tr \"nan\""}}),
     [](const ::testing::TestParamInfo<MessyCase>& param) { return "case" + std::to_string(param.index); });
 
