@@ -3,7 +3,7 @@
 # skipping those already present.
 set -euo pipefail
 packages=(cmake make g++ libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev povray povray-includes python3
-          clang libclang-rt-14-dev zlib1g-dev qt6-base-dev xvfb xauth openbox xdotool x11-utils desktop-file-utils
+          clang libclang-rt-14-dev zlib1g-dev qt6-base-dev libgl1-mesa-dri xvfb xauth openbox xdotool x11-utils desktop-file-utils
           scdoc dpkg-dev lintian appstream bash-completion man-db ffmpeg slurm-wlm munge "$@")
 missing=()
 for p in "${packages[@]}"; do

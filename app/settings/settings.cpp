@@ -117,6 +117,9 @@ constexpr Setting kSettings[] = {
     {{"General", "WindowMaximized", "False"},
      [](WindowSettings& v, std::string_view t) { v.WindowMaximized = t == "True"; },
      [](const WindowSettings& v) { return std::string(v.WindowMaximized ? "True" : "False"); }},
+    {{"POVOptions", "Camera", ""},
+     [](WindowSettings& v, std::string_view t) { v.Camera = t; },
+     [](const WindowSettings& v) { return v.Camera; }},
 };
 
 void write(UserInterface& ui, const std::string& file, const Setting& s, const WindowSettings& values) {

@@ -34,6 +34,9 @@ struct WindowSettings {
     // client area, in twips, as it last was when not maximised; nothing when not stored.
     std::optional<int32_t> WindowLeft, WindowTop, WindowWidth, WindowHeight;
     bool WindowMaximized = false;
+    // The 3D view's camera that the 3.7 scene takes ("Use this view"), as --camera gives it; ""
+    // for the default view.
+    std::string Camera;
 };
 
 // Every key of the file, read into the values; a file that is missing or cannot be read gives the

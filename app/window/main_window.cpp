@@ -15,6 +15,7 @@
 #include <QShortcut>
 #include <QStatusBar>
 #include <QTimer>
+#include <QToolButton>
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -22,6 +23,7 @@
 #include "about/splash.h"
 #include "app/options/options_dialog.h"
 #include "app/settings/settings.h"
+#include "app/view3d/view_window.h"
 #include "ui/message_seam.h"
 #include "ui/window_bridge.h"
 #include "app/window/drawing_surface.h"
@@ -31,6 +33,7 @@
 #include "app/window/result_line.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "pov/camera.h"
 #include "pov/conventions.h"
 #include "run/chunk_workers.h"
 
@@ -303,6 +306,14 @@ void frmMarlquinmain::buildMenus() {
         entry(mnuTools, "mnuToolsExportObeseFacesToPov", "Export Obese Faces to POV", false);
     mnuToolsExportOBJ = entry(mnuTools, "mnuToolsExportOBJ", "Export to OBJ", false);
     mnuToolsRenderPreview = entry(mnuTools, "mnuToolsRenderPreview", "&Render Preview", false);
+    mnuTools3DView = entry(mnuTools, "mnuTools3DView", "3D View", true);
+    // Its button stands at the menu bar's end, where it takes no room from the window's controls.
+    auto* cmd3DView = new QToolButton(menuBar());
+    cmd3DView->setObjectName(QStringLiteral("cmd3DView"));
+    cmd3DView->setDefaultAction(mnuTools3DView);
+    cmd3DView->setAutoRaise(true);
+    cmd3DView->setFocusPolicy(Qt::NoFocus);  // as a tool bar's buttons: Tab runs through the controls
+    menuBar()->setCornerWidget(cmd3DView);
     separator(mnuTools, "mnuToolsSeperator0");
     mnuToolsOptions = entry(mnuTools, "mnuToolsOptions", "&Options ...", true);
 
@@ -317,6 +328,7 @@ void frmMarlquinmain::buildMenus() {
     connect(mnuToolsExportObeseFacesToPov, &QAction::triggered, this, [this] { runAction(kObeseAction); });
     connect(mnuFileExit, &QAction::triggered, this, [this] { mnuFileExit_Click(); });
     connect(mnuToolsRenderPreview, &QAction::triggered, this, [this] { startRenderPreview(); });
+    connect(mnuTools3DView, &QAction::triggered, this, [this] { open3DView(); });
     connect(mnuToolsOptions, &QAction::triggered, this, [this] {
         frmOptions options(run_, this);
         connect(&options, &frmOptions::applied, this, [this] {
@@ -481,6 +493,7 @@ WindowSettings frmMarlquinmain::settingsValues() const {
     values.RemoveDegenerates = run_.RemoveDegenerates;
     values.Priority = static_cast<int16_t>(hscrlPriority->value());
     values.OutputFolder = run_.OutputFolder;
+    values.Camera = run_.Camera ? textOf(*run_.Camera) : std::string();
     // Maximised, the window keeps the place it comes back to.
     const bool maximized = isMaximized();
     const QRect client = maximized ? normalGeometry() : geometry();
@@ -726,6 +739,7 @@ void frmMarlquinmain::busyChanged(BusyStep step) {
             mnuToolsExportObeseFacesToPov->setEnabled(meshStored);
             mnuFileExportPOV->setEnabled(meshStored);
             mnuToolsRenderPreview->setEnabled(meshStored);
+            if (view3D_ && (run_.CurrentAction == kImportAction || run_.CurrentAction == kConvertAction)) view3D_->showStore();
             // The warning lines stay, with the run's last counts, until the next run starts.
             showWarningCounts();
             File1->setFocus(Qt::OtherFocusReason);  // the list the next run starts from, its entry current
@@ -890,7 +904,17 @@ void frmMarlquinmain::unload() {
 
 // ---- Render Preview --------------------------------------------------------------------------
 
-void frmMarlquinmain::startRenderPreview() {
+void frmMarlquinmain::open3DView() {
+    if (!view3D_) {
+        view3D_ = new view3d::frmView3D(store_, run_, this);
+        view3D_->renderView = [this](const Camera& camera, int width, int height) { startRenderPreview(camera, width, height); };
+    }
+    view3D_->show();
+    view3D_->raise();
+    view3D_->activateWindow();
+}
+
+void frmMarlquinmain::startRenderPreview(std::optional<Camera> camera, int width, int height) {
     if (run_.Busy || previewing_ || store_.FaceCount() <= 0) return;
     previewing_ = true;
     mnuToolsRenderPreview->setEnabled(false);
@@ -900,6 +924,9 @@ void frmMarlquinmain::startRenderPreview() {
     request.sourceFile = run_.SourceFile;
     request.removeDegenerates = run_.RemoveDegenerates;
     request.up = run_.Up;
+    request.camera = camera;
+    request.width = width;
+    request.height = height;
     request.program = previewProgram;
     request.timeLimit = previewTimeLimit;
     preview_.reset();

@@ -34,6 +34,10 @@ namespace marlquin::about {
 class AbSplash;
 }
 
+namespace marlquin::view3d {
+class frmView3D;
+}
+
 namespace marlquin::window {
 
 // The program's icon, drawn for each of its sizes.
@@ -124,6 +128,7 @@ public:
     QAction* mnuToolsExportObeseFacesToPov = nullptr;
     QAction* mnuToolsExportOBJ = nullptr;
     QAction* mnuToolsRenderPreview = nullptr;
+    QAction* mnuTools3DView = nullptr;
     QAction* mnuToolsOptions = nullptr;
     QAction* mnuHelpAbout = nullptr;
 
@@ -167,7 +172,9 @@ private:
     void File1_Click();
     void mnuFileExit_Click();
     bool askToCancel();
-    void startRenderPreview();
+    // From the default view at 640 x 480, or from a camera of the 3D view at its size.
+    void startRenderPreview(std::optional<Camera> camera = {}, int width = 640, int height = 480);
+    void open3DView();
     void showRenderPreview(bool rendered, const std::string& problem, const QImage& picture);
     // During a run the caption goes through the pacer; otherwise it is set at once.
     void showCaption(std::string caption);
@@ -192,6 +199,7 @@ private:
     bool unloaded_ = false;
     bool previewing_ = false;
     std::unique_ptr<PreviewMaker> preview_;
+    view3d::frmView3D* view3D_ = nullptr;
     // During a run of several entries: the warnings about each entry, and the entry at work.
     std::optional<std::vector<std::vector<std::string>>> batchWarnings_;
     std::size_t batchEntry_ = 0;

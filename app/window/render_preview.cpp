@@ -29,6 +29,7 @@ PreviewResult makePreview(MeshStore& store, const PreviewRequest& request, std::
     run.SmoothingCrease = 60;  // as the command line's render does
     run.RemoveDegenerates = request.removeDegenerates;
     run.Up = request.up;
+    run.Camera = request.camera;
     QuietUI quiet;
     Job job{store, run, quiet};
     marlquin::PreviewRequest preview;

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <stop_token>
 #include <string>
 #include <thread>
@@ -20,6 +21,7 @@ struct PreviewRequest {
     std::string sourceFile;  // the file the mesh was read from: its name and its folder's images
     bool removeDegenerates = true;
     UpAxis up = UpAxis::Y;
+    std::optional<Camera> camera;  // in place of the default view's
     int width = 640;
     int height = 480;
     std::chrono::milliseconds timeLimit{std::chrono::minutes(1)};

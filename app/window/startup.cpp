@@ -6,6 +6,7 @@
 #include "about/splash.h"
 #include "app/settings/settings.h"
 #include "app/window/file_lists.h"
+#include "pov/camera.h"
 
 namespace marlquin::window {
 
@@ -15,6 +16,7 @@ void LoadSettings(frmMarlquinmain& MainForm, RunState& run, const std::string& s
     run.Up = stored.Up;
     run.RemoveDegenerates = stored.RemoveDegenerates;
     run.OutputFolder = stored.OutputFolder;  // looked at when a run starts
+    run.Camera = cameraFromText(stored.Camera, stored.Up);  // none for the default view, or a text that is none
     MainForm.showDialect();
 
     // A drive or folder that is not stored, or no longer exists, is not taken: the lists keep
