@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <set>
+#include <sstream>
 
 #include "platform/process.h"
 #include "tests/support/picture.h"
@@ -74,15 +75,13 @@ TEST_P(FirstFrame, PovRayRendersExactlyTheFramesOfTheSequenceFromTheIni) {
 
 INSTANTIATE_TEST_SUITE_P(Starts, FirstFrame, ::testing::Values(0, 10));
 
-// The lines of a 3.7 scene that place the camera, the lights and the background, and those that
-// declare the box of the model (and of the origin, which the box always holds).
+// The lines of a 3.7 scene that place the camera and the lights and turn the background: those
+// that name the view's values, and the background's matrix.
 std::string viewOf(const std::string& scene) {
-    const std::size_t start = scene.find("#declare MarlquinViewAspect");
-    const std::size_t end = std::min(scene.find("#declare Marlquin_Texture =", start), scene.find("#break", start));
-    std::string view = start == std::string::npos || end == std::string::npos ? std::string() : scene.substr(start, end - start);
-    for (const char* bound : {"#declare MarlquinmaxX", "#declare MarlquinminX", "#declare MarlquinmaxY", "#declare MarlquinminY",
-                              "#declare MarlquinmaxZ", "#declare MarlquinminZ"})
-        if (const std::size_t at = scene.find(bound); at != std::string::npos) view += scene.substr(at, scene.find('\n', at) - at);
+    std::istringstream lines(scene);
+    std::string view;
+    for (std::string line; std::getline(lines, line);)
+        if (line.find("MarlquinView") != std::string::npos || line.find("matrix") != std::string::npos) view += line + "\n";
     return view;
 }
 
