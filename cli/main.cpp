@@ -19,6 +19,7 @@
 #include "platform/paths.h"
 #include "numbers/to_text.h"
 #include "pov/conventions.h"
+#include "pov/identifiers.h"
 
 namespace marlquin::cli {
 
@@ -185,6 +186,30 @@ CLI::Validator degrees() {
 
 enum class Command { Reads, Writes, Renders, ConvertsSeveral };
 
+// -t 4's normals for a mesh without any: smooth up to the crease, or flat; --smooth-normals is an
+// older name of --crease.
+void addNormalsOptions(CLI::App& command, Settings& settings) {
+    CLI::Option* crease =
+        command.add_option("--crease", settings.smoothingCrease, "-t 4: smooth a mesh without normals, edges sharper than DEG degrees kept (default 60)")
+            ->check(degrees());
+    CLI::Option* alias = command.add_option("--smooth-normals", settings.smoothingCrease, "The same as --crease")
+                             ->expected(0, 1)
+                             ->default_str("60")
+                             ->check(degrees());
+    command.add_flag("--flat", settings.flat, "-t 4: keep the facets of a mesh without normals")->excludes(crease)->excludes(alias);
+}
+
+// --name: the identifier the 3.7 include declares the model under.
+void addNameOption(CLI::App& command, Settings& settings) {
+    command.add_option("--name", settings.modelName, "-t 4: the model's name in its include (default: made from the output name)")
+        ->check(CLI::Validator(
+            [](const std::string& text) {
+                const std::string problem = identifierProblem(text);
+                return problem.empty() ? problem : "is no name for a model in POV-Ray: " + problem;
+            },
+            "ID"));
+}
+
 void addCommonOptions(CLI::App& command, Settings& settings, Command kind) {
     if (kind != Command::Reads) {
         command.add_option("-t,--mesh-type", settings.meshType,
@@ -198,12 +223,7 @@ void addCommonOptions(CLI::App& command, Settings& settings, Command kind) {
     command.add_flag("--keep-degenerates", settings.keepDegenerates,
                      "Keep corners that repeat an earlier corner's position");
     command.add_flag("-q,--quiet", settings.quiet, "Print no warnings");
-    if (kind == Command::Writes || kind == Command::ConvertsSeveral)
-        command.add_option("--smooth-normals", settings.smoothingCrease,
-                           "-t 4: give a mesh without normals smooth ones, edges sharper than DEG degrees kept (default 60)")
-            ->expected(0, 1)
-            ->default_str("60")
-            ->check(degrees());
+    if (kind != Command::Reads) addNormalsOptions(command, settings);
     command.add_option("--threads", settings.threads,
                        kind == Command::ConvertsSeveral
                            ? "Threads for each file (default: all cores, shared among the files of -j)"
@@ -269,6 +289,7 @@ int run(int argc, char** argv) {
     addUpOption(*convert, settings);
     std::string cameraText;
     addCameraOption(*convert, cameraText);
+    addNameOption(*convert, settings);
 
     CLI::App* exportCommand =
         app.add_subcommand("export", "Read SOURCE, then write its mesh under the output name of each TARGET");
@@ -276,6 +297,7 @@ int run(int argc, char** argv) {
     exportCommand->add_option("TARGET.obj", files, "Names to write the mesh under")->required();
     addCommonOptions(*exportCommand, settings, Command::Writes);
     addUpOption(*exportCommand, settings);
+    addNameOption(*exportCommand, settings);
 
     CLI::App* obese = app.add_subcommand("obese", "Read FILE, then outline its faces of 5 or more corners in Obese.pov");
     obese->add_option("FILE.obj", from, "The OBJ file to read")->required();
@@ -297,11 +319,6 @@ int run(int argc, char** argv) {
     addCommonOptions(*renderCommand, settings, Command::Renders);
     addUpOption(*renderCommand, settings);
     addCameraOption(*renderCommand, cameraText);
-    double crease = 60;
-    bool flat = false;
-    renderCommand->add_option("--crease", crease, "Smooth a mesh without normals up to DEG degrees (default 60)")
-        ->check(degrees());
-    renderCommand->add_flag("--flat", flat, "Keep the facets of a mesh without normals");
     const std::map<std::string, CameraView> views{{"front", CameraView::Front},
                                                   {"three-quarter", CameraView::ThreeQuarter},
                                                   {"side", CameraView::Side},
@@ -343,14 +360,15 @@ int run(int argc, char** argv) {
         return app.exit(error) == 0 ? kDone : kBadUsage;
     }
     if (!cameraText.empty()) settings.camera = cameraFromText(cameraText, settings.up);
+    if (!settings.modelName.empty() && files.size() > 1) {
+        std::fprintf(stderr, "error: --name names one model; give it one file at a time\n");
+        return kBadUsage;
+    }
     if (info->parsed()) return runInfo(settings, files);
     if (convert->parsed()) return convertEach(settings, files);
     if (exportCommand->parsed()) return runExport(settings, from, files);
     if (animateCommand->parsed()) return runAnimate(settings, animate, files);
-    if (renderCommand->parsed()) {
-        settings.smoothingCrease = flat ? -1 : crease;
-        return runRender(settings, from, render);
-    }
+    if (renderCommand->parsed()) return runRender(settings, from, render);
     return runObese(settings, from);
 }
 

@@ -30,7 +30,9 @@ struct Settings {
     bool quiet = false;
     unsigned jobs = 1;
     unsigned threads = 0;  // per file; 0: all cores, shared among the files of -j
-    double smoothingCrease = -1;  // see RunState::SmoothingCrease
+    double smoothingCrease = kDefaultCrease;  // see RunState::SmoothingCrease
+    bool flat = false;                        // --flat: the crease is taken as none
+    std::string modelName;                    // see RunState::ModelName
     CameraView view = CameraView::Automatic;
     UpAxis up = UpAxis::Y;
     std::optional<Camera> camera;  // of the 3.7 scene, in place of the view's
@@ -92,7 +94,8 @@ private:
         run_.MeshType = settings.meshType;
         run_.RemoveDegenerates = !settings.keepDegenerates;
         run_.ThreadsPerFile = static_cast<uint16_t>(settings.threads);
-        run_.SmoothingCrease = settings.smoothingCrease;
+        run_.SmoothingCrease = settings.flat ? -1 : settings.smoothingCrease;
+        run_.ModelName = settings.modelName;
         run_.View = settings.view;
         run_.Up = settings.up;
         run_.Camera = settings.camera;

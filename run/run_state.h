@@ -19,6 +19,10 @@ enum class CameraView { Automatic, Front, ThreeQuarter, Side, Top };
 // -Y).
 enum class UpAxis { Y, Z };
 
+// What every way of writing POV-Ray 3.7 smooths a mesh without normals up to, unless told
+// otherwise, so that a frame of an animation looks as the preview of that frame.
+inline constexpr double kDefaultCrease = 60;
+
 struct RunState {
     bool Cancelled = false;        // the current run is to stop
     bool Busy = false;             // a run is going on
@@ -46,7 +50,7 @@ struct RunState {
     uint16_t ThreadsPerFile = 0;
     // The POV-Ray 3.7 mesh of a model without normals gets smooth normals, with edges sharper
     // than this many degrees kept sharp; negative: its triangles stay flat.
-    double SmoothingCrease = -1;
+    double SmoothingCrease = kDefaultCrease;
     CameraView View = CameraView::Automatic;  // of the POV-Ray 3.7 scene
     // The identifier the POV-Ray 3.7 include declares the model under (a valid one); empty: made
     // from the output name.

@@ -115,16 +115,36 @@ TEST_F(CliTest, ExportAndObeseWriteFromTheImportedMesh) {
     EXPECT_TRUE(folder.exists("Obese.pov"));
 }
 
-TEST_F(CliTest, ConvertDefaultsToPovRay37AndSmoothsOnRequest) {
+// Every verb that writes POV-Ray 3.7 smooths a mesh without normals up to 60 degrees unless told
+// otherwise; --smooth-normals is the older name of --crease.
+TEST_F(CliTest, ConvertDefaultsToPovRay37AndSmoothsUpToTheCreaseUnlessFlat) {
     folder.write("a.obj", "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0.6\nf 1 2 3\nf 1 3 4\n");  // folded by 40 degrees
     EXPECT_EQ(cli("convert -q a.obj").status, 0);
     EXPECT_THAT(folder.read("a.inc"), Not(HasSubstr("#version unofficial")));
-    EXPECT_THAT(folder.read("a.inc"), Not(HasSubstr("normal_vectors")));
-    EXPECT_EQ(cli("convert -q -y --smooth-normals a.obj").status, 0);
     EXPECT_THAT(folder.read("a.inc"), HasSubstr("normal_vectors{\r\n4,"));  // the fold is smoothed over
-    EXPECT_EQ(cli("convert -q -y --smooth-normals 10 a.obj").status, 0);
-    EXPECT_THAT(folder.read("a.inc"), HasSubstr("normal_vectors{\r\n6,"));  // each side keeps its own
-    for (const char* arguments : {"convert --smooth-normals 181 a.obj", "render --view back a.obj", "render --crease -1 a.obj"})
+    const struct {
+        const char* options;
+        const char* normals;  // nullptr: none
+    } cases[] = {
+        {"--flat", nullptr},
+        {"--crease 10", "normal_vectors{\r\n6,"},  // each side keeps its own
+        {"--smooth-normals 10", "normal_vectors{\r\n6,"},
+        {"--smooth-normals", "normal_vectors{\r\n4,"},
+        {"--crease 60", "normal_vectors{\r\n4,"},
+    };
+    for (const auto& c : cases) {
+        for (const char* verb : {"convert -q -y", "export -q -y --from a.obj"}) {
+            const std::string target = std::string(verb).starts_with("export") ? " b.obj" : " a.obj";
+            ASSERT_EQ(cli(std::string(verb) + " " + c.options + target).status, 0) << verb << " " << c.options;
+            const std::string include = folder.read(target.substr(1, 1) + ".inc");
+            if (c.normals)
+                EXPECT_THAT(include, HasSubstr(c.normals)) << verb << " " << c.options;
+            else
+                EXPECT_THAT(include, Not(HasSubstr("normal_vectors"))) << verb << " " << c.options;
+        }
+    }
+    for (const char* arguments : {"convert --smooth-normals 181 a.obj", "render --view back a.obj", "render --crease -1 a.obj",
+                                  "convert --flat --crease 30 a.obj", "animate --flat --smooth-normals 20 a1.obj a2.obj"})
         EXPECT_EQ(cli(arguments).status, 2) << arguments;
 }
 

@@ -281,11 +281,11 @@ TEST_F(ResumedRun, ConvertsOnlyTheFramesNewerThanTheirIncludes) {
 }
 
 TEST_F(ResumedRun, ConvertsEveryFrameWhenTheConversionsSettingsChangeOrWhenForced) {
-    run.SmoothingCrease = 45;
+    run.SmoothingCrease = -1;
     ASSERT_EQ(animate(names), RunOutcome::Done);
     for (const char* include : {"walk_frames/walk_1.inc", "walk_frames/walk_2.inc", "walk_frames/walk_3.inc"})
-        EXPECT_FALSE(untouched(include)) << include << " has smooth normals now";
-    EXPECT_THAT(folder.read("walk.pov"), HasSubstr("// Mesh includes: dialect 4, textures in walk_materials.inc, repeated corners removed, smooth normals up to 45 degrees\r\n"));
+        EXPECT_FALSE(untouched(include)) << include << " is flat now";
+    EXPECT_THAT(folder.read("walk.pov"), HasSubstr("// Mesh includes: dialect 4, textures in walk_materials.inc, repeated corners removed\r\n"));
 
     setAllTimes(fs::file_time_type::clock::now() - std::chrono::hours(1));
     const std::string include = folder.read("walk_frames/walk_1.inc");

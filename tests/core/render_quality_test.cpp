@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <sstream>
 
+#include "core/animation.h"
 #include "core/driver.h"
+#include "core/preview.h"
 #include "core/render.h"
 #include "platform/process.h"
 #include "tests/support/picture.h"
@@ -192,6 +194,39 @@ TEST_F(RenderQuality, ModelsIncludedSideBySideKeepTheirOwnMaterials) {
 
     render("red_box");  // the viewer beside the include
     EXPECT_FALSE(warns(lastLog)) << lastLog;
+}
+
+// A mesh without normals, as scans come: the frame of an animation and the preview that render
+// makes of the same file are smoothed alike, with the settings each takes by default.
+TEST_F(RenderQuality, AnAnimationsFrameLooksAsTheRenderOfItsFile) {
+    for (const char* frame : {"scan_1.obj", "scan_2.obj"}) folder.write(frame, folder.read("sphere.obj"));
+    JobFixture animating;
+    animating.run.MeshType = 4;
+    FrameOrder order = orderFrames({folder.file("scan_1.obj"), folder.file("scan_2.obj")});
+    const Animation animation(folder.path(), "scan", std::move(order.frames));
+    ASSERT_EQ(Animate(animating.job, animation, {.follow = true}), RunOutcome::Done) << ::testing::PrintToString(animating.ui.texts());
+    RenderRequest frame;
+    frame.scene = animation.scenePath();
+    frame.output = folder.file("frame.png");
+    frame.width = 160;
+    frame.height = 120;
+    frame.frame = RenderRequest::Frame{1, 2, 1};
+    ASSERT_EQ(renderScene(frame).outcome, RenderOutcome::Rendered);
+
+    JobFixture rendering;
+    rendering.run.MeshType = 4;
+    PreviewRequest preview;
+    preview.source = folder.file("scan_1.obj");
+    preview.render.output = folder.file("preview.png");
+    preview.render.width = 160;
+    preview.render.height = 120;
+    ASSERT_EQ(renderPreview(rendering.job, preview).outcome, PreviewOutcome::Rendered);
+
+    const Picture framed = decodePng(folder.read("frame.png")), previewed = decodePng(folder.read("preview.png"));
+    EXPECT_GT(coverageOf(previewed).share, 0.1);
+    EXPECT_LT(shareDiffering(framed, previewed), 0.005);
+    // Flat, the same sphere differs by more than the two may.
+    EXPECT_GT(shareDiffering(previewed, convertAndRender("sphere", {.crease = -1})), 0.05);
 }
 
 // POV-Ray 3.7's mesh2 needs an index for every triangle: the faces without texture coordinates
