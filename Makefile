@@ -27,9 +27,14 @@ run: build
 	$(CLI) render -y -t 4 --size 480x640 -o examples/out/figure.png examples/out/figure.obj
 	@echo "The picture is examples/out/figure.png"
 
+# The fuzz smoke runs even when a CTest test fails; make then fails with the first failure's status.
 test: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
-	tools/fuzz.sh --smoke
+	@status=0; \
+	echo "cd $(BUILD) && ctest --output-on-failure -j $(JOBS)"; \
+	(cd $(BUILD) && ctest --output-on-failure -j $(JOBS)) || status=$$?; \
+	echo "tools/fuzz.sh --smoke"; \
+	tools/fuzz.sh --smoke || { [ $$status -ne 0 ] || status=$$?; }; \
+	exit $$status
 
 # The fuzz targets for half an hour each; `tools/fuzz.sh SECONDS` for another length.
 fuzz: deps

@@ -1,17 +1,14 @@
 // An interrupted command leaves nothing behind (no partial output, no scratch folder, no POV-Ray
 // rendering on its own) and ends with the status of the signal that stopped it.
-#include <fcntl.h>
-#include <sys/inotify.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 
 #include "tests/cli/cli_process.h"
+#include "tests/support/held_writes.h"
 #include "tests/support/processes.h"
 
 namespace marlquin::testing {
@@ -27,39 +24,16 @@ std::vector<std::string> namesIn(const std::string& folder) {
     return names;
 }
 
-// A strip of a million triangles: long enough to write that a signal finds it at work.
+// A strip of triangles, long enough that its include is written in more than one piece.
 void writeLargeSource(const std::string& path) {
     std::ofstream out(path, std::ios::binary);
-    constexpr int kVertices = 1'000'000;
+    constexpr int kVertices = 100'000;
     for (int i = 0; i < kVertices; ++i) out << "v " << i << ".5 " << i % 977 << ".25 0.125\n";
     out << "vt 0.5 0.5\nvn 0 0 1\n";
     for (int i = 1; i + 2 <= kVertices; ++i) out << "f " << i << "/1/1 " << i + 1 << "/1/1 " << i + 2 << "/1/1\n";
 }
 
-// Waits until a file whose name ends with the suffix is created in the folder.
-bool awaitCreation(const std::string& folder, const std::string& suffix, std::chrono::seconds limit) {
-    int watch = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
-    ::inotify_add_watch(watch, folder.c_str(), IN_CREATE);
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    alignas(inotify_event) char buffer[4096];
-    bool seen = false;
-    while (!seen && std::chrono::steady_clock::now() < deadline) {
-        ssize_t got = ::read(watch, buffer, sizeof buffer);
-        if (got <= 0) {
-            std::this_thread::sleep_for(1ms);
-            continue;
-        }
-        for (char* at = buffer; at < buffer + got;) {
-            auto* event = reinterpret_cast<inotify_event*>(at);
-            if (event->len > 0 && std::string(event->name).ends_with(suffix)) seen = true;
-            at += sizeof(inotify_event) + event->len;
-        }
-    }
-    ::close(watch);
-    return seen;
-}
-
-// A signal sent to a conversion of the large source once it writes, which started with some
+// A signal sent to a conversion of the large source while it writes, which started with some
 // signals ignored.
 struct SignalWhileWriting {
     const char* name;
@@ -70,15 +44,23 @@ struct SignalWhileWriting {
 std::string nameOf(const ::testing::TestParamInfo<SignalWhileWriting>& param) { return param.param.name; }
 void PrintTo(const SignalWhileWriting& run, std::ostream* out) { *out << run.name; }
 
-// Starts the conversion, sends the signal once it writes, and gives its end as waitpid does.
-int convertSignalledWhileWriting(const TempFolder& folder, const SignalWhileWriting& run) {
-    pid_t cli = startCli(folder, {"convert", "-y", "-q", "--threads", "1", "big.obj"}, {}, run.startedIgnored);
+// Starts the conversion, held at its first write into a partial file; sends the signal there,
+// and lets the conversion go on once the signal has ended it (or at once, when it is to be
+// ignored). Gives its end as waitpid does.
+int convertSignalledWhileWriting(const TempFolder& folder, const SignalWhileWriting& run, bool endsBySignal) {
+    const HeldWrites held(folder.path());
+    pid_t cli = startCli(folder, {"convert", "-y", "-q", "--threads", "1", "big.obj"}, held.environment(),
+                         run.startedIgnored);
     if (cli <= 0) {
         ADD_FAILURE() << "not started";
         return -1;
     }
-    const bool writing = awaitCreation(folder.path(), ".part", 30s);
+    const bool writing = held.awaitHeld(60s) == cli;
     ::kill(cli, run.signal);
+    if (endsBySignal) {
+        EXPECT_TRUE(awaitProcessEnd(cli, 60s)) << "the signal did not end it";
+    }
+    held.letGo();
     const int status = awaitCli(cli);
     EXPECT_TRUE(writing) << "the conversion never started to write";
     return status;
@@ -92,7 +74,7 @@ TEST_P(InterruptedConvert, RemovesItsPartialFilesAndKeepsTheEarlierOnes) {
     writeLargeSource(folder.file("big.obj"));
     folder.write("big.inc", "earlier include");
     folder.write("big.pov", "earlier scene");
-    const int status = convertSignalledWhileWriting(folder, GetParam());
+    const int status = convertSignalledWhileWriting(folder, GetParam(), true);
     ASSERT_TRUE(WIFSIGNALED(status)) << "it ended by itself before the signal, status " << status;
     EXPECT_EQ(WTERMSIG(status), GetParam().signal);
     EXPECT_EQ(namesIn(folder.path()), (std::vector<std::string>{"big.inc", "big.obj", "big.pov"}));
@@ -115,7 +97,7 @@ TEST_P(SignalStartedIgnored, StaysIgnoredAndTheFilesAreWritten) {
     writeLargeSource(folder.file("big.obj"));
     folder.write("big.inc", "earlier include");
     folder.write("big.pov", "earlier scene");
-    const int status = convertSignalledWhileWriting(folder, GetParam());
+    const int status = convertSignalledWhileWriting(folder, GetParam(), false);
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(namesIn(folder.path()), (std::vector<std::string>{"big.inc", "big.obj", "big.pov"}));

@@ -30,7 +30,7 @@ inline pid_t awaitPidFile(const std::string& pidFile, std::chrono::milliseconds 
 }
 
 // Whether the process ends within the limit.
-inline bool awaitProcessEnd(pid_t pid, std::chrono::milliseconds limit = std::chrono::seconds(2)) {
+inline bool awaitProcessEnd(pid_t pid, std::chrono::milliseconds limit = std::chrono::seconds(30)) {
     for (auto deadline = std::chrono::steady_clock::now() + limit; processRuns(pid);) {
         if (std::chrono::steady_clock::now() >= deadline) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -16,6 +16,7 @@ report_failure() {
     echo "windows: $(xdotool search --onlyvisible --name . getwindowname %@ 2>/dev/null | tr '\n' '|')" >&2
     echo "models: $(ls -A "$work/models" | tr '\n' ' ')" >&2
 }
+outer() { xwininfo -id "$window" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w, h}'; }
 runs() { [ -e "/proc/$1" ] && ! grep -q '^State:[[:space:]]*Z' "/proc/$1/status" 2>/dev/null; }
 ended() { ! runs "$1"; }
 nonempty() { [ -s "$1" ]; }
@@ -28,19 +29,20 @@ export XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime" TMPDIR="$w
 printf '#!/bin/sh\necho $$ > "%s/povray.pid"\nexec sleep 60\n' "$work" >"$work/bin/povray"
 chmod +x "$work/bin/povray"
 printf 'v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nf 1 2 3 4\n' >"$work/models/square.obj"
-# Long enough to write that a signal finds it at work.
-awk 'BEGIN { for (i = 0; i < 600000; i++) printf "v %d.5 %d.25 0.125\n", i, i % 977;
-             for (i = 1; i + 2 <= 600000; i++) printf "f %d %d %d\n", i, i + 1, i + 2 }' >"$work/models/big.obj"
+awk 'BEGIN { for (i = 0; i < 60000; i++) printf "v %d.5 %d.25 0.125\n", i, i % 977;
+             for (i = 1; i + 2 <= 60000; i++) printf "f %d %d %d\n", i, i + 1, i + 2 }' >"$work/models/big.obj"
 
-# Starts the program in the models folder and clicks the first or second file of the list.
+# start [NAME=VALUE...]: starts the program in the models folder, with those entries added to its
+# environment, at its smallest size once its splash has gone.
+splash_gone() { ! xdotool search --onlyvisible --name '^About Marlquin$' >/dev/null; }
 start() {
-    (cd "$work/models" && exec "$program") >>"$work/marlquin.log" 2>&1 &
+    (cd "$work/models" && exec env "$@" "$program") >>"$work/marlquin.log" 2>&1 &
     marlquin=$!
     window=$(xdotool search --sync --onlyvisible --pid "$marlquin" --name '^Marlquin$' | head -n 1)
     [ -n "$window" ] || fail "no window named Marlquin"
-    sleep 1.3  # the splash goes after its second
+    wait_for 60 splash_gone || fail "the splash stays up"
     xdotool windowsize "$window" 318 260
-    sleep 0.3
+    settled 30 outer >/dev/null
     set -- $(xwininfo -id "$window" | awk '/Absolute upper-left X:/ {x=$4} /Absolute upper-left Y:/ {y=$4} END {print x, y}')
     X=$1 Y=$2
     dpi=$(xdpyinfo | awk '/resolution:/ {split($2, r, "x"); print r[1]; exit}')
@@ -67,21 +69,18 @@ preview() {
     menu f o   # Import OBJ
     sleep 0.5
     menu t r   # Render Preview
-    wait_for 10 nonempty "$work/povray.pid" || fail "Render Preview started no POV-Ray"
+    wait_for 60 nonempty "$work/povray.pid" || fail "Render Preview started no POV-Ray"
     povray=$(cat "$work/povray.pid")
 }
 
-# SIGTERM during a Convert: no partial file beside the model.
-start
+# SIGTERM during a Convert, held at its first write into a partial file: no partial file beside
+# the model.
+mkdir "$work/marks"
+start $(held_writes "$work/models" "$work/marks")
 click_file 1
 menu f c
-writing=""
-for _ in $(seq 3000); do  # with the shell's own means only, to see the partial file in time
-    for part in "$work/models"/*.part "$work/models"/.*.part; do [ -e "$part" ] && writing=$part; done
-    [ -n "$writing" ] && break
-    sleep 0.01
-done
-[ -n "$writing" ] || fail "the Convert never started to write"
+wait_for 60 nonempty "$work/marks/held" || fail "the Convert never started to write"
+ls -A "$work/models" | grep -q '\.part$' || fail "no partial file while the Convert writes, so this test shows nothing"
 kill -TERM "$marlquin"
 killed_by 15
 ls -A "$work/models" | grep -q '\.part$' && fail "SIGTERM left a partial file: $(ls -A "$work/models")"
@@ -91,16 +90,16 @@ start
 preview
 kill -TERM "$marlquin"
 killed_by 15
-wait_for 2 ended "$povray" || fail "POV-Ray renders on after SIGTERM"
+wait_for 30 ended "$povray" || fail "POV-Ray renders on after SIGTERM"
 empty_folder "$work/tmp" || fail "SIGTERM left scratch folders: $(ls "$work/tmp")"
 
 # The close command during a Render Preview ends the program at once.
 start
 preview
 xdotool windowactivate --sync "$window" key --clearmodifiers alt+F4
-wait_for 3 ended "$marlquin" || fail "the program runs on after its window was closed"
+wait_for 30 ended "$marlquin" || fail "the program runs on after its window was closed"
 marlquin=""
-wait_for 2 ended "$povray" || fail "POV-Ray renders on after the window was closed"
+wait_for 30 ended "$povray" || fail "POV-Ray renders on after the window was closed"
 empty_folder "$work/tmp" || fail "the close left scratch folders: $(ls "$work/tmp")"
 
 # SIGKILL during a Render Preview: POV-Ray dies with the program, and the next start removes
@@ -109,7 +108,7 @@ start
 preview
 kill -KILL "$marlquin"
 killed_by 9
-wait_for 2 ended "$povray" || fail "POV-Ray renders on after SIGKILL"
+wait_for 30 ended "$povray" || fail "POV-Ray renders on after SIGKILL"
 empty_folder "$work/tmp" && fail "a SIGKILL could not remove its scratch folder, so this test shows nothing"
 start
 empty_folder "$work/tmp" || fail "the next start left the scratch folders of the killed one: $(ls "$work/tmp")"

@@ -50,3 +50,11 @@ framed() {
     xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable' &&
         xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | grep -q '='
 }
+# held_writes FOLDER MARKS [PAUSE-MS]: the environment entries (for env) under which the program is
+# held at its first write into a partial file in FOLDER: it creates MARKS/held and goes on once
+# MARKS/go exists; with PAUSE-MS every such write waits that long (tests/support/held_writes.cpp).
+held_writes() {
+    echo "LD_PRELOAD=$build/tests/support/libmarlquin_held_writes.so MARLQUIN_HELD_WRITES=$1" \
+        "${2:+MARLQUIN_HOLD_MARKS=$2} ${3:+MARLQUIN_WRITE_PAUSE_MS=$3}" \
+        "ASAN_OPTIONS=verify_asan_link_order=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+}

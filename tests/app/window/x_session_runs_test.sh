@@ -24,12 +24,15 @@ printf "$square" >"$models/d-square.obj"
 printf '[General]\nSourceDrive=/\nSourceFolder=%s\nPriority=10\n' "$models" >"$work/config/Marlquin.INI"
 export XDG_CONFIG_HOME="$work/config"
 
-(cd "$work" && exec "$build/app/marlquin") >"$work/marlquin.log" 2>&1 &
+# Every write into the partial files beside the models waits 5 ms: a run whose writing lasts many
+# of the caption's slots (about a second for the strip) however fast this machine converts.
+(cd "$work" && exec env $(held_writes "$models" "" 5) "$build/app/marlquin") >"$work/marlquin.log" 2>&1 &
 marlquin=$!
 pids="$marlquin"
 window=$(xdotool search --sync --onlyvisible --name '^Marlquin$' | head -n 1)
 [ -n "$window" ] || fail "no window named Marlquin"
-wait_for 10 sh -c '! xdotool search --onlyvisible --name "^About Marlquin$" >/dev/null' || fail "the splash stays up"
+splash_gone() { ! xdotool search --onlyvisible --name '^About Marlquin$' >/dev/null; }
+wait_for 60 splash_gone || fail "the splash stays up"
 xdotool windowactivate --sync "$window"
 
 set -- $(xwininfo -id "$window" | awk '/Absolute upper-left X:/ {x=$4} /Absolute upper-left Y:/ {y=$4} /Width:/ {w=$2} END {print x, y, w}')
@@ -43,11 +46,10 @@ first_file() { xdotool mousemove $((X + $(px 2500))) $((Y + menu + $(px 1440) + 
 first_file
 stdbuf -oL xprop -spy -id "$window" _NET_WM_NAME | while read -r line; do echo "$(date +%s.%N) $line"; done >"$work/captions" &
 pids="$pids $!"
-sleep 0.3
+wait_for 60 test -s "$work/captions" || fail "xprop does not follow the caption"
 xdotool key Return
-wait_for 30 test -s "$models/a-strip.pov" || fail "Enter in the file list converted nothing"
-wait_for 10 sh -c "tail -n 1 '$work/captions' | grep -q '\"Marlquin\"\$'" || fail "the caption is not back to Marlquin"
-sleep 0.3
+wait_for 60 test -s "$models/a-strip.pov" || fail "Enter in the file list converted nothing"
+wait_for 60 sh -c "tail -n 1 '$work/captions' | grep -q '\"Marlquin\"\$'" || fail "the caption is not back to Marlquin"
 grep -q '^#version 3.7;' "$models/a-strip.pov" || fail "a first start does not write for POV-Ray 3.7"
 # The changes during the run: from the first progress caption to the caption of the end.
 awk '
@@ -62,7 +64,7 @@ awk '
 first_file
 xdotool key End
 xdotool key KP_Enter
-wait_for 10 test -s "$models/d-square.pov" || fail "the keypad's Enter converted nothing"
+wait_for 60 test -s "$models/d-square.pov" || fail "the keypad's Enter converted nothing"
 
 # Tab from the file list to Convert and on to the priority bar, whose arrow keys then move it:
 # 10, +1 by the key; a click on its right arrow gives it the focus again and +1, and +1 by the key.
@@ -80,22 +82,17 @@ sleep 0.2
 rm -f "$models"/*.inc "$models"/*.pov
 first_file
 xdotool key ctrl+a Return
-box=""
-for _ in $(seq 100); do
-    box=$(xdotool search --onlyvisible --name '^Marlquin$' | grep -vx "$window" | head -n 1 || true)
-    [ -n "$box" ] && break
-    sleep 0.1
-done
-[ -n "$box" ] || fail "no box after a run with a bad file"
+box_up() { box=$(xdotool search --onlyvisible --name '^Marlquin$' | grep -vx "$window" | head -n 1) && [ -n "$box" ]; }
+wait_for 60 box_up || fail "no box after a run with a bad file"
 for name in a-strip c-good d-square; do
     [ -s "$models/$name.pov" ] || fail "the run stopped before $name.obj"
 done
 [ -e "$models/b-bad.pov" ] && fail "b-bad.obj was written"
 xdotool windowactivate --sync "$box" key Return
-wait_for 5 sh -c "! xdotool search --onlyvisible --name '^Marlquin\$' | grep -vqx '$window'" || fail "the box stays up"
+wait_for 60 sh -c "! xdotool search --onlyvisible --name '^Marlquin\$' | grep -vqx '$window'" || fail "the box stays up"
 
 xdotool windowactivate --sync "$window" key --clearmodifiers alt+F4
-wait_for 5 sh -c "! kill -0 $marlquin 2>/dev/null" || fail "the close command did not end the program"
+wait_for 60 sh -c "! kill -0 $marlquin 2>/dev/null" || fail "the close command did not end the program"
 grep -qx "Priority=13" "$work/config/Marlquin.INI" || fail "the priority bar took $(grep Priority "$work/config/Marlquin.INI")"
 grep -qx "SourceFolder=$models" "$work/config/Marlquin.INI" || fail "the arrow keys reached the drive or folder list"
 grep -q "MeshType" "$work/config/Marlquin.INI" && fail "MeshType was written though it holds its default"

@@ -17,6 +17,10 @@ done
 mkdir "$work/models"
 printf 'v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nvt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\nf 1/1 2/2 3/3 4/4\n' >"$work/models/square.obj"
 export XDG_CONFIG_HOME="$work/config"
+# Every stacking order the window manager sets, bottom to top, from before the program starts.
+stdbuf -oL xprop -root -spy _NET_CLIENT_LIST_STACKING >"$work/stacking" 2>&1 &
+pids="$pids $!"
+wait_for 60 test -s "$work/stacking" || fail "xprop does not follow the stacking order"
 # Started as the menu entry starts it for a file: the file's folder opens (the settings saved at
 # the end name it), not the current one.
 (cd "$work" && exec "$work/prefix/bin/marlquin" models/square.obj) >"$work/marlquin.log" 2>&1 &
@@ -24,29 +28,24 @@ pids="$pids $!"
 window=$(xdotool search --sync --onlyvisible --name '^Marlquin$' | head -n 1)
 [ -n "$window" ] || fail "no window named Marlquin"
 
-# The splash stays in front of the main window for its second.
-front() {  # which of the two the window manager stacks higher
-    splash=$(xdotool search --onlyvisible --name '^About Marlquin$' | head -n 1)
-    [ -n "$splash" ] || { echo none; return; }
-    on_top=""
-    for id in $(xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //; s/,/ /g'); do  # bottom to top
-        [ $((id)) -eq "$window" ] && on_top=main
-        [ $((id)) -eq "$splash" ] && on_top=splash
-    done
-    echo "$on_top"
+# The splash stays in front of the main window for its second: some stacking order holds both,
+# the splash above. It is hidden, not destroyed, so its window is still there to be named.
+splash_gone() { ! xdotool search --onlyvisible --name '^About Marlquin$' >/dev/null; }
+wait_for 60 splash_gone || fail "the splash stays up"
+splash=$(xdotool search --name '^About Marlquin$' | head -n 1)
+[ -n "$splash" ] || fail "no splash at start-up"
+splash_above_main() {
+    while read -r line; do
+        on_top="" main_seen="" splash_seen=""
+        for id in $(echo "$line" | grep -o "0x[0-9a-f]*"); do
+            [ $((id)) -eq "$window" ] && on_top=main main_seen=1
+            [ $((id)) -eq "$splash" ] && on_top=splash splash_seen=1
+        done
+        [ -n "$main_seen" ] && [ -n "$splash_seen" ] && [ "$on_top" = splash ] && return 0
+    done <"$work/stacking"
+    return 1
 }
-seen=none
-for _ in $(seq 10); do
-    now=$(front)
-    [ "$now" = none ] || seen=$now
-    [ "$seen" = splash ] && break
-    sleep 0.05
-done
-case $seen in
-splash) ;;
-none) fail "no splash at start-up" ;;
-*) fail "the splash is behind the main window" ;;
-esac
+splash_above_main || fail "the splash is behind the main window"
 
 # Outer size: the client size and the frame openbox puts around it.
 outer() {
