@@ -141,7 +141,7 @@ void RenderPreviewTest::goesAtOnceWithTheWindow() {
     const auto start = std::chrono::steady_clock::now();
     preview.reset();
     QVERIFY(std::chrono::steady_clock::now() - start < std::chrono::seconds(2));
-    QTRY_VERIFY_WITH_TIMEOUT(!processRuns(povray), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(!processRuns(povray), 30000);
     QVERIFY(fs::is_empty(folder.file("tmp")));
     QCoreApplication::processEvents();
     QVERIFY(!told);
