@@ -1,4 +1,4 @@
-// A stand-in for write(2), put into a program under test with LD_PRELOAD, that holds the program
+// A stand-in for write(2), writev(2) and pwrite(2), put into a program under test with LD_PRELOAD, that holds the program
 // at a known point of a run: its writes into partial files (".part", renamed into place once
 // whole) in one folder. A test then acts while the run is certainly at work (it sends a signal,
 // it looks at the folder) however fast this machine converts, and lets the run go on.
@@ -10,6 +10,7 @@
 // A program built with AddressSanitizer also needs ASAN_OPTIONS=verify_asan_link_order=0.
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -21,11 +22,18 @@
 
 namespace {
 
+template <class Function>
+Function real(const char* name) {
+    return reinterpret_cast<Function>(::dlsym(RTLD_NEXT, name));
+}
+
 using WriteFunction = ssize_t (*)(int, const void*, size_t);
+using WritevFunction = ssize_t (*)(int, const iovec*, int);
+using PwriteFunction = ssize_t (*)(int, const void*, size_t, off_t);
 
 WriteFunction realWrite() {
-    static const auto real = reinterpret_cast<WriteFunction>(::dlsym(RTLD_NEXT, "write"));
-    return real;
+    static const auto function = real<WriteFunction>("write");
+    return function;
 }
 
 std::string_view setting(const char* name) {
@@ -75,4 +83,16 @@ void holdIfDue(int fd) {
 extern "C" ssize_t write(int fd, const void* data, size_t size) {
     holdIfDue(fd);
     return realWrite()(fd, data, size);
+}
+
+extern "C" ssize_t writev(int fd, const iovec* pieces, int count) {
+    static const auto function = real<WritevFunction>("writev");
+    holdIfDue(fd);
+    return function(fd, pieces, count);
+}
+
+extern "C" ssize_t pwrite(int fd, const void* data, size_t size, off_t offset) {
+    static const auto function = real<PwriteFunction>("pwrite");
+    holdIfDue(fd);
+    return function(fd, data, size, offset);
 }

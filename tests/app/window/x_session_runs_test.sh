@@ -24,9 +24,9 @@ printf "$square" >"$models/d-square.obj"
 printf '[General]\nSourceDrive=/\nSourceFolder=%s\nPriority=10\n' "$models" >"$work/config/Marlquin.INI"
 export XDG_CONFIG_HOME="$work/config"
 
-# Every write into the partial files beside the models waits 5 ms: a run whose writing lasts many
+# Every write into the partial files beside the models waits 100 ms: a run whose writing lasts many
 # of the caption's slots (about a second for the strip) however fast this machine converts.
-(cd "$work" && exec env $(held_writes "$models" "" 5) "$build/app/marlquin") >"$work/marlquin.log" 2>&1 &
+(cd "$work" && exec env $(held_writes "$models" "" 100) "$build/app/marlquin") >"$work/marlquin.log" 2>&1 &
 marlquin=$!
 pids="$marlquin"
 window=$(xdotool search --sync --onlyvisible --name '^Marlquin$' | head -n 1)
