@@ -188,6 +188,7 @@ frmMarlquinmain::frmMarlquinmain(MeshStore& store, RunState& run, QWidget* paren
     auto* escape = new QShortcut(Qt::Key_Escape, this);
     connect(escape, &QShortcut::activated, this, [this] {
         if (cmdCancel->isVisible() && cmdCancel->isEnabled()) cmdCancel->click();
+        else if (previewing_) cancelRenderPreview();
     });
     // F5 reads the folder again, as a file manager does.
     auto* reread = new QShortcut(Qt::Key_F5, this);
@@ -327,7 +328,7 @@ void frmMarlquinmain::buildMenus() {
     connect(mnuFileAnimationMarlquin, &QAction::triggered, this, [this] { mnuFileAnimationMarlquin_Click(); });
     connect(mnuToolsExportObeseFacesToPov, &QAction::triggered, this, [this] { runAction(kObeseAction); });
     connect(mnuFileExit, &QAction::triggered, this, [this] { mnuFileExit_Click(); });
-    connect(mnuToolsRenderPreview, &QAction::triggered, this, [this] { startRenderPreview(); });
+    connect(mnuToolsRenderPreview, &QAction::triggered, this, [this] { renderSelectedPreview(); });
     connect(mnuTools3DView, &QAction::triggered, this, [this] { open3DView(); });
     connect(mnuToolsOptions, &QAction::triggered, this, [this] {
         frmOptions options(run_, this);
@@ -738,7 +739,7 @@ void frmMarlquinmain::busyChanged(BusyStep step) {
             const bool meshStored = store_.FaceCount() > 0;
             mnuToolsExportObeseFacesToPov->setEnabled(meshStored);
             mnuFileExportPOV->setEnabled(meshStored);
-            mnuToolsRenderPreview->setEnabled(meshStored);
+            mnuToolsRenderPreview->setEnabled(renderPreviewPossible());
             if (view3D_ && (run_.CurrentAction == kImportAction || run_.CurrentAction == kConvertAction)) view3D_->showStore();
             // The warning lines stay, with the run's last counts, until the next run starts.
             showWarningCounts();
@@ -850,6 +851,7 @@ void frmMarlquinmain::File1_Click() {
     if (File1->fileName().isEmpty()) return;
     cmdConvertOBJtoUVPOVmesh->setEnabled(true);
     mnuFileConvert2uvPOVmesh->setEnabled(true);
+    if (!run_.Busy && !previewing_) mnuToolsRenderPreview->setEnabled(true);
 }
 
 void frmMarlquinmain::showDialect() {
@@ -914,9 +916,35 @@ void frmMarlquinmain::open3DView() {
     view3D_->activateWindow();
 }
 
+// The first selected file, read first when the store holds another one's mesh (or the mesh in
+// the store when nothing is selected), in the POV-Ray 3.7 dialect with the options' up axis.
+void frmMarlquinmain::renderSelectedPreview() {
+    if (run_.Busy || previewing_) return;
+    const std::vector<Entry> selected = selectedEntries();
+    if (!selected.empty() && (run_.SourceFile != selected.front().SourcePath || store_.FaceCount() <= 0)) {
+        const std::vector<Entry> first{selected.front()};
+        run_.CurrentAction = kImportAction;
+        const RunOutcome outcome = marlquin::Execute_Procedure(job_, first);
+        if (run_.ExitRequested) {
+            unload();
+            return;
+        }
+        showResult(kImportAction, first, {outcome});
+        if (outcome != RunOutcome::Done) return;
+    }
+    if (store_.FaceCount() <= 0) {
+        message(selected.empty() ? "Select the .obj file to preview in the file list first."
+                                 : platform::fileNamePartOfText(run_.SourceFile) + " has no faces to render.",
+                Buttons::OK, Icon::Exclamation, kProgramTitle);
+        return;
+    }
+    startRenderPreview();
+}
+
 void frmMarlquinmain::startRenderPreview(std::optional<Camera> camera, int width, int height) {
     if (run_.Busy || previewing_ || store_.FaceCount() <= 0) return;
     previewing_ = true;
+    const unsigned number = ++previewNumber_;
     mnuToolsRenderPreview->setEnabled(false);
     setCaption("Rendering a preview - " + run_.AppTitle);  // the render runs in the background
     setCursor(Qt::BusyCursor);
@@ -929,27 +957,65 @@ void frmMarlquinmain::startRenderPreview(std::optional<Camera> camera, int width
     request.height = height;
     request.program = previewProgram;
     request.timeLimit = previewTimeLimit;
+    request.onProgress = [this, number](const RenderProgress& progress) {
+        QMetaObject::invokeMethod(this, [this, number, progress] {
+            if (number == previewNumber_ && previewProgress_) previewProgress_->showProgress(progress);
+        }, Qt::QueuedConnection);
+    };
+    previewTitle_ = previewTitleOf(run_.SourceFile, run_.Up);
+    previewProgress_ = new frmPreviewProgress(QStringLiteral("Rendering ") + previewTitle_, this);
+    previewProgress_->setAttribute(Qt::WA_DeleteOnClose);
+    connect(previewProgress_, &QDialog::rejected, this, [this, number] {
+        if (number == previewNumber_ && previewing_) cancelRenderPreview();
+    });
+    previewProgress_->show();
     preview_.reset();
-    preview_ = std::make_unique<PreviewMaker>(this, store_, request, [this](const PreviewResult& result) {
-        showRenderPreview(result.rendered, result.problem, result.picture);
+    preview_ = std::make_unique<PreviewMaker>(this, store_, request, [this, number](const PreviewResult& result) {
+        if (number == previewNumber_ && previewing_) showRenderPreview(result.rendered, result.problem, result.picture);
     });
 }
 
-void frmMarlquinmain::showRenderPreview(bool rendered, const std::string& problem, const QImage& picture) {
+// "Render Preview - figure.obj (POV-Ray 3.7 mesh2, +Y up)"
+QString frmMarlquinmain::previewTitleOf(const std::string& source, UpAxis up) {
+    return QStringLiteral("Render Preview - ") + QString::fromStdString(platform::fileNamePartOfText(source)) +
+           QStringLiteral(" (POV-Ray 3.7 mesh2, ") + (up == UpAxis::Z ? QStringLiteral("+Z up)") : QStringLiteral("+Y up)"));
+}
+
+void frmMarlquinmain::endRenderPreview() {
     previewing_ = false;
-    mnuToolsRenderPreview->setEnabled(store_.FaceCount() > 0);
+    if (previewProgress_) {
+        previewProgress_->disconnect(this);
+        previewProgress_->close();
+        previewProgress_ = nullptr;
+    }
+    mnuToolsRenderPreview->setEnabled(renderPreviewPossible());
     setCaption(run_.AppTitle);
     unsetCursor();
+}
+
+// Cancel or Esc: POV-Ray is ended at once and its thread waited for.
+void frmMarlquinmain::cancelRenderPreview() {
+    preview_.reset();
+    endRenderPreview();
+    emit previewFinished(false);
+}
+
+void frmMarlquinmain::showRenderPreview(bool rendered, const std::string& problem, const QImage& picture) {
+    endRenderPreview();
     if (!rendered) {
         beep();
         message("The preview could not be rendered: " + problem, Buttons::OK, Icon::Exclamation, kProgramTitle);
         emit previewFinished(false);
         return;
     }
-    const QString name = run_.SourceFile.empty() ? QString() : QFileInfo(QString::fromStdString(run_.SourceFile)).fileName();
-    auto* window = new frmRenderPreview(picture, QStringLiteral("Render Preview - ") + name, this);
+    auto* window = new frmRenderPreview(picture, previewTitle_, this);
     window->show();
     emit previewFinished(true);
+}
+
+// A file selected, or a mesh in the store.
+bool frmMarlquinmain::renderPreviewPossible() const {
+    return !File1->fileName().isEmpty() || store_.FaceCount() > 0;
 }
 
 }  // namespace marlquin::window

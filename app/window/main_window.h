@@ -48,6 +48,7 @@ class FolderList;
 class FileList;
 class DrawingSurface;
 class PreviewMaker;
+class frmPreviewProgress;
 
 class frmMarlquinmain : public QMainWindow, public UserInterface {
     Q_OBJECT
@@ -173,9 +174,15 @@ private:
     void mnuFileExit_Click();
     bool askToCancel();
     // From the default view at 640 x 480, or from a camera of the 3D view at its size.
+    // The store's mesh, seen through the camera when one is given.
     void startRenderPreview(std::optional<Camera> camera = {}, int width = 640, int height = 480);
+    void renderSelectedPreview();
     void open3DView();
     void showRenderPreview(bool rendered, const std::string& problem, const QImage& picture);
+    void cancelRenderPreview();
+    void endRenderPreview();
+    bool renderPreviewPossible() const;
+    static QString previewTitleOf(const std::string& source, UpAxis up);
     // During a run the caption goes through the pacer; otherwise it is set at once.
     void showCaption(std::string caption);
     void sendDueCaption();
@@ -200,6 +207,9 @@ private:
     bool previewing_ = false;
     std::unique_ptr<PreviewMaker> preview_;
     view3d::frmView3D* view3D_ = nullptr;
+    unsigned previewNumber_ = 0;  // the preview whose progress and result are awaited
+    frmPreviewProgress* previewProgress_ = nullptr;  // while POV-Ray renders
+    QString previewTitle_;
     // During a run of several entries: the warnings about each entry, and the entry at work.
     std::optional<std::vector<std::vector<std::string>>> batchWarnings_;
     std::size_t batchEntry_ = 0;

@@ -1,8 +1,12 @@
 #include "app/window/render_preview.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPixmap>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <utility>
 
 #include "core/preview.h"
@@ -41,6 +45,7 @@ PreviewResult makePreview(MeshStore& store, const PreviewRequest& request, std::
     preview.render.timeLimit = request.timeLimit;
     preview.render.program = request.program;
     preview.render.stop = std::move(stop);
+    preview.render.onProgress = request.onProgress;
     const marlquin::PreviewResult made = renderPreview(job, preview);
     switch (made.outcome) {
         case PreviewOutcome::NoScratchFolder: result.problem = "No scratch folder could be made for the preview."; break;
@@ -66,6 +71,46 @@ PreviewMaker::PreviewMaker(QObject* context, MeshStore& store, PreviewRequest re
 PreviewMaker::~PreviewMaker() {
     thread_.request_stop();
     thread_.join();
+}
+
+QString progressText(const RenderProgress& progress) {
+    if (progress.stage == RenderProgress::Stage::Parsing)
+        return QStringLiteral("Parsing: %1K tokens").arg(progress.done);
+    return QStringLiteral("Rendering: %1 of %2 pixels").arg(progress.done).arg(progress.total);
+}
+
+int progressPercent(const RenderProgress& progress) {
+    if (progress.stage == RenderProgress::Stage::Parsing || progress.total <= 0) return 0;
+    return static_cast<int>(std::clamp(progress.done * 100 / progress.total, 0LL, 100LL));
+}
+
+frmPreviewProgress::frmPreviewProgress(const QString& title, QWidget* parent)
+    : QDialog(parent),
+      lblProgress(new QLabel(QStringLiteral("Starting POV-Ray"), this)),
+      barProgress(new QProgressBar(this)),
+      cmdCancel(new QPushButton(QStringLiteral("Cancel"), this)) {
+    setObjectName(QStringLiteral("frmPreviewProgress"));
+    setWindowTitle(title);
+    lblProgress->setObjectName(QStringLiteral("lblProgress"));
+    lblProgress->setMinimumWidth(lblProgress->fontMetrics().averageCharWidth() * 40);
+    barProgress->setObjectName(QStringLiteral("barProgress"));
+    barProgress->setRange(0, 100);
+    barProgress->setValue(0);
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    cmdCancel->setDefault(true);
+    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);  // so does Esc
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(lblProgress);
+    layout->addWidget(barProgress);
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(cmdCancel);
+    layout->addLayout(row);
+}
+
+void frmPreviewProgress::showProgress(const RenderProgress& progress) {
+    lblProgress->setText(progressText(progress));
+    barProgress->setValue(progressPercent(progress));
 }
 
 frmRenderPreview::frmRenderPreview(const QImage& picture, const QString& title, QWidget* parent) : QDialog(parent) {

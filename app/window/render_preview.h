@@ -10,10 +10,13 @@
 #include <string>
 #include <thread>
 
+#include "core/render.h"
 #include "run/run_state.h"
 #include "mesh/store.h"
 
 class QLabel;
+class QProgressBar;
+class QPushButton;
 
 namespace marlquin::window {
 
@@ -26,6 +29,8 @@ struct PreviewRequest {
     int height = 480;
     std::chrono::milliseconds timeLimit{std::chrono::minutes(1)};
     std::string program = "povray";
+    // Told of POV-Ray's progress, on the preview's own thread; may be empty.
+    std::function<void(const RenderProgress&)> onProgress;
 };
 
 struct PreviewResult {
@@ -50,6 +55,24 @@ public:
 
 private:
     std::jthread thread_;
+};
+
+// What a preview's progress window says of POV-Ray's progress: "Parsing: 12K tokens", "Rendering:
+// 1024 of 307200 pixels", and the share of the render done, in per cent.
+QString progressText(const RenderProgress& progress);
+int progressPercent(const RenderProgress& progress);
+
+// Shown while POV-Ray renders a preview: its progress and a Cancel button (Esc presses it), which
+// rejects the window; the window's owner then stops POV-Ray.
+class frmPreviewProgress : public QDialog {
+    Q_OBJECT
+public:
+    frmPreviewProgress(const QString& title, QWidget* parent);
+    void showProgress(const RenderProgress& progress);
+
+    QLabel* const lblProgress;
+    QProgressBar* const barProgress;
+    QPushButton* const cmdCancel;
 };
 
 // The window that shows a rendered preview.

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QtTest>
 #include <filesystem>
 #include <functional>
@@ -16,7 +17,10 @@
 #include "app/options/options_dialog.h"
 #include "app/settings/settings.h"
 #include "app/window/startup.h"
+#include "app/window/render_preview.h"
+#include "platform/process.h"
 #include "pov/conventions.h"
+#include "tests/support/processes.h"
 #include "tests/app/window/window_rig.h"
 
 using namespace marlquin;
@@ -128,6 +132,10 @@ private slots:
     void optionsAreKeptWhenOKIsPressedAndSurviveExit();
     void windowKeepsItsSizeAndPlace();
     void aPlaceOffEveryScreenIsMovedOntoOne();
+    void previewRendersTheSelectedFile_data();
+    void previewRendersTheSelectedFile();
+    void previewShowsPovRaysProgressAndCancelEndsIt_data();
+    void previewShowsPovRaysProgressAndCancelEndsIt();
 };
 
 void DailyUseTest::everyRowTakesItsClickAfterARun() {
@@ -447,6 +455,84 @@ void DailyUseTest::aPlaceOffEveryScreenIsMovedOntoOne() {
     QTRY_COMPARE(rig.window.size(), QSize(500, 400));
     const QRect area = rig.window.screen()->availableGeometry();
     QVERIFY2(area.contains(rig.window.frameGeometry()), qPrintable(QString("%1,%2").arg(rig.window.x()).arg(rig.window.y())));
+}
+
+void DailyUseTest::previewRendersTheSelectedFile_data() {
+    QTest::addColumn<QString>("selected");
+    QTest::addColumn<bool>("zUp");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("not the stored mesh") << "b.obj" << false << "Render Preview - b.obj (POV-Ray 3.7 mesh2, +Y up)";
+    QTest::newRow("the stored mesh, Z up") << "a.obj" << true << "Render Preview - a.obj (POV-Ray 3.7 mesh2, +Z up)";
+}
+
+// The first of the selected files is read first unless its mesh is the one in the store.
+void DailyUseTest::previewRendersTheSelectedFile() {
+    if (platform::findProgram("povray").empty()) QSKIP("POV-Ray is not installed");
+    QFETCH(QString, selected);
+    QFETCH(bool, zUp);
+    QFETCH(QString, title);
+    Rig rig;
+    rig.folder.write("a.obj", kSquare);
+    rig.folder.write("b.obj", kPentagon);
+    rig.open();
+    rig.click("a.obj");
+    rig.window.mnuFileImportOBJ->trigger();
+    QCOMPARE(rig.store.FaceCount(), 2);
+    rig.click(selected.toUtf8().constData());
+    rig.run.Up = zUp ? UpAxis::Z : UpAxis::Y;
+    const int beeps = rig.messages.beeps;
+    QSignalSpy finished(&rig.window, &frmMarlquinmain::previewFinished);
+    rig.window.mnuToolsRenderPreview->trigger();
+    QVERIFY(finished.wait(60000));
+    QCOMPARE(finished.front().front().toBool(), true);
+    QCOMPARE(rig.run.SourceFile, rig.folder.file(selected.toStdString()));
+    QCOMPARE(rig.store.FaceCount(), selected == "b.obj" ? 1 : 2);
+    QCOMPARE(rig.messages.beeps, beeps + (selected == "b.obj" ? 1 : 0));  // the import's end, when there is one
+    auto* preview = rig.window.findChild<window::frmRenderPreview*>();
+    QVERIFY(preview);
+    QCOMPARE(preview->windowTitle(), title);
+    QTRY_VERIFY(rig.window.findChild<window::frmPreviewProgress*>() == nullptr);  // closed, and gone
+    QVERIFY(rig.messages.boxes.empty());
+}
+
+void DailyUseTest::previewShowsPovRaysProgressAndCancelEndsIt_data() {
+    QTest::addColumn<bool>("byEscape");
+    QTest::newRow("Cancel") << false;
+    QTest::newRow("Esc") << true;
+}
+
+// A stand-in for POV-Ray that tells of its progress and then renders for good.
+void DailyUseTest::previewShowsPovRaysProgressAndCancelEndsIt() {
+    QFETCH(bool, byEscape);
+    Rig rig;
+    rig.folder.write("a.obj", kSquare);
+    rig.open();
+    rig.click("a.obj");
+    const std::string pidFile = rig.folder.file("povray.pid");
+    rig.folder.write("povray", "#!/bin/sh\necho $$ > '" + pidFile +
+                                   "'\necho 'Parsing 7K tokens' >&2\necho 'Rendered 1024 of 307200 pixels (0%)' >&2\n"
+                                   "exec sleep 60\n");
+    std::filesystem::permissions(rig.folder.file("povray"), std::filesystem::perms::owner_all);
+    rig.window.previewProgram = rig.folder.file("povray");
+    QSignalSpy finished(&rig.window, &frmMarlquinmain::previewFinished);
+    rig.window.mnuToolsRenderPreview->trigger();
+    QTRY_VERIFY(rig.window.findChild<window::frmPreviewProgress*>() != nullptr);
+    auto* progress = rig.window.findChild<window::frmPreviewProgress*>();
+    QVERIFY(progress->isVisible());
+    QCOMPARE(progress->windowTitle(), QStringLiteral("Rendering Render Preview - a.obj (POV-Ray 3.7 mesh2, +Y up)"));
+    QTRY_COMPARE(progress->lblProgress->text(), QStringLiteral("Rendering: 1024 of 307200 pixels"));
+    const pid_t pid = awaitPidFile(pidFile, std::chrono::seconds(10));
+    QVERIFY(pid > 0 && processRuns(pid));
+    if (byEscape) QTest::keyClick(progress, Qt::Key_Escape);
+    else QTest::mouseClick(progress->cmdCancel, Qt::LeftButton);
+    QVERIFY(awaitProcessEnd(pid));
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(finished.front().front().toBool(), false);
+    QTRY_VERIFY(rig.window.findChild<window::frmPreviewProgress*>() == nullptr);
+    QVERIFY(rig.window.findChild<window::frmRenderPreview*>() == nullptr);
+    QVERIFY(rig.messages.boxes.empty());
+    QCOMPARE(rig.window.windowTitle(), QStringLiteral("Marlquin"));
+    QVERIFY(rig.window.mnuToolsRenderPreview->isEnabled());
 }
 
 QTEST_MAIN(DailyUseTest)

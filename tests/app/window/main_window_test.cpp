@@ -756,7 +756,7 @@ void MainWindowTest::renderPreviewShowsThePicture() {
         std::filesystem::copy_file(examples + name, rig.folder.file(name));
     rig.open();
     rig.click("figure.obj");
-    QVERIFY(!rig.window.mnuToolsRenderPreview->isEnabled());
+    QVERIFY(rig.window.mnuToolsRenderPreview->isEnabled());  // the selected file is rendered
     rig.window.mnuFileImportOBJ->trigger();
     QVERIFY(rig.window.mnuToolsRenderPreview->isEnabled());
     QSignalSpy finished(&rig.window, &frmMarlquinmain::previewFinished);
@@ -771,7 +771,7 @@ void MainWindowTest::renderPreviewShowsThePicture() {
     auto* preview = rig.window.findChild<window::frmRenderPreview*>();
     QVERIFY(preview);
     QVERIFY(preview->isVisible());
-    QCOMPARE(preview->windowTitle(), QStringLiteral("Render Preview - figure.obj"));
+    QCOMPARE(preview->windowTitle(), QStringLiteral("Render Preview - figure.obj (POV-Ray 3.7 mesh2, +Y up)"));
     auto* picture = preview->findChild<QLabel*>(QStringLiteral("picPreview"));
     QCOMPARE(picture->pixmap().size(), QSize(640, 480));
     QVERIFY(rig.messages.boxes.empty());

@@ -123,7 +123,8 @@ void WindowBehaviourTest::menusAndButtonsAfterEachKindOfRun() {
     QCOMPARE(rig.store.FaceCount() > 0, meshStored);
     QCOMPARE(w.mnuFileExportPOV->isEnabled(), meshStored);
     QCOMPARE(w.mnuToolsExportObeseFacesToPov->isEnabled(), meshStored);
-    QCOMPARE(w.mnuToolsRenderPreview->isEnabled(), meshStored);
+    // Render Preview renders the selected file, or the mesh in the store.
+    QCOMPARE(w.mnuToolsRenderPreview->isEnabled(), meshStored || !w.File1->fileName().isEmpty());
     QVERIFY(!rig.run.Busy);
     QVERIFY(w.cmdConvertOBJtoUVPOVmesh->isVisible() && w.cmdConvertOBJtoUVPOVmesh->isEnabled());
     QVERIFY(w.mnuFileConvert2uvPOVmesh->isEnabled());
