@@ -109,15 +109,20 @@ void writeLights(LineBuffer& out, const Framing& f) {
 }
 
 // The background's shade follows the height in the picture: the pattern's y / z is that height in
-// the camera's axes, which the matrix turns the pattern into.
+// the camera's axes, which the matrix turns the pattern into; it fills the lower half of the
+// colour map. Where the camera never looks (beside and behind it: z below 0.2, wider than the
+// widest picture's 78 degrees from the middle) a soft studio fills the upper half, which only a
+// glossy surface shows: a bright wall on the key light's side (x below 0) and a lighter ceiling, so
+// that the faces of a gloss-black model, reflecting them, stand apart.
 void writeFinishAndBackground(LineBuffer& out, const Framing& f) {
     out.line("#default { finish { ambient ", Bare{kSceneAmbient}, " diffuse ", Bare{kSceneDiffuse}, " } }");
     const Vector3& r = f.right;
     const Vector3& u = f.up;
     const Vector3 ahead{-f.toCamera.x, -f.toCamera.y, -f.toCamera.z};
     out.line("sky_sphere { pigment {");
-    out.line("    function { min(max(0.5 + ", Bare{kLens}, " * y / max(z, 0.001), 0), 1) }");
-    out.line("    color_map { [0 srgb <0.31, 0.32, 0.34>] [1 srgb <0.4, 0.41, 0.44>] }");
+    out.line("    function { min(0.5 * min(max(0.5 + ", Bare{kLens}, " * y / max(z, 0.001), 0), 1) + ",
+             "min(max((0.2 - z) / 0.2, 0), 1) * (0.9 * max(-x, 0) + 0.4 * max(y, 0)), 1) }");
+    out.line("    color_map { [0 srgb <0.31, 0.32, 0.34>] [0.5 srgb <0.4, 0.41, 0.44>] [1 srgb <0.95, 0.95, 0.95>] }");
     out.line("    matrix <", Signed{r.x}, ",", Signed{r.y}, ",", Signed{r.z}, ", ", Signed{u.x}, ",", Signed{u.y}, ",", Signed{u.z},
              ", ", Signed{ahead.x}, ",", Signed{ahead.y}, ",", Signed{ahead.z}, ", 0, 0, 0>");
     out.line("} }");

@@ -142,12 +142,20 @@ std::filesystem::path ImagePaths::absoluteFolder(const std::string& file) {
 
 namespace {
 
-// The finish of highlights (Ks, with Ns as their sharpness) and of a glow (Ke), if any.
+// A glossy surface mirrors its surroundings in proportion to its highlights, as a model viewer
+// shows it: a gloss-black one, which the lights alone leave black, shows its form by what it
+// reflects.
+constexpr double kReflectionOfHighlight = 0.25;
+
+// The finish of highlights (Ks, with Ns as their sharpness, and the reflection that goes with
+// them) and of a glow (Ke), if any.
 void writeFinish(OutputFile& out, const LibraryMaterial& m) {
     const double highlight = std::max({m.specular.red, m.specular.green, m.specular.blue});
     if (highlight == 0 && isBlack(m.emission)) return;
     out.append("    finish { ambient ", Bare{kSceneAmbient}, " diffuse ", Bare{kSceneDiffuse});
-    if (highlight > 0) out.append(" phong ", Bare{highlight}, " phong_size ", Bare{m.shininess > 1 ? m.shininess : 40});
+    if (highlight > 0)
+        out.append(" phong ", Bare{highlight}, " phong_size ", Bare{m.shininess > 1 ? m.shininess : 40}, " reflection { ",
+                   Bare{kReflectionOfHighlight * highlight}, " }");
     if (!isBlack(m.emission)) {
         out.append(" emission ");
         putColour(out, m.emission);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <regex>
 #include <sstream>
 
 #include "core/animation.h"
@@ -428,6 +429,42 @@ TEST_F(RenderQuality, DarkAndWhiteModelsStandOutFromTheBackground) {
         EXPECT_GT(silhouette, p.width * p.height / 4);
         EXPECT_GT(standingOut, 0.9 * silhouette);
         EXPECT_EQ(clipped, 0);
+    }
+}
+
+// A gloss-black lacquer (Kd 0, Ks 0.8, Ns 833, as 3D suites export a piano) lets the lights leave
+// its faces black: what it reflects sets each of its three visible faces apart from the others
+// and from the background. A matte black face stays dark.
+TEST_F(RenderQuality, AGlossBlackCubeShowsItsFacesApart) {
+    folder.write("gloss.mtl", "newmtl Lacquer\nKd 0 0 0\nKs 0.8 0.8 0.8\nNs 833\nnewmtl Black\nKd 0 0 0\n");
+    std::string cube = folder.read("black_cube.obj");
+    cube.replace(cube.find("mtllib cubes.mtl"), 16, "mtllib gloss.mtl");
+    folder.write("gloss_cube.obj", std::regex_replace(cube, std::regex("usemtl [A-Za-z]+"), "usemtl Lacquer"));
+    folder.write("matte_cube.obj", std::regex_replace(cube, std::regex("usemtl [A-Za-z]+"), "usemtl Black"));
+    for (const char* name : {"gloss_cube", "matte_cube"}) {
+        SCOPED_TRACE(name);
+        const Picture p = convertAndRender(name, {}, 320, 240);
+        const Coverage box = coverageOf(p);
+        ASSERT_GT(box.share, 0.2);
+        const double left = (0.5 + box.centreRight) * p.width - box.width / 2.0;
+        const double top = (0.5 - box.centreUp) * p.height - box.height / 2.0;
+        // The mean brightness of a patch at a share of the box's width and height.
+        auto face = [&](double across, double down) {
+            double sum = 0;
+            for (int dy = -2; dy <= 2; ++dy)
+                for (int dx = -2; dx <= 2; ++dx)
+                    sum += luma(p.at(static_cast<int>(left + across * box.width) + dx, static_cast<int>(top + down * box.height) + dy));
+            return sum / 25;
+        };
+        const double front = face(0.35, 0.55), side = face(0.85, 0.6), lid = face(0.45, 0.035);
+        if (std::string(name) == "matte_cube") {
+            EXPECT_LT(std::max({front, side, lid}), 12);
+            continue;
+        }
+        EXPECT_GT(std::abs(front - side), 25) << front << " " << side;
+        EXPECT_GT(std::abs(front - lid), 15) << front << " " << lid;
+        EXPECT_GT(std::abs(side - lid), 8) << side << " " << lid;
+        EXPECT_GT(std::min({front, side, lid}), 25);
     }
 }
 

@@ -35,8 +35,8 @@ light_source { MarlquinViewCentre + 3 * MarlquinViewDistance * < 0.9972433740743
 light_source { MarlquinViewCentre + 3 * MarlquinViewDistance * <-0.287467557977285, 0.60785449551932, 0.740186000534683> rgb 0.7 shadowless }
 #default { finish { ambient 0.06 diffuse 0.75 } }
 sky_sphere { pigment {
-    function { min(max(0.5 + 1.75 * y / max(z, 0.001), 0), 1) }
-    color_map { [0 srgb <0.31, 0.32, 0.34>] [1 srgb <0.4, 0.41, 0.44>] }
+    function { min(0.5 * min(max(0.5 + 1.75 * y / max(z, 0.001), 0), 1) + min(max((0.2 - z) / 0.2, 0), 1) * (0.9 * max(-x, 0) + 0.4 * max(y, 0)), 1) }
+    color_map { [0 srgb <0.31, 0.32, 0.34>] [0.5 srgb <0.4, 0.41, 0.44>] [1 srgb <0.95, 0.95, 0.95>] }
     matrix < 0.848048096156426, 0, 0.529919264233205, -0.163754058294729, 0.951056516295154, 0.262061273759655, -0.503983169359323,-0.309016994374947, 0.806541667981268, 0, 0, 0>
 } }
 #include "figure.inc"
