@@ -2,7 +2,8 @@
 # make bench: times our reader and our conversion in each dialect against tinyobjloader (and
 # assimp's export, when assimp-utils is installed) on figure-like files of 100k, 1M and 10M
 # triangles, and prints wall time, peak memory and the ratios; then animate of a walk of 120 frames
-# of a 50k-triangle figure beside convert -j of the same frames, and the frames rendered -j at once.
+# of a 50k-triangle figure beside convert -j of the same frames, and the frames rendered -j at once;
+# and the 3D view of the 1M-triangle figure under Xvfb: its first picture and its orbit's frames a second.
 #
 #   bench/run.sh BUILD_DIR [--quick]      --quick: only the 100k and 1M files
 #
@@ -26,6 +27,7 @@ make_figure=$build/bench/make_figure
 measure=$build/bench/measure
 tinyobj=$build/bench/tinyobj_parse
 window_convert=$build/bench/window_convert
+view3d_speed=$build/bench/view3d_speed
 for tool in "$make_figure" "$measure"; do
   [ -x "$tool" ] || { echo "bench: $tool is missing: build $build first (make bench)" >&2; exit 2; }
 done
@@ -230,6 +232,24 @@ bench_window() {
   rm -rf "$dir"
 }
 
+# NAME RUNS: the 3D view of NAME.obj under Xvfb (Mesa's llvmpipe) at 800x600: the time from the end
+# of the import to its first picture, and the frames a second of an orbit (best of RUNS).
+bench_view3d() {
+  local name=$1 runs=$2 line first fps i
+  [ -x "$view3d_speed" ] || { echo "bench: no view3d_speed (a build without the window program)" >&2; return; }
+  echo
+  printf '%s.obj in the 3D view, 800x600 under Xvfb with Mesa'"'"'s llvmpipe (best of %d)\n' "$name" "$runs"
+  for i in $(seq "$runs"); do
+    line=$("$here/../tools/x-session.sh" env QT_QPA_PLATFORM=xcb "$view3d_speed" "$data/$name.obj" 2>/dev/null || true)
+    echo "  $line"
+    first=$(sed -n 's/.*first picture \([0-9.]*\) s.*/\1/p' <<<"$line")
+    fps=$(sed -n 's/.*orbit \([0-9.]*\) frames.*/\1/p' <<<"$line")
+    [ -n "$first" ] || continue
+    if [ -z "${view3d_first:-}" ] || awk -v a="$first" -v b="$view3d_first" 'BEGIN { exit !(a < b) }'; then view3d_first=$first; fi
+    if [ -z "${view3d_fps:-}" ] || awk -v a="$fps" -v b="$view3d_fps" 'BEGIN { exit !(a > b) }'; then view3d_fps=$fps; fi
+  done
+}
+
 # LABEL VALUE LIMIT at-most|at-least: one line of the targets.
 target() {
   local verdict
@@ -252,6 +272,7 @@ bench_file figure-100k 5
 bench_file figure-1m-lf 5
 bench_file figure-1m-crlf 5
 bench_window figure-1m-lf 5
+bench_view3d figure-1m-lf 3
 generate_walk 120 50000
 bench_animation 120 5
 if ! $quick; then
@@ -268,6 +289,8 @@ for name in figure-1m-lf figure-1m-crlf; do
 done
 target "figure-1m-lf: window Convert time / cli convert -t 1" "$(ratio "${seconds[figure-1m-lf:window]:-}" "${seconds[figure-1m-lf:convert1]}")" 1.15 at-most
 target "figure-1m-lf: window's longest gap between event servings, ms" "${gap_ms[figure-1m-lf]:-}" 50 at-most
+target "figure-1m-lf: 3D view's first picture after the import, s" "${view3d_first:-}" 1 at-most
+target "figure-1m-lf: 3D view's orbit, frames a second (llvmpipe, 800x600)" "${view3d_fps:-}" 10 at-least
 target "walk of 120 frames: animate time / convert -j time" "$(ratio "${seconds[walk:animate]:-}" "${seconds[walk:convert]:-}")" 1.1 at-most
 target "walk of 120 frames: share of the cores --render -j 2x cores keeps busy" "${cpu_share:-}" 0.7 at-least
 if ! $quick; then

@@ -41,33 +41,39 @@ constexpr double kZoomPerStep = 0.85;
 constexpr float kKeyLight = 1.1f, kFillLight = 0.3f, kRimLight = 0.7f;
 constexpr float kBackgroundLow[3] = {0.31f, 0.32f, 0.34f}, kBackgroundHigh[3] = {0.4f, 0.41f, 0.44f};
 
-const char* const kMeshVertexShader = R"(#version 330 core
+// The mesh's shaders, with TEXTURED 1 for materials with an image and 0 for those without: the
+// fewer values a triangle hands on, the faster the software renderers set it up.
+const char* const kMeshVertexShader = R"(
 layout(location = 0) in vec3 position;
 layout(location = 1) in vec3 normal;
 layout(location = 2) in vec2 uv;
 uniform mat4 modelView;
 uniform mat4 projection;
-out vec3 seenFrom;
 out vec3 seenNormal;
+#if TEXTURED
 out vec2 mapped;
+#endif
 void main() {
-    vec4 p = modelView * vec4(position, 1.0);
-    seenFrom = p.xyz;
     seenNormal = mat3(modelView) * normal;
+#if TEXTURED
     mapped = uv;
-    gl_Position = projection * p;
+#endif
+    gl_Position = projection * (modelView * vec4(position, 1.0));
 }
 )";
 
 // Lit as POV-Ray lights the 3.7 scene: ambient and diffuse light on the colour in linear light,
-// from either side of a triangle, and shown in sRGB.
-const char* const kMeshFragmentShader = R"(#version 330 core
-in vec3 seenFrom;
+// from either side of a triangle (the one toward the camera, whose ray through the pixel the
+// picture's size and field of view give), and shown in sRGB.
+const char* const kMeshFragmentShader = R"(
 in vec3 seenNormal;
+#if TEXTURED
 in vec2 mapped;
-uniform vec3 colour;
-uniform bool textured;
 uniform sampler2D image;
+#endif
+uniform vec3 colour;
+uniform vec2 pictureSize;
+uniform vec2 halfSize;  // of the picture at distance 1
 uniform vec3 lights[3];
 uniform float strengths[3];
 uniform float ambient;
@@ -76,9 +82,14 @@ out vec4 shown;
 vec3 linear(vec3 c) { return mix(c / 12.92, pow((c + 0.055) / 1.055, vec3(2.4)), step(0.04045, c)); }
 vec3 sRGB(vec3 c) { return mix(c * 12.92, 1.055 * pow(c, vec3(1.0 / 2.4)) - 0.055, step(0.0031308, c)); }
 void main() {
+    vec3 ray = vec3((2.0 * gl_FragCoord.xy / pictureSize - 1.0) * halfSize, -1.0);
     vec3 n = normalize(seenNormal);
-    if (dot(n, seenFrom) > 0.0) n = -n;
-    vec3 base = textured ? linear(texture(image, mapped).rgb) : colour;
+    if (dot(n, ray) > 0.0) n = -n;
+#if TEXTURED
+    vec3 base = linear(texture(image, mapped).rgb);
+#else
+    vec3 base = colour;
+#endif
     float light = ambient;
     for (int i = 0; i < 3; ++i) light += diffuse * strengths[i] * max(dot(n, lights[i]), 0.0);
     shown = vec4(sRGB(clamp(base * light, 0.0, 1.0)), 1.0);
@@ -204,7 +215,7 @@ void ModelView::initializeGL() {
 }
 
 bool ModelView::buildPrograms() {
-    auto program = [this](const char* vertex, const char* fragment) {
+    auto program = [this](const QByteArray& vertex, const QByteArray& fragment) {
         auto made = std::make_unique<QOpenGLShaderProgram>();
         if (!made->addShaderFromSourceCode(QOpenGLShader::Vertex, vertex) ||
             !made->addShaderFromSourceCode(QOpenGLShader::Fragment, fragment) || !made->link()) {
@@ -213,9 +224,12 @@ bool ModelView::buildPrograms() {
         }
         return made;
     };
-    meshProgram_ = program(kMeshVertexShader, kMeshFragmentShader);
+    for (int textured = 0; textured < 2; ++textured) {
+        const QByteArray head = QByteArrayLiteral("#version 330 core\n#define TEXTURED ") + QByteArray::number(textured);
+        meshPrograms_[textured] = program(head + kMeshVertexShader, head + kMeshFragmentShader);
+    }
     backgroundProgram_ = program(kBackgroundVertexShader, kBackgroundFragmentShader);
-    return meshProgram_ && backgroundProgram_;
+    return meshPrograms_[0] && meshPrograms_[1] && backgroundProgram_;
 }
 
 std::vector<ModelView::Material> ModelView::loadMaterials() {
@@ -244,7 +258,7 @@ void ModelView::uploadMesh() {
     for (const Range& range : ranges_)
         if (range.material.texture) glDeleteTextures(1, &range.material.texture);
     ranges_.clear();
-    vertexCount_ = 0;
+    indexCount_ = 0;
     if (store_.TriangleCount() <= 0) {
         setProblem(kNothingToShow);
         return;
@@ -261,16 +275,21 @@ void ModelView::uploadMesh() {
                                               v.position[2] * v.position[2]));
     if (!vertexArray_) glGenVertexArrays(1, &vertexArray_);
     if (!vertexBuffer_) glGenBuffers(1, &vertexBuffer_);
+    if (!indexBuffer_) glGenBuffers(1, &indexBuffer_);
     glBindVertexArray(vertexArray_);
     glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
     while (glGetError() != GL_NO_ERROR) {
     }
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.vertices.size() * sizeof(ViewVertex)), mesh.vertices.data(),
                  GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(uint32_t)), mesh.indices.data(),
+                 GL_STATIC_DRAW);
     if (glGetError() == GL_OUT_OF_MEMORY) {
         glBufferData(GL_ARRAY_BUFFER, 0, nullptr, GL_STATIC_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, 0, nullptr, GL_STATIC_DRAW);
         setProblem(QStringLiteral("The model's %1 triangles are more than this display's OpenGL can hold.")
-                       .arg(mesh.vertices.size() / 3));
+                       .arg(mesh.indices.size() / 3));
         glBindVertexArray(0);
         return;
     }
@@ -282,11 +301,11 @@ void ModelView::uploadMesh() {
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(ViewVertex, uv)));
     glBindVertexArray(0);
-    vertexCount_ = static_cast<int32_t>(mesh.vertices.size());
+    indexCount_ = static_cast<int32_t>(mesh.indices.size());
     const std::vector<Material> materials = loadMaterials();
     for (const MaterialRange& range : mesh.ranges)
         ranges_.push_back({materials[static_cast<std::size_t>(range.material)], range.first, range.count});
-    setProblem(vertexCount_ == 0 ? QStringLiteral("None of the model's triangles can be shown: their corners lie beyond "
+    setProblem(indexCount_ == 0 ? QStringLiteral("None of the model's triangles can be shown: their corners lie beyond "
                                                   "any place a camera could frame.")
                                  : QString());
 }
@@ -299,10 +318,11 @@ void ModelView::releaseGpu() {
     ranges_.clear();
     for (unsigned* array : {&vertexArray_, &emptyArray_})
         if (*array) glDeleteVertexArrays(1, array), *array = 0;
-    if (vertexBuffer_) glDeleteBuffers(1, &vertexBuffer_), vertexBuffer_ = 0;
-    meshProgram_.reset();
+    for (unsigned* buffer : {&vertexBuffer_, &indexBuffer_})
+        if (*buffer) glDeleteBuffers(1, buffer), *buffer = 0;
+    for (auto& program : meshPrograms_) program.reset();
     backgroundProgram_.reset();
-    vertexCount_ = 0;
+    indexCount_ = 0;
     gpuReady_ = false;
     meshStale_ = true;
     doneCurrent();
@@ -316,7 +336,7 @@ void ModelView::paintGL() {
     glDisable(GL_DEPTH_TEST);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     drawBackground();
-    if (vertexCount_ > 0) drawMesh();
+    if (indexCount_ > 0) drawMesh();
 }
 
 void ModelView::drawBackground() {
@@ -343,27 +363,35 @@ void ModelView::drawMesh() {
     const double nearest = std::max(distance - radius_, farthest * 1e-4);
     QMatrix4x4 projection;
     projection.perspective(float(camera_.fieldOfView), float(aspect()), float(nearest * 0.99), float(farthest * 1.01));
-    meshProgram_->bind();
-    meshProgram_->setUniformValue("modelView", view);
-    meshProgram_->setUniformValue("projection", projection);
-    meshProgram_->setUniformValue("ambient", float(kSceneAmbient));
-    meshProgram_->setUniformValue("diffuse", float(kSceneDiffuse));
     // The scene's lights, turned from the camera: their directions in the camera's axes.
     const LightDirections lights = lightDirectionsOf(framingOf(camera_, povAxesOf(centre_)));
     const QVector3D directions[3] = {view.mapVector(toQt(povAxesOf(lights.key))), view.mapVector(toQt(povAxesOf(lights.fill))),
                                      view.mapVector(toQt(povAxesOf(lights.rim)))};
     const GLfloat strengths[3] = {kKeyLight, kFillLight, kRimLight};
-    meshProgram_->setUniformValueArray("lights", directions, 3);
-    meshProgram_->setUniformValueArray("strengths", strengths, 3, 1);
-    meshProgram_->setUniformValue("image", 0);
+    const float halfHeight = float(std::tan(camera_.fieldOfView * std::numbers::pi / 360));
+    for (const auto& program : meshPrograms_) {
+        program->bind();
+        program->setUniformValue("modelView", view);
+        program->setUniformValue("projection", projection);
+        program->setUniformValue("ambient", float(kSceneAmbient));
+        program->setUniformValue("diffuse", float(kSceneDiffuse));
+        program->setUniformValueArray("lights", directions, 3);
+        program->setUniformValueArray("strengths", strengths, 3, 1);
+        program->setUniformValue("pictureSize", QVector2D(float(pictureSize().width()), float(pictureSize().height())));
+        program->setUniformValue("halfSize", QVector2D(halfHeight * float(aspect()), halfHeight));
+    }
+    meshPrograms_[1]->bind();
+    meshPrograms_[1]->setUniformValue("image", 0);
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(vertexArray_);
     for (const Range& range : ranges_) {
         const Material& m = range.material;
-        meshProgram_->setUniformValue("textured", m.texture != 0);
-        meshProgram_->setUniformValue("colour", QVector3D(m.colour[0], m.colour[1], m.colour[2]));
-        glBindTexture(GL_TEXTURE_2D, m.texture);
-        glDrawArrays(GL_TRIANGLES, range.first, range.count);
+        QOpenGLShaderProgram& program = *meshPrograms_[m.texture != 0 ? 1 : 0];
+        program.bind();
+        if (m.texture) glBindTexture(GL_TEXTURE_2D, m.texture);
+        else program.setUniformValue("colour", QVector3D(m.colour[0], m.colour[1], m.colour[2]));
+        glDrawElements(GL_TRIANGLES, range.count, GL_UNSIGNED_INT,
+                       reinterpret_cast<void*>(static_cast<std::uintptr_t>(range.first) * sizeof(uint32_t)));
     }
     glBindVertexArray(0);
 }

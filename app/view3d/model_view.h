@@ -44,7 +44,7 @@ public:
     // What the view shows instead of the model, or above it: empty when all is well.
     const QString& problem() const { return problem_; }
     // The triangles in the GPU's buffer.
-    int32_t trianglesShown() const { return vertexCount_ / 3; }
+    int32_t trianglesShown() const { return indexCount_ / 3; }
 
 signals:
     void cameraChanged();
@@ -84,9 +84,9 @@ private:
     QString problem_;
     bool gpuReady_ = false;
     bool meshStale_ = true;  // the store's mesh is not yet in the GPU's buffer
-    std::unique_ptr<QOpenGLShaderProgram> meshProgram_, backgroundProgram_;
-    unsigned vertexArray_ = 0, vertexBuffer_ = 0, emptyArray_ = 0;
-    int32_t vertexCount_ = 0;
+    std::unique_ptr<QOpenGLShaderProgram> meshPrograms_[2], backgroundProgram_;  // without and with an image
+    unsigned vertexArray_ = 0, vertexBuffer_ = 0, indexBuffer_ = 0, emptyArray_ = 0;
+    int32_t indexCount_ = 0;
     struct Range {
         Material material;
         int32_t first, count;

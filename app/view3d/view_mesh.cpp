@@ -45,6 +45,31 @@ void put(float (&to)[3], const PointRecord& p, const Vector3& from) {
     to[0] = static_cast<float>(p.X - from.x), to[1] = static_cast<float>(p.Y - from.y), to[2] = static_cast<float>(p.Z - from.z);
 }
 
+// The vertices made so far for each position: those of its corners with another normal or
+// texture coordinate are chained from its first one.
+class Joins {
+public:
+    explicit Joins(std::size_t positions) : first_(positions, kNone) {}
+    // The vertex of the corner, and whether it is new.
+    std::pair<uint32_t, bool> vertexOf(int32_t position, int32_t normal, int32_t uv) {
+        uint32_t* link = &first_[static_cast<std::size_t>(position)];
+        for (; *link != kNone; link = &entries_[*link].next)
+            if (entries_[*link].normal == normal && entries_[*link].uv == uv) return {*link, false};
+        *link = static_cast<uint32_t>(entries_.size());
+        entries_.push_back({normal, uv, kNone});
+        return {*link, true};
+    }
+
+private:
+    static constexpr uint32_t kNone = UINT32_MAX;
+    struct Entry {
+        int32_t normal, uv;
+        uint32_t next;
+    };
+    std::vector<uint32_t> first_;
+    std::vector<Entry> entries_;  // by vertex
+};
+
 void fill(ViewMesh& view, const MeshStore& s, const Pov37Mesh& mesh) {
     // The triangles shown, counted by material, then placed in their material's range.
     std::vector<int32_t> start(static_cast<std::size_t>(s.MaterialCount()) + 2, 0);
@@ -55,30 +80,39 @@ void fill(ViewMesh& view, const MeshStore& s, const Pov37Mesh& mesh) {
     }
     for (std::size_t m = 1; m < start.size(); ++m) start[m] += start[m - 1];
     const auto triangles = static_cast<std::size_t>(start.back());
-    if (3 * triangles > kMostViewVertices) {
+    if (3 * triangles > kMostViewIndices) {
         view.problem = "the model's " + std::to_string(triangles) + " triangles are more than the 3D view can hold (" +
-                       std::to_string(kMostViewVertices / 3) + ")";
+                       std::to_string(kMostViewIndices / 3) + ")";
         return;
     }
     for (std::size_t m = 0; m + 1 < start.size(); ++m)
         if (start[m + 1] > start[m])
             view.ranges.push_back({static_cast<int16_t>(m), 3 * start[m], 3 * (start[m + 1] - start[m])});
-    view.vertices.resize(3 * triangles);
+    view.indices.resize(3 * triangles);
     const int32_t normals = mesh.hasNormals() ? mesh.normalCount() : 0;
     const int32_t uvs = mesh.uvCount();
     std::vector<int32_t> next(start.begin(), start.end() - 1);
+    Joins joins(s.Vertices.size());
+    view.vertices.reserve(s.Vertices.size());
     for (int32_t i = 1; i <= mesh.triangleCount(); ++i) {
         const TriangleRecord& t = s.Triangles[mesh.triangle(i)];
         if (!shown(s, t)) continue;
-        ViewVertex* out = &view.vertices[3 * static_cast<std::size_t>(next[static_cast<std::size_t>(t.MaterialIndex)]++)];
-        const PointRecord flat = normals > 0 ? PointRecord{} : flatNormal(s, t);
+        uint32_t* out = &view.indices[3 * static_cast<std::size_t>(next[static_cast<std::size_t>(t.MaterialIndex)]++)];
+        // A triangle without normals of its own shades flat: its corners are its alone.
+        const bool flat = normals == 0;
         for (int k = 0; k < 3; ++k) {
-            put(out[k].position, s.Vertices[static_cast<std::size_t>(s.corner(t, k).vertex)], view.origin);
-            const int32_t n = normals > 0 ? mesh.normalIndex(i, k) : -1;
-            put(out[k].normal, n >= 0 && n < normals ? mesh.normal(n) : flat, {});
+            const int32_t position = s.corner(t, k).vertex;
+            const int32_t n = flat ? -1 - i : mesh.normalIndex(i, k);
             const int32_t uv = mesh.uvIndex(i, k);
+            const auto [vertex, made] = joins.vertexOf(position, n, uv);
+            out[k] = vertex;
+            if (!made) continue;
+            ViewVertex v;
+            put(v.position, s.Vertices[static_cast<std::size_t>(position)], view.origin);
+            put(v.normal, n >= 0 && n < normals ? mesh.normal(n) : flatNormal(s, t), {});
             const UVRecord texture = uv >= 0 && uv < uvs ? mesh.uv(uv) : UVRecord{};
-            out[k].uv[0] = static_cast<float>(texture.U), out[k].uv[1] = static_cast<float>(texture.V);
+            v.uv[0] = static_cast<float>(texture.U), v.uv[1] = static_cast<float>(texture.V);
+            view.vertices.push_back(v);
         }
     }
 }

@@ -1,8 +1,9 @@
 #pragma once
 // What the 3D view hands to the GPU: the store's triangles as the POV-Ray 3.7 mesh has them (its
 // normals, smooth or flat, and its texture coordinates; the reversed copies of double-sided faces
-// left out), three vertices a triangle, grouped by material so that each material is one range of
-// one vertex buffer. Triangles with a corner that is no number or lies beyond kFarthestShown are
+// left out), as one vertex for each position, normal and texture coordinate that some corner
+// joins, and three indices a triangle, grouped by material so that each material is one range of
+// the one index list. Triangles with a corner that is no number or lies beyond kFarthestShown are
 // left out, and the positions are measured from the middle of the others, so that single
 // precision keeps a model far from the origin whole. No OpenGL here.
 #include <cstdint>
@@ -22,12 +23,13 @@ struct ViewVertex {
 
 struct MaterialRange {
     int16_t material = 0;  // the store's material number; 0: none
-    int32_t first = 0;     // vertices
+    int32_t first = 0;     // indices
     int32_t count = 0;
 };
 
 struct ViewMesh {
     std::vector<ViewVertex> vertices;
+    std::vector<uint32_t> indices;      // three a triangle
     std::vector<MaterialRange> ranges;  // by material number, none empty
     Vector3 origin;
     int32_t leftOut = 0;                // triangles left out for a corner beyond the shown coordinates
@@ -35,11 +37,11 @@ struct ViewMesh {
     std::string problem;
 };
 
-// The most vertices a view mesh holds: 32-bit counts of bytes and vertices for OpenGL.
-inline constexpr std::size_t kMostViewVertices = 60'000'000;
+// The most indices a view mesh holds: 32-bit counts of bytes and indices for OpenGL.
+inline constexpr std::size_t kMostViewIndices = 300'000'000;
 
 // threads: as for threadsFor. A corner that names what the store does not hold, more triangles
-// than kMostViewVertices / 3, or too little memory for them leave a problem and no vertices.
+// than kMostViewIndices / 3, or too little memory for them leave a problem and no vertices.
 ViewMesh viewMeshOf(const MeshStore& store, unsigned threads = 0);
 
 }  // namespace marlquin::view3d

@@ -20,6 +20,7 @@
 #include "about/splash.h"
 #include "app/options/options_dialog.h"
 #include "app/settings/settings.h"
+#include "app/view3d/view_window.h"
 #include "app/window/file_lists.h"
 #include "app/window/main_window.h"
 #include "app/window/render_preview.h"
@@ -193,6 +194,11 @@ int main(int argc, char** argv) {
     } else {
         std::fprintf(stderr, "no render preview (is POV-Ray 3.7 installed?)\n");
         ++failures;
+    }
+    w.mnuTools3DView->trigger();
+    if (auto* view = w.findChild<view3d::frmView3D*>()) {
+        view->resize(720, 600);
+        shoot(*view, "3d-view");
     }
     for (const auto& box : messages.boxes) std::fprintf(stderr, "message box: %s\n", box.text.c_str());
     return failures == 0 ? 0 : 1;

@@ -1,6 +1,7 @@
-// What the 3D view hands to the GPU: every triangle once, in one range for each material; the
-// normals of the 3.7 mesh (smooth for a mesh without any); positions far from the origin kept
-// exact in single precision; triangles with a corner that is no number or lies far out left out.
+// What the 3D view hands to the GPU: every triangle once, in one range for each material, corners
+// that join the same position, normal and texture coordinate one vertex; the normals of the 3.7
+// mesh (smooth for a mesh without any); positions far from the origin kept exact in single
+// precision; triangles with a corner that is no number or lies far out left out.
 #include "app/view3d/view_mesh.h"
 
 #include <gtest/gtest.h>
@@ -39,7 +40,8 @@ TEST(view3dMesh, EachMaterialIsOneRangeOfItsTriangles) {
     buildStrip(f, 0);
     const ViewMesh mesh = viewMeshOf(f.store);
     ASSERT_TRUE(mesh.problem.empty()) << mesh.problem;
-    ASSERT_EQ(mesh.vertices.size(), 8u * 3);
+    ASSERT_EQ(mesh.indices.size(), 8u * 3);
+    EXPECT_EQ(mesh.vertices.size(), 10u) << "the strip's corners, smoothed, one each";
     ASSERT_EQ(mesh.ranges.size(), 3u);
     const int16_t materials[] = {0, 1, 2};
     const int32_t counts[] = {6, 12, 6};
@@ -52,7 +54,7 @@ TEST(view3dMesh, EachMaterialIsOneRangeOfItsTriangles) {
     }
     // Material a's quads are those at x 0 and 2, b's at x 1.
     for (int32_t i = mesh.ranges[1].first; i < mesh.ranges[1].first + mesh.ranges[1].count; ++i) {
-        const float x = mesh.vertices[static_cast<std::size_t>(i)].position[0] + float(mesh.origin.x);
+        const float x = mesh.vertices[mesh.indices[static_cast<std::size_t>(i)]].position[0] + float(mesh.origin.x);
         EXPECT_TRUE((x >= 0 && x <= 1) || (x >= 2 && x <= 3)) << x;
     }
     // A flat strip without normals: smoothed, every normal along the quads' side.
@@ -81,10 +83,28 @@ TEST(view3dMesh, CornersThatAreNoNumbersOrFarOutLeaveTheirTrianglesOut) {
     MakeTriangleFaces(f.job);
     const ViewMesh mesh = viewMeshOf(f.store);
     EXPECT_EQ(mesh.leftOut, 2);
-    EXPECT_EQ(mesh.vertices.size(), 8u * 3);
+    EXPECT_EQ(mesh.indices.size(), 8u * 3);
     EXPECT_EQ(mesh.origin.x, 2);
     for (const view3d::ViewVertex& v : mesh.vertices)
         for (float p : v.position) EXPECT_TRUE(std::isfinite(p));
+}
+
+TEST(view3dMesh, FlatTrianglesAndSeamsHaveVerticesOfTheirOwn) {
+    // Two quads with normals of their own, at an edge (the vertices there have two normals), and a
+    // texture seam along it (two texture coordinates): four corners there, two elsewhere.
+    JobFixture f;
+    for (const PointRecord& p : {PointRecord{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {1, 0, -1}, {1, 1, -1}}) f.store.addVertex(p);
+    f.store.addNormal({0, 0, 1});
+    f.store.addNormal({1, 0, 0});
+    for (const UVRecord& uv : {UVRecord{0, 0}, {1, 0}, {1, 1}, {0, 1}}) f.store.addUV(uv);
+    f.store.Faces.push_back({0, 4, 0, 0});
+    f.store.Corners.insert(f.store.Corners.end(), {{1, 1, 1}, {2, 2, 1}, {3, 3, 1}, {4, 4, 1}});
+    f.store.Faces.push_back({4, 4, 0, 0});
+    f.store.Corners.insert(f.store.Corners.end(), {{2, 1, 2}, {5, 2, 2}, {6, 3, 2}, {3, 4, 2}});
+    MakeTriangleFaces(f.job);
+    const ViewMesh mesh = viewMeshOf(f.store);
+    EXPECT_EQ(mesh.indices.size(), 12u);
+    EXPECT_EQ(mesh.vertices.size(), 8u);
 }
 
 TEST(view3dMesh, ACornerOfNothingIsAProblemNotACrash) {
