@@ -421,7 +421,12 @@ private:
 
     void writeSceneAndIni() {
         const std::string& name = animation_.name();
-        if (scene_.meshType == kPovRay37) scene_.view.framing = framePoints(outlines_, job_.run.View, job_.run.Up, job_.run.ThreadsPerFile);
+        if (scene_.meshType == kPovRay37) {
+            const Bounds& box = scene_.view.box;
+            if (std::string problem = unrenderableReachOf({box.low.X, box.low.Y, box.low.Z}, {box.high.X, box.high.Y, box.high.Z}); !problem.empty())
+                fail(problem);
+            scene_.view.framing = framePoints(outlines_, job_.run.View, job_.run.Up, job_.run.ThreadsPerFile);
+        }
         const std::string first = std::to_string(animation_.firstNumber()), last = std::to_string(animation_.lastNumber());
         scene_.comments = {name + ": frames " + first + " to " + last + ", each frame's mesh in " + scene_.includePrefix +
                                animation_.numbered(animation_.firstNumber()) + ".inc and on.",

@@ -22,9 +22,9 @@ MeshStore storeOfBounds(const Bounds& box) {
     return s;
 }
 
-void writeView(OutputFile& out, int16_t meshType, const SceneView& view) {
+void writeView(OutputFile& out, int16_t meshType, const SceneView& view, const ViewSpace& space) {
     if (meshType == kPovRay37)
-        writeFramedView(out, view.framing);
+        writeFramedView(out, inViewSpace(view.framing, space));
     else
         writeBoxView(out, storeOfBounds(view.box));
 }
@@ -32,15 +32,15 @@ void writeView(OutputFile& out, int16_t meshType, const SceneView& view) {
 std::string positionOf(const AnimationScene& scene) { return "int(clock * " + std::to_string(scene.span) + " + 0.5) + 1"; }
 
 // With a view for each frame, the one of the frame being rendered.
-void writeViews(OutputFile& out, const AnimationScene& scene) {
+void writeViews(OutputFile& out, const AnimationScene& scene, const ViewSpace& space) {
     if (scene.frameViews.empty()) {
-        writeView(out, scene.meshType, scene.view);
+        writeView(out, scene.meshType, scene.view, space);
         return;
     }
     out.line("#switch (", positionOf(scene), ")");
     for (const auto& [number, view] : scene.frameViews) {
         out.line("#case (", Bare{number}, ")");
-        writeView(out, scene.meshType, view);
+        writeView(out, scene.meshType, view, space);
         out.line("#break");
     }
     out.line("#end");
@@ -65,11 +65,13 @@ void WriteAnimationScene(Job& job, const std::string& path, const AnimationScene
     for (const std::string& comment : scene.comments) out.line("// ", comment);
     const bool forPovRay37 = scene.meshType == kPovRay37;
     if (!forPovRay37) writeBoundsDeclarations(out, storeOfBounds(scene.view.box));
-    writeViews(out, scene);
+    // One space for all the frames, from the view of all of them, so that the model moves as in its files.
+    const ViewSpace space = forPovRay37 ? viewSpaceOf(scene.view.framing) : ViewSpace{};
+    writeViews(out, scene, space);
     std::string include = "concat(\"" + scene.includePrefix + "\", str(" + positionOf(scene) + ", -" + std::to_string(scene.digits) +
                           ", 0), \".inc\")";
     if (forPovRay37) {
-        writeModelObject(out, include, scene.model);
+        writeModelObject(out, include, scene.model, space);
         out.close();
         return;
     }

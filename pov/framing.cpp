@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <limits>
 #include <numbers>
@@ -359,6 +360,45 @@ Vector3 meshOffsetOf(const ModelBox& box) {
     const double step = std::pow(10.0, std::ceil(std::log10(largest)) + 1);
     const Vector3 middle = middleOf(box);
     return {roundedToStep(middle.x, step), roundedToStep(middle.y, step), roundedToStep(middle.z, step)};
+}
+
+double meshUnitOf(const ModelBox& box) {
+    const double largest = largestExtentOf(box);
+    if (box.empty || !(largest > kLargestPlainMesh) || !std::isfinite(largest)) return 1;
+    return std::pow(10.0, std::floor(std::log10(largest)));
+}
+
+ViewSpace viewSpaceOf(const Framing& f) {
+    if (f.places.empty()) return {};
+    double nearest = f.places.front().distance, farthest = nearest;
+    for (const CameraPlace& place : f.places) nearest = std::min(nearest, place.distance), farthest = std::max(farthest, place.distance);
+    const double out = std::max({std::abs(f.centre.x), std::abs(f.centre.y), std::abs(f.centre.z)}) + 3 * farthest;  // the lights
+    // Well inside what POV-Ray sees, with room for the model's own depth and the lights.
+    constexpr double kFarthestPlain = 1e5, kNearestPlain = 1e-2;
+    if (!std::isfinite(out) || !(nearest > 0) || (out <= kFarthestPlain && nearest >= kNearestPlain)) return {};
+    return {true, negated(f.centre), std::pow(10.0, -std::floor(std::log10(nearest)))};
+}
+
+std::string unrenderableReachOf(const Vector3& low, const Vector3& high) {
+    const double reach = std::max({std::abs(low.x), std::abs(low.y), std::abs(low.z), std::abs(high.x), std::abs(high.y), std::abs(high.z)});
+    if (!(reach > kFarthestRendered) || !std::isfinite(reach)) return {};
+    char number[32];
+    std::snprintf(number, sizeof number, "%.3g", reach);
+    return "the model reaches " + std::string(number) +
+           " units from the origin, and POV-Ray 3.7 renders nothing beyond about 1e10 units even when the scene moves the "
+           "model into view; scale the model down (or move it nearer the origin) where it was made";
+}
+
+Framing inViewSpace(const Framing& f, const ViewSpace& space) {
+    if (!space.moved) return f;
+    Framing moved = f;
+    moved.centre = times(space.scale, plus(f.centre, space.shift));
+    for (CameraPlace& place : moved.places) {
+        place.across *= space.scale;
+        place.upward *= space.scale;
+        place.distance *= space.scale;
+    }
+    return moved;
 }
 
 LightDirections lightDirectionsOf(const Framing& f) {

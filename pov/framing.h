@@ -4,6 +4,7 @@
 // picture's width or height whatever the picture's proportions, and stands in its middle as the
 // perspective shows it (near parts look larger than far ones).
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "mesh/store.h"
@@ -27,6 +28,13 @@ ModelBox usedBoxOf(const MeshStore& store, unsigned threads = 0);
 // (between 10 and 100 times the box's size, a power of ten), so that a model near the origin keeps
 // its numbers and the offset reads short; zero for an empty or flat-to-a-point box.
 Vector3 meshOffsetOf(const ModelBox& box);
+
+// What the POV-Ray 3.7 mesh include divides every vertex by (after the offset), and scales the
+// mesh back by: POV-Ray finds no triangle in a mesh of more than about 1e7 units across, so a
+// model larger than kLargestPlainMesh is written in a unit of a power of ten near its size. 1 for
+// any other.
+inline constexpr double kLargestPlainMesh = 1e5;
+double meshUnitOf(const ModelBox& box);
 
 // Where the camera stands for pictures of one proportion (width over height): at
 // centre + across * right + upward * up + distance * toCamera, looking along -toCamera.
@@ -54,6 +62,23 @@ inline constexpr double kFill = 0.85;
 // is not drawn out of shape.
 inline constexpr double kLens = 1.75;
 inline constexpr double kFramedAspects[] = {1.0 / 16, 0.125, 0.25, 0.5, 0.75, 1, 4.0 / 3, 16.0 / 9, 2, 3, 4, 8, 16};
+
+// POV-Ray sees nothing much nearer than 1e-5 units or farther than 1e7 (and a camera's look-at
+// one unit off a location 1e16 out is the location): the scene of a model far out, tiny or vast
+// moves the model to the origin and scales it by a power of ten, and frames it there.
+struct ViewSpace {
+    bool moved = false;
+    Vector3 shift;     // added to every point first
+    double scale = 1;  // then multiplied
+};
+ViewSpace viewSpaceOf(const Framing& framing);
+// POV-Ray bounds an object by its box after each of its transforms, and a box beyond about 1e10
+// units from the origin is lost: a model reaching farther than kFarthestRendered cannot be moved
+// into view, nor shown. Why, for the user, when the box (either axes) reaches farther; else empty.
+inline constexpr double kFarthestRendered = 1e9;
+std::string unrenderableReachOf(const Vector3& low, const Vector3& high);
+// The framing of the same view of the model moved into the space.
+Framing inViewSpace(const Framing& framing, const ViewSpace& space);
 
 // The directions of the scene's lights, unit length, from the model toward each light, turned
 // from the view: the key light above and to the left of the camera, a fainter fill light on the

@@ -72,7 +72,16 @@ void writeList(OutputFile& out, ListWriter& lists, std::string_view name, int32_
 }
 
 // offset: subtracted from every vertex, in POV-Ray's axes.
-void writeVertexVectors(OutputFile& out, ListWriter& lists, const MeshStore& s, const Vector3& offset = {}) {
+void writeVertexVectors(OutputFile& out, ListWriter& lists, const MeshStore& s, const Vector3& offset = {}, double unit = 1) {
+    if (unit != 1) {
+        const double perUnit = 1 / unit;
+        writeList(out, lists, "vertex_vectors", s.VertexCount(), kPointChars + 1, [&](char* at, int32_t i) {
+            const PointRecord& v = s.Vertices[i];
+            return putItems(at, out.path(), '<', Signed{(v.X - offset.x) * perUnit}, ',', Bare{(v.Y - offset.y) * perUnit}, ',',
+                            Bare{(-v.Z - offset.z) * perUnit}, '>');
+        });
+        return;
+    }
     writeList(out, lists, "vertex_vectors", s.VertexCount(), kPointChars + 1, [&](char* at, int32_t i) {
         const PointRecord& v = s.Vertices[i];
         return putItems(at, out.path(), '<', Signed{v.X - offset.x}, ',', Bare{v.Y - offset.y}, ',', Bare{-v.Z - offset.z}, '>');
@@ -151,10 +160,10 @@ char* putTriple(char* at, const std::string& path, const Index& index) {
 }
 
 void writePov37Lists(Job& job, OutputFile& out, ListWriter& lists, ProgressPacer& progress, const Pov37Mesh& mesh,
-                     const Vector3& offset, const std::vector<std::string>& identifiers) {
+                     const Vector3& offset, double unit, const std::vector<std::string>& identifiers) {
     const MeshStore& s = job.store;
     const std::string& path = out.path();
-    writeVertexVectors(out, lists, s, offset);
+    writeVertexVectors(out, lists, s, offset, unit);
     if (mesh.hasNormals())
         writeList(out, lists, "normal_vectors", mesh.normalCount(), kPointChars,
                   [&](char* at, int32_t i) { return putPoint(at, mesh.normal(i - 1), path); });
@@ -176,12 +185,12 @@ void writePov37Lists(Job& job, OutputFile& out, ListWriter& lists, ProgressPacer
 
 // POV-Ray transforms the object in double precision: vertices written from near the middle and
 // translated back keep the model whole, far from the origin too.
-void writePov37End(OutputFile& out, const Vector3& offset) {
-    if (offset.x == 0 && offset.y == 0 && offset.z == 0) {
-        out.line("uv_mapping}");
-        return;
-    }
-    out.line("uv_mapping translate <", Signed{offset.x}, ",", Signed{offset.y}, ",", Signed{offset.z}, ">}");
+void writePov37End(OutputFile& out, const Vector3& offset, double unit) {
+    out.append("uv_mapping");
+    if (unit != 1) out.append(" scale ", Bare{unit});
+    if (offset.x != 0 || offset.y != 0 || offset.z != 0)
+        out.append(" translate <", Signed{offset.x}, ",", Signed{offset.y}, ",", Signed{offset.z}, ">");
+    out.line("}");
 }
 
 void tellLeftOutCopies(Job& job, const Pov37Mesh& mesh) {
@@ -248,8 +257,9 @@ void WriteMesh2With(Job& job, const std::string& outputBase, Mesh2Dialect dialec
         out.line("uv_mapping}");
     } else {
         const Vector3 offset = meshOffsetOf(*box);
-        writePov37Lists(job, out, listWriter, progress, *pov37, offset, names->textures);
-        writePov37End(out, offset);
+        const double unit = meshUnitOf(*box);
+        writePov37Lists(job, out, listWriter, progress, *pov37, offset, unit, names->textures);
+        writePov37End(out, offset, unit);
         writeModelIncludeEnd(job, out, *names);
     }
     out.close();

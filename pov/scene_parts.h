@@ -58,6 +58,7 @@ void writeMaterialTexture(OutputFile& out, const ImagePaths& paths, const std::s
 // "#include": a name in double quotes, or an expression that gives one.
 void writeUnion(OutputFile& out, std::string_view includeArgument);
 // POV-Ray 3.7's: the model include, and the object of the model it declares.
-void writeModelObject(OutputFile& out, std::string_view includeArgument, std::string_view identifier);
+// The model is moved into the scene's view space (pov/framing.h) when its framing asks for it.
+void writeModelObject(OutputFile& out, std::string_view includeArgument, std::string_view identifier, const ViewSpace& space = {});
 
 }  // namespace marlquin

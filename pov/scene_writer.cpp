@@ -18,6 +18,7 @@
 #include "pov/pov_strings.h"
 #include "pov/scene_parts.h"
 #include "pov/writers.h"
+#include "run/error.h"
 
 namespace marlquin {
 
@@ -242,13 +243,17 @@ void writeMaterialTextures(Job& job, OutputFile& out) {
 // POV-Ray 3.7's viewer of the model include beside it.
 void writeViewerScene(Job& job, OutputFile& out, const std::string& includeName, const std::string& outputBase) {
     writeDialectLines(out, kPovRay37);
+    const ModelBox box = usedBoxOf(job.store, job.run.ThreadsPerFile);
+    ViewSpace space;
     if (job.run.Camera) {
-        const ModelBox box = usedBoxOf(job.store, job.run.ThreadsPerFile);
         writeCameraView(out, *job.run.Camera, times(0.5, plus(box.low, box.high)));
     } else {
-        writeFramedView(out, frameModel(job.store, job.run.View, job.run.Up, job.run.ThreadsPerFile));
+        const Framing framing = frameModel(job.store, job.run.View, job.run.Up, job.run.ThreadsPerFile);
+        space = viewSpaceOf(framing);
+        writeFramedView(out, inViewSpace(framing, space));
     }
-    writeModelObject(out, "\"" + includeName + "\"", modelIdentifierOf(job.run, outputBase));
+    if (std::string problem = unrenderableReachOf(box.low, box.high); !problem.empty()) fail(problem);
+    writeModelObject(out, "\"" + includeName + "\"", modelIdentifierOf(job.run, outputBase), space);
 }
 
 }  // namespace
@@ -264,9 +269,15 @@ void writeUnion(OutputFile& out, std::string_view includeArgument) {
 
 // The model casts no shadow: a smoothed coarse mesh would shadow itself in jagged steps where its
 // smooth shading turns away from the key light.
-void writeModelObject(OutputFile& out, std::string_view includeArgument, std::string_view identifier) {
+void writeModelObject(OutputFile& out, std::string_view includeArgument, std::string_view identifier, const ViewSpace& space) {
     out.line("#include ", includeArgument);
-    out.line("object { ", identifier, " no_shadow }");
+    if (!space.moved) {
+        out.line("object { ", identifier, " no_shadow }");
+        return;
+    }
+    const Vector3& shift = space.shift;
+    out.line("object { ", identifier, " no_shadow translate <", Signed{shift.x}, ",", Signed{shift.y}, ",", Signed{shift.z}, "> scale ",
+             Bare{space.scale}, " }");
 }
 
 void WriteuvPOVHeader(Job& job, const std::string& outputBase) {

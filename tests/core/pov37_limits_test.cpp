@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstdio>
 #include <filesystem>
 
 #include "core/driver.h"
@@ -12,6 +13,7 @@
 #include "pov/pov_strings.h"
 #include "pov/writers.h"
 #include "tests/pov/pov_test_support.h"
+#include "tests/support/picture.h"
 #include "tests/support/temp_folder.h"
 
 namespace marlquin {
@@ -95,6 +97,40 @@ TEST_F(Pov37Limits, LongTextureNamesAndImagePathsReachPovRay37AsItCanReadThem) {
 
     if (!povrayInstalled()) GTEST_SKIP() << "povray is not on PATH: install POV-Ray 3.7 to parse the scene";
     EXPECT_EQ(povrayErrors(folder, "model.pov"), "");
+}
+
+// POV-Ray sees nothing much nearer than 1e-5 units or farther than 1e7: a model far out, tiny or
+// vast is moved and scaled into view and renders; one that reaches past what POV-Ray can bound
+// even so is refused, saying why.
+TEST_F(Pov37Limits, ModelsOfAnySizeOrPlaceRenderOrAreRefused) {
+    if (!povrayInstalled()) GTEST_SKIP() << "povray is not installed";
+    run.MeshType = kPovRay37;
+    const auto tetrahedron = [](double x, double size) {
+        char exact[200];
+        std::snprintf(exact, sizeof exact, "v %.17g 0 0\nv %.17g 0 0\nv %.17g %.17g 0\nv %.17g 0 %.17g\n", x, x + size, x, size, x, size);
+        return std::string(exact) + "f 1 2 3\nf 1 3 4\nf 1 2 4\nf 2 3 4\n";
+    };
+    const struct {
+        const char* name;
+        double x, size;
+    } shown[] = {{"far", 1e8, 1}, {"tiny", 0, 1e-6}, {"huge", 0, 1e8}, {"plain", 0, 1}};
+    for (const auto& c : shown) {
+        SCOPED_TRACE(c.name);
+        const std::string source = folder.write(std::string(c.name) + ".obj", tetrahedron(c.x, c.size));
+        ASSERT_EQ(convert(source), RunOutcome::Done) << ::testing::PrintToString(ui.texts());
+        ASSERT_EQ(povrayErrors(folder, std::string(c.name) + ".pov"), "");
+        const testing::Picture picture = testing::decodePng(folder.read("out.png"));
+        int model = 0;
+        for (int y = 0; y < picture.height; ++y)
+            for (int x = 0; x < picture.width; ++x) model += picture.at(x, y).red > 120;
+        EXPECT_GT(model, 20) << "the model is not in the picture";
+    }
+    ui.messages.clear();
+    const std::string vast = folder.write("vast.obj", tetrahedron(0, 1e16));
+    EXPECT_EQ(convert(vast), RunOutcome::Failed);
+    EXPECT_THAT(ui.texts().back(), HasSubstr("the model reaches 1e+16 units from the origin, and POV-Ray 3.7 renders nothing beyond "
+                                             "about 1e10 units"));
+    EXPECT_FALSE(folder.exists("vast.pov"));
 }
 
 }  // namespace
