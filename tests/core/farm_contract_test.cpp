@@ -70,7 +70,7 @@ std::string shellQuoted(const std::string& text) {
 }
 
 // Folder names that the shell, sbatch and POV-Ray must each read as they stand.
-const char* const kFolderNames[] = {"renders", "my renders", "Bob's renders", "cost $5 and $HOME"};
+const char* const kFolderNames[] = {"renders", "my renders", "Bob's renders", "cost $5 and $HOME", "100% \"done\""};
 
 class FarmContract : public ::testing::Test, public JobFixture {
 protected:

@@ -1,12 +1,13 @@
-// A stand-in for Slurm's sbatch on a cluster that runs every task of an array job at once here:
-// `sbatch [--parsable] [--wait] SCRIPT` reads the script's #SBATCH lines as sbatch reads them
-// (quotes and backslashes as the shell has them, an unquoted # begins a comment, nothing
-// expanded; only the lines before the first command), prints the job id ($STAND_IN_SBATCH_ANSWER,
-// else "1234;cluster", as a federated cluster answers), then runs each task of --array through the
-// script's #! line in --chdir, with SLURM_ARRAY_TASK_ID, SLURM_ARRAY_JOB_ID and SLURM_JOB_ID set
-// and its output into --output (%A the job, %a the task). It ends with the highest status of the
-// tasks. $STAND_IN_SBATCH_SKIP names a task it never runs, as if the cluster had lost it; each
-// task it starts is a line "task N" in the file that $STAND_IN_SBATCH_LOG names, if any.
+// A stand-in for Slurm's sbatch on a cluster that runs the tasks of an array job here, one after
+// another: `sbatch [--parsable] [--wait] SCRIPT` reads the script's #SBATCH lines as sbatch reads
+// them (single and double quotes, a backslash that escapes the next character even in quotes, an
+// unquoted # that begins a comment, nothing expanded; only the lines before the first command),
+// prints the job id ($STAND_IN_SBATCH_ANSWER, else "1234;cluster", as a federated cluster
+// answers), then runs each task of --array through the script's #! line in --chdir, with
+// SLURM_ARRAY_TASK_ID, SLURM_ARRAY_JOB_ID and SLURM_JOB_ID set and its output into --output (%A
+// and %j the job, %a the task, %% a %). It ends with the highest status of the tasks.
+// $STAND_IN_SBATCH_SKIP names a task it never runs, as if the cluster had lost it; each task it
+// starts is a line "task N" in the file that $STAND_IN_SBATCH_LOG names, if any.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -70,9 +71,21 @@ std::vector<long> tasksOf(std::string spec) {
     return tasks;
 }
 
-std::string replaced(std::string text, const std::string& what, const std::string& with) {
-    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size())) text.replace(at, what.size(), with);
-    return text;
+// A file name pattern of --output: %A the array's job id, %a the task, %j the job id, %% a %.
+std::string expanded(const std::string& pattern, const std::string& job, long task) {
+    std::string name;
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] != '%' || i + 1 == pattern.size()) {
+            name.push_back(pattern[i]);
+            continue;
+        }
+        const char c = pattern[++i];
+        if (c == 'A' || c == 'j') name += job;
+        else if (c == 'a') name += std::to_string(task);
+        else if (c == '%') name += '%';
+        else name.append("%").push_back(c);
+    }
+    return name;
 }
 
 }  // namespace
@@ -117,8 +130,7 @@ int main(int argc, char** argv) {
                 std::perror(folder.c_str());
                 ::_exit(1);
             }
-            const std::string log = output.empty() ? "slurm-" + id + "_" + std::to_string(task) + ".out"
-                                                   : replaced(replaced(output, "%A", id), "%a", std::to_string(task));
+            const std::string log = expanded(output.empty() ? "slurm-%A_%a.out" : output, id, task);
             if (!std::freopen(log.c_str(), "w", stdout) || ::dup2(STDOUT_FILENO, STDERR_FILENO) < 0) ::_exit(1);
             ::setenv("SLURM_ARRAY_TASK_ID", std::to_string(task).c_str(), 1);
             ::setenv("SLURM_ARRAY_JOB_ID", id.c_str(), 1);
