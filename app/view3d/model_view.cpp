@@ -152,12 +152,13 @@ QString openGLProblem() {
     return {};
 }
 
-ModelView::ModelView(const MeshStore& store, QWidget* parent) : QOpenGLWidget(parent), store_(store) {
+ModelView::ModelView(const MeshStore& store, const RunState& run, QWidget* parent)
+    : QOpenGLWidget(parent), store_(store), run_(run) {
     setObjectName(QStringLiteral("picView3D"));
     setFormat(viewFormat());
     setFocusPolicy(Qt::StrongFocus);
     setMinimumSize(160, 120);
-    camera_ = namedView(store_, CameraView::Automatic, up_, 4.0 / 3);
+    if (!run_.Busy) camera_ = namedView(store_, CameraView::Automatic, up_, 4.0 / 3);
 }
 
 ModelView::~ModelView() { releaseGpu(); }
@@ -171,6 +172,7 @@ void ModelView::setProblem(const QString& problem) {
 }
 
 void ModelView::showStore(const std::string& sourceFile, UpAxis up) {
+    if (run_.Busy) return;
     sourceFile_ = sourceFile;
     up_ = up;
     meshStale_ = true;
@@ -193,9 +195,13 @@ void ModelView::moveCamera(const Camera& camera) {
     setCamera(camera);
 }
 
-void ModelView::showNamedView(CameraView view) { setCamera(namedView(store_, view, up_, aspect())); }
+void ModelView::showNamedView(CameraView view) {
+    if (!run_.Busy) setCamera(namedView(store_, view, up_, aspect()));
+}
 
-void ModelView::frameAll() { moveCamera(framedAlong(camera_, store_, aspect())); }
+void ModelView::frameAll() {
+    if (!run_.Busy) moveCamera(framedAlong(camera_, store_, aspect()));
+}
 
 void ModelView::initializeGL() {
     initializeOpenGLFunctions();
@@ -332,7 +338,7 @@ void ModelView::resizeGL(int, int) {}
 
 void ModelView::paintGL() {
     if (!gpuReady_) return;
-    if (meshStale_) uploadMesh();
+    if (meshStale_ && !run_.Busy) uploadMesh();
     glDisable(GL_DEPTH_TEST);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     drawBackground();

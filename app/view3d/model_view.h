@@ -25,7 +25,8 @@ QString openGLProblem();
 class ModelView : public QOpenGLWidget, protected QOpenGLExtraFunctions {
     Q_OBJECT
 public:
-    ModelView(const MeshStore& store, QWidget* parent = nullptr);
+    // While the run is busy the store is being read or written: the view keeps what it shows.
+    ModelView(const MeshStore& store, const RunState& run, QWidget* parent = nullptr);
     ~ModelView() override;
 
     // Takes the store's mesh to the GPU again (once a run has read a file) and frames it from the
@@ -76,6 +77,7 @@ private:
     void moveCamera(const Camera& camera);
 
     const MeshStore& store_;
+    const RunState& run_;
     std::string sourceFile_;
     UpAxis up_ = UpAxis::Y;
     Camera camera_;

@@ -34,7 +34,7 @@ QPushButton* button(const char* name, const char* caption, QWidget* parent) {
 frmView3D::frmView3D(const MeshStore& store, RunState& run, QWidget* parent)
     : QWidget(parent, Qt::Window),
       openGLProblem_(openGLProblem()),
-      picView3D(openGLProblem_.isEmpty() ? new ModelView(store, this) : nullptr),
+      picView3D(openGLProblem_.isEmpty() ? new ModelView(store, run, this) : nullptr),
       lblMessage(new QLabel(this)),
       cmdRenderView(button("cmdRenderView", "&Render this view", this)),
       cmdUseView(button("cmdUseView", "&Use this view", this)),

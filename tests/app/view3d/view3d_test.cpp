@@ -3,7 +3,8 @@
 // the mouse, the POV-Ray picture of "Render this view" has the view's silhouette; the figure's
 // shirt shows its image; a store with nothing, or with corners that are no numbers or lie far out,
 // shows a line or the rest of the model framed; a context that goes and comes back draws again;
-// without OpenGL the window says so and the main window goes on.
+// the store of a busy run is left alone; without OpenGL the window says so and the main window
+// goes on.
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
@@ -296,6 +297,24 @@ private slots:
         window->picView3D->grabFramebuffer();
         QCOMPARE(window->picView3D->trianglesShown(), f.store.TriangleCount());
         QVERIFY(f.store.TriangleCount() > 300);
+    }
+
+    void aBusyRunsStoreIsLeftAlone() {
+        // Opened while a run reads the store, the view reads nothing of it until the run is over.
+        folder.write("cube.mtl", kCubeMaterials);
+        JobFixture f;
+        readSource(f.job, folder.write("cube.obj", kCube));
+        f.run.Busy = true;
+        frmView3D window(f.store, f.run);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.picView3D->grabFramebuffer();
+        QTest::keyClick(window.picView3D, Qt::Key_F);
+        QCOMPARE(window.picView3D->trianglesShown(), 0);
+        f.run.Busy = false;
+        window.showStore();
+        window.picView3D->grabFramebuffer();
+        QCOMPARE(window.picView3D->trianglesShown(), 12);
     }
 
     void useThisViewAndCopyAsCommandLine() {
