@@ -108,12 +108,22 @@ TEST_F(Reruns, AVideoIsMadeOfFramesRenderedAlreadyAndAgainWhenOlderThanThem) {
     EXPECT_EQ(framesRendered(), std::multiset<int>{});
     ASSERT_TRUE(folder.read("walk.gif").starts_with("GIF8")) << added.out;
 
-    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
-    fs::last_write_time(folder.file("walk.gif"), old);
-    const CliResult older = animate("--render --size 16x12 --video walk.gif -y" + frames);
+    // A picture rendered again elsewhere (by a printed command) is newer than the video.
+    const auto made = fs::last_write_time(folder.file("walk.gif"));
+    fs::remove(folder.file("walk_2.png"));
+    const CliResult printed = animate("--farm print --size 16x12" + frames);
+    ASSERT_EQ(printed.status, 0) << printed.err;
+    std::istringstream lines(printed.out);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.empty()) continue;
+        ASSERT_EQ(std::system((environment() + " sh -c " + shellQuoted(line) + " >/dev/null 2>&1").c_str()), 0) << line;
+    }
+    ASSERT_EQ(framesRendered(), std::multiset<int>{2});
+    ASSERT_GT(fs::last_write_time(folder.file("walk_2.png")), made);
+    const CliResult older = animate("--render --size 16x12 --video walk.gif" + frames);
     ASSERT_EQ(older.status, 0) << older.err;
     EXPECT_EQ(framesRendered(), std::multiset<int>{});
-    EXPECT_GT(fs::last_write_time(folder.file("walk.gif")), old) << "the video is older than its pictures";
+    EXPECT_GT(fs::last_write_time(folder.file("walk.gif")), made) << "the video is older than a picture";
 }
 
 // Every array task ends well, but the cluster ran only some: no video of the frames there.
