@@ -173,12 +173,13 @@ void ModelView::setProblem(const QString& problem) {
 
 void ModelView::showStore(const std::string& sourceFile, UpAxis up) {
     if (run_.Busy) return;
+    // The same model read again (a Convert of the file shown) keeps the camera.
+    const bool sameModel = sourceFile == sourceFile_ && up == up_ && indexCount_ > 0;
     sourceFile_ = sourceFile;
     up_ = up;
     meshStale_ = true;
     setProblem(store_.TriangleCount() > 0 ? QString() : kNothingToShow);
-    camera_ = namedView(store_, CameraView::Automatic, up_, aspect());
-    emit cameraChanged();
+    if (!sameModel) setCamera(namedView(store_, CameraView::Automatic, up_, aspect()));
     update();
 }
 

@@ -30,7 +30,8 @@ public:
     ~ModelView() override;
 
     // Takes the store's mesh to the GPU again (once a run has read a file) and frames it from the
-    // default view. sourceFile's folder is where the materials' images are looked for.
+    // default view, unless it is the model shown read again. sourceFile's folder is where the
+    // materials' images are looked for.
     void showStore(const std::string& sourceFile, UpAxis up);
     // The model's up axis, kept upright.
     void setUpAxis(UpAxis up) { up_ = up; }

@@ -20,6 +20,7 @@
 #include "app/view3d/view_window.h"
 #include "app/window/main_window.h"
 #include "app/window/render_preview.h"
+#include "app/window/startup.h"
 #include "core/driver.h"
 #include "mesh/triangulate.h"
 #include "pov/camera.h"
@@ -315,6 +316,47 @@ private slots:
         window.showStore();
         window.picView3D->grabFramebuffer();
         QCOMPARE(window.picView3D->trianglesShown(), 12);
+    }
+
+    void useThisViewIsTheCameraConvertWritesAndIsKept() {
+        // Use this view from the side; a Convert's scene looks from there, and the view stays; the
+        // window's close stores the camera, and the next start takes it again.
+        folder.write("cube.mtl", kCubeMaterials);
+        const std::string cube = folder.write("cube.obj", kCube);
+        const std::string ini = folder.file("Marlquin.INI");
+        std::string stored;
+        {
+            JobFixture f;
+            f.run.MeshType = 4;
+            window::frmMarlquinmain main(f.store, f.run);
+            main.settingsFile = ini;
+            main.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&main));
+            QVERIFY(main.showFile(QString::fromStdString(cube)));
+            main.mnuFileImportOBJ->trigger();
+            main.mnuTools3DView->trigger();
+            auto* window = main.findChild<frmView3D*>(QStringLiteral("frmView3D"));
+            QVERIFY(window && window->picView3D);
+            QTest::keyClick(window->picView3D, Qt::Key_3);
+            window->cmdUseView->click();
+            stored = textOf(*f.run.Camera);
+            main.cmdConvertOBJtoUVPOVmesh->click();
+            QCOMPARE(textOf(window->picView3D->camera()), stored);  // the same model read again
+            const Camera& side = window->picView3D->camera();
+            const std::string scene = folder.read("cube.pov");
+            QVERIFY2(scene.find("look_at") != std::string::npos, scene.c_str());
+            // In POV-Ray's axes, z turned around; the camera stands to the model's right (+X).
+            QVERIFY2(side.location.x > 2, qPrintable(QString::number(side.location.x)));
+            QVERIFY2(scene.find("MarlquinViewLocation = < " + std::to_string(int(side.location.x))) != std::string::npos,
+                     scene.c_str());
+            main.close();
+        }
+        QVERIFY2(folder.read("Marlquin.INI").find("Camera=" + stored) != std::string::npos, folder.read("Marlquin.INI").c_str());
+        JobFixture again;
+        window::frmMarlquinmain main(again.store, again.run);
+        window::LoadSettings(main, again.run, ini);
+        QVERIFY(again.run.Camera);
+        QCOMPARE(textOf(*again.run.Camera), stored);
     }
 
     void useThisViewAndCopyAsCommandLine() {
