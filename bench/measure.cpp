@@ -1,7 +1,14 @@
 // measure: runs a command several times and prints one table row with its best wall time and the
-// peak resident memory of the child.
+// peak resident memory of the child; or runs the commands of a plan in turn, round after round,
+// and prints a row for each with its median.
 //
 //   measure [-n RUNS] [--label TEXT] [--file PATH] [--ref SECONDS]... -- COMMAND [ARG...]
+//   measure --plan PLAN [-n ROUNDS] [--file PATH]
+//
+// A plan has a line for each command: LABEL, a tab, a shell command run untimed before each of
+// its runs (or nothing), a tab, and the command, its words split at blanks. Each round runs every
+// command once, in the plan's order, so that a machine whose speed drifts slows them all alike.
+// Row: LABEL, median, fastest and slowest seconds, peak MB, peak MB / size of PATH.
 //
 // Row: LABEL, best seconds, peak MB, peak MB / size of PATH ("-" without --file), then
 // best / SECONDS for each --ref in order ("--ref -" keeps an empty column). The numbers are the row's last fields, so a script can pick them from the
@@ -30,6 +37,7 @@ constexpr double kMegabyte = 1e6;
 
 struct Request {
     int runs = 3;
+    std::string plan;
     std::string label;
     std::string file;
     std::vector<double> references;  // 0: an empty column
@@ -103,6 +111,8 @@ bool parse(int argc, char** argv, Request& request) {
             request.runs = static_cast<int>(number);
         } else if (option == "--label") {
             request.label = value;
+        } else if (option == "--plan") {
+            request.plan = value;
         } else if (option == "--file") {
             request.file = value;
         } else if (option == "--ref" && value == "-") {
@@ -113,7 +123,7 @@ bool parse(int argc, char** argv, Request& request) {
             return false;
         }
     }
-    return false;
+    return !request.plan.empty();
 }
 
 std::string labelOf(const Request& request) {
@@ -138,21 +148,116 @@ double fileMegabytes(const std::string& path) {
     return static_cast<double>(info.st_size) / kMegabyte;
 }
 
+std::string peakColumns(long peakKilobytes, const std::string& file) {
+    const double peakMegabytes = static_cast<double>(peakKilobytes) * 1024 / kMegabyte;
+    const double size = fileMegabytes(file);
+    char row[64];
+    if (size > 0) std::snprintf(row, sizeof row, " %9.1f %10.2f", peakMegabytes, peakMegabytes / size);
+    else std::snprintf(row, sizeof row, " %9.1f %10s", peakMegabytes, "-");
+    return row;
+}
+
+// One command of a plan, and its runs so far.
+struct Planned {
+    std::string label;
+    std::string before;
+    std::vector<std::string> words;
+    std::vector<char*> argv;
+    std::vector<double> seconds;
+    long peakKilobytes = 0;
+};
+
+std::vector<std::string> fieldsOf(const std::string& line, char separator) {
+    std::vector<std::string> fields;
+    std::size_t start = 0;
+    for (std::size_t end; (end = line.find(separator, start)) != std::string::npos; start = end + 1)
+        fields.push_back(line.substr(start, end - start));
+    fields.push_back(line.substr(start));
+    return fields;
+}
+
+bool readPlan(const std::string& path, std::vector<Planned>& plan) {
+    std::FILE* in = std::fopen(path.c_str(), "r");
+    if (!in) return false;
+    char buffer[8192];
+    while (std::fgets(buffer, sizeof buffer, in)) {
+        std::string line = buffer;
+        if (!line.empty() && line.back() == '\n') line.pop_back();
+        const std::vector<std::string> fields = fieldsOf(line, '\t');
+        if (fields.size() != 3) continue;
+        Planned command;
+        command.label = fields[0];
+        command.before = fields[1];
+        for (std::string& word : fieldsOf(fields[2], ' '))
+            if (!word.empty()) command.words.push_back(std::move(word));
+        if (command.words.empty()) continue;
+        plan.push_back(std::move(command));
+    }
+    std::fclose(in);
+    for (Planned& command : plan) {
+        for (std::string& word : command.words) command.argv.push_back(word.data());
+        command.argv.push_back(nullptr);
+    }
+    return !plan.empty();
+}
+
+int runPlan(const Request& request, int errorLog) {
+    std::vector<Planned> plan;
+    if (!readPlan(request.plan, plan)) {
+        std::fprintf(stderr, "measure: no commands in %s\n", request.plan.c_str());
+        return 2;
+    }
+    for (int round = 0; round < request.runs; ++round) {
+        for (Planned& command : plan) {
+            if (!command.before.empty()) {
+                std::string shell = "/bin/sh", flag = "-c";
+                char* before[] = {shell.data(), flag.data(), command.before.data(), nullptr};
+                const Run prepared = runOnce(before, errorLog);
+                if (prepared.status != 0) {
+                    std::printf("%-52s %s before it\n", command.label.c_str(), failure(prepared.status).c_str());
+                    showLog(errorLog);
+                    return 1;
+                }
+            }
+            const Run run = runOnce(command.argv.data(), errorLog);
+            if (run.status != 0) {
+                std::printf("%-52s %s\n", command.label.c_str(), failure(run.status).c_str());
+                std::fflush(stdout);
+                showLog(errorLog);
+                return 1;
+            }
+            command.seconds.push_back(run.seconds);
+            command.peakKilobytes = std::max(command.peakKilobytes, run.peakKilobytes);
+        }
+    }
+    for (Planned& command : plan) {
+        std::vector<double>& seconds = command.seconds;
+        std::sort(seconds.begin(), seconds.end());
+        const double median = seconds.size() % 2 ? seconds[seconds.size() / 2]
+                                                 : (seconds[seconds.size() / 2 - 1] + seconds[seconds.size() / 2]) / 2;
+        std::printf("%-52s %8.3f %8.3f %8.3f%s\n", command.label.c_str(), median, seconds.front(), seconds.back(),
+                    peakColumns(command.peakKilobytes, request.file).c_str());
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     Request request;
     if (!parse(argc, argv, request)) {
-        std::fputs("usage: measure [-n RUNS] [--label TEXT] [--file PATH] [--ref SECONDS]... -- COMMAND [ARG...]\n",
+        std::fputs("usage: measure [-n RUNS] [--label TEXT] [--file PATH] [--ref SECONDS]... -- COMMAND [ARG...]\n"
+                   "       measure --plan PLAN [-n ROUNDS] [--file PATH]\n",
                    stderr);
         return 2;
     }
-    const std::string label = labelOf(request);
     std::FILE* errorLog = std::tmpfile();
     if (!errorLog) {
         std::fprintf(stderr, "measure: no temporary file: %s\n", std::strerror(errno));
         return 1;
     }
+    if (!request.plan.empty()) return runPlan(request, fileno(errorLog));
+    const std::string label = labelOf(request);
     double best = 0;
     long peak = 0;
     for (int i = 0; i < request.runs; ++i) {
@@ -166,13 +271,7 @@ int main(int argc, char** argv) {
         best = i == 0 ? run.seconds : std::min(best, run.seconds);
         peak = std::max(peak, run.peakKilobytes);
     }
-    const double peakMegabytes = static_cast<double>(peak) * 1024 / kMegabyte;
-    const double size = fileMegabytes(request.file);
-    std::printf("%-44s %8.3f %9.1f", label.c_str(), best, peakMegabytes);
-    if (size > 0)
-        std::printf(" %10.2f", peakMegabytes / size);
-    else
-        std::printf(" %10s", "-");
+    std::printf("%-44s %8.3f%s", label.c_str(), best, peakColumns(peak, request.file).c_str());
     for (double reference : request.references) {
         if (reference > 0)
             std::printf(" %9.2f", best / reference);

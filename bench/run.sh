@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # make bench: times our reader and our conversion in each dialect against tinyobjloader (and
 # assimp's export, when assimp-utils is installed) on figure-like files of 100k, 1M and 10M
-# triangles, and prints wall time, peak memory and the ratios; then animate of a walk of 120 frames
-# of a 50k-triangle figure beside convert -j of the same frames, and the frames rendered -j at once;
-# and the 3D view of the 1M-triangle figure under Xvfb: its first picture and its orbit's frames a second.
+# triangles, and prints wall time, peak memory and the ratios; then the writing pass, interleaved
+# (convert at each thread count, into a fresh folder and over old outputs, beside dd writing as
+# many bytes) on the 1M and 5M files; then animate of a walk of 120 frames of a 50k-triangle figure
+# beside convert -j of the same frames, and the frames rendered -j at once; and the 3D view of the
+# 1M-triangle figure under Xvfb: its first picture and its orbit's frames a second.
 #
 #   bench/run.sh BUILD_DIR [--quick]      --quick: only the 100k and 1M files
 #
@@ -81,7 +83,7 @@ measure_row() {
 }
 
 # Results kept for the targets at the end, as "FILE:WHAT" -> value.
-declare -A seconds peak_ratio gap_ms
+declare -A seconds peak_ratio gap_ms median output_size
 
 columns() { printf '%-44s %8s %9s %10s' "$1" "best s" "peak MB" "peak/file"; shift; printf ' %9s' "$@"; echo; }
 
@@ -155,6 +157,68 @@ bench_batch() {
         -- "$cli" convert -y -q -t 2 "${options[@]}" "$dir"/part{1,2,3,4}.obj
       seconds[$key]=$row_seconds
       clean_outputs "$dir"
+    done
+  done
+  rm -rf "$dir"
+}
+
+# The bytes of the files a conversion wrote into DIR.
+output_bytes() { find "$1" -maxdepth 1 -type f \( -name '*.inc' -o -name '*.pov' \) -printf '%s\n' | awk '{ s += $1 } END { print s + 0 }'; }
+
+# NAME ROUNDS DIALECTS THREADS: the writing pass, every command once a round in turn and its median
+# quoted: dd writing each dialect's bytes into a fresh file, tinyobjloader's parse, and convert -t
+# each of DIALECTS at each of THREADS ("default": no --threads), into a fresh folder and over the
+# outputs of its previous run; then the ratios.
+bench_writing() {
+  local name=$1 rounds=$2 obj dir plan t n options bytes label
+  local -a dialect_list thread_list
+  read -r -a dialect_list <<<"$3"
+  read -r -a thread_list <<<"$4"
+  obj=$data/$name.obj
+  dir=$(scratch_copy "$name")
+  plan=$dir/plan
+  : >"$plan"
+  for t in "${dialect_list[@]}"; do
+    mkdir -p "$dir/over$t"
+    "$cli" convert -y -q -t "$t" -o "$dir/over$t" "$dir/$name.obj" >/dev/null
+    bytes=$(output_bytes "$dir/over$t")
+    output_size[$name:$t]=$bytes
+    printf 'dd of the -t %s output (%.0f MiB)\trm -f %s\tdd if=/dev/zero of=%s bs=1M iflag=count_bytes count=%s status=none\n' \
+      "$t" "$(awk -v b="$bytes" 'BEGIN { print b / 1048576 }')" "$dir/dd.out" "$dir/dd.out" "$bytes" >>"$plan"
+  done
+  $have_tinyobj && printf 'tinyobjloader parse\t\t%s %s\n' "$tinyobj" "$obj" >>"$plan"
+  for t in "${dialect_list[@]}"; do
+    for n in "${thread_list[@]}"; do
+      options="-t $t"
+      [ "$n" = default ] || options+=" --threads $n"
+      printf 'convert %s, fresh folder\trm -rf %s; mkdir %s\t%s convert -y -q %s -o %s %s\n' "$options" "$dir/fresh" \
+        "$dir/fresh" "$cli" "$options" "$dir/fresh" "$dir/$name.obj" >>"$plan"
+      printf 'convert %s, over old outputs\t\t%s convert -y -q %s -o %s %s\n' "$options" "$cli" "$options" \
+        "$dir/over$t" "$dir/$name.obj" >>"$plan"
+    done
+  done
+  echo
+  printf '%s.obj, the writing pass: medians of %d interleaved rounds, %d cores usable\n' "$name" "$rounds" "$(nproc)"
+  printf '%-52s %8s %8s %8s %9s %10s\n' "" "median s" "fastest" "slowest" "peak MB" "peak/file"
+  local table
+  table=$("$measure" --plan "$plan" -n "$rounds" --file "$obj") || { echo "$table"; rm -rf "$dir"; return; }
+  echo "$table"
+  while IFS= read -r row; do
+    label=$(sed 's/ *$//' <<<"${row:0:52}")
+    median[$name:$label]=$(awk '{ print $(NF - 4) }' <<<"$row")
+    peak_ratio[$name:$label]=$(awk '{ print $NF }' <<<"$row")
+  done <<<"$table"
+  echo
+  printf '%-52s %9s %9s %9s %9s\n' "ratios of the medians" "/dd" "over/fresh" "/1 thread" "/tinyobj"
+  for t in "${dialect_list[@]}"; do
+    for n in "${thread_list[@]}"; do
+      options="-t $t"
+      [ "$n" = default ] || options+=" --threads $n"
+      local fresh=${median[$name:convert $options, fresh folder]} over=${median[$name:convert $options, over old outputs]}
+      local dd=${median[$name:dd of the -t $t output ($(awk -v b="${output_size[$name:$t]}" 'BEGIN { printf "%.0f", b / 1048576 }') MiB)]:-}
+      local one=${median[$name:convert -t $t --threads 1, fresh folder]:-}
+      printf '%-52s %9s %9s %9s %9s\n' "convert $options" "$(ratio "$fresh" "$dd")" "$(ratio "$over" "$fresh")" \
+        "$(ratio "$fresh" "$one")" "$(ratio "$fresh" "${median[$name:tinyobjloader parse]:-}")"
     done
   done
   rm -rf "$dir"
@@ -273,6 +337,9 @@ bench_file figure-1m-lf 5
 bench_file figure-1m-crlf 5
 bench_window figure-1m-lf 5
 bench_view3d figure-1m-lf 3
+generate figure-5m 5000000 --lf
+bench_writing figure-1m-lf "$($quick && echo 5 || echo 9)" "1 2 4" "1 2 4 8 default"
+bench_writing figure-5m "$($quick && echo 3 || echo 5)" "2" "1 2 8 default"
 generate_walk 120 50000
 bench_animation 120 5
 if ! $quick; then
@@ -287,6 +354,20 @@ for name in figure-1m-lf figure-1m-crlf; do
   target "$name: info time / tinyobjloader parse" "$(ratio "${seconds[$name:info]}" "${seconds[$name:tinyobj]}")" 0.25 at-most
   target "$name: convert -t 2 peak memory / file size" "${peak_ratio[$name:convert2]}" 1.25 at-most
 done
+# The median of NAME's row LABEL over that of row OF.
+median_ratio() { ratio "${median[$1:$2]:-}" "${median[$1:$3]:-}"; }
+dd_2=$(awk -v b="${output_size[figure-1m-lf:2]:-0}" 'BEGIN { printf "%.0f", b / 1048576 }')
+target "figure-1m-lf: convert -t 2 --threads 8 / dd of its bytes" \
+  "$(median_ratio figure-1m-lf "convert -t 2 --threads 8, fresh folder" "dd of the -t 2 output ($dd_2 MiB)")" 2.0 at-most
+for t in 1 2 4; do
+  target "figure-1m-lf: convert -t $t over old outputs / into a fresh folder" \
+    "$(median_ratio figure-1m-lf "convert -t $t --threads 8, over old outputs" "convert -t $t --threads 8, fresh folder")" 1.05 at-most
+  target "figure-1m-lf: convert -t $t --threads 2 / --threads 1" \
+    "$(median_ratio figure-1m-lf "convert -t $t --threads 2, fresh folder" "convert -t $t --threads 1, fresh folder")" 1.0 at-most
+done
+target "figure-5m: convert -t 2 --threads 8 / tinyobjloader parse" \
+  "$(median_ratio figure-5m "convert -t 2 --threads 8, fresh folder" "tinyobjloader parse")" 0.35 at-most
+target "figure-5m: convert -t 2 --threads 8 peak memory / file size" "${peak_ratio[figure-5m:convert -t 2 --threads 8, fresh folder]:-}" 1.25 at-most
 target "figure-1m-lf: window Convert time / cli convert -t 1" "$(ratio "${seconds[figure-1m-lf:window]:-}" "${seconds[figure-1m-lf:convert1]}")" 1.15 at-most
 target "figure-1m-lf: window's longest gap between event servings, ms" "${gap_ms[figure-1m-lf]:-}" 50 at-most
 target "figure-1m-lf: 3D view's first picture after the import, s" "${view3d_first:-}" 1 at-most

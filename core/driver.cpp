@@ -178,6 +178,16 @@ void runAction(Job& job, std::span<const Entry> entries, std::vector<EntryResult
     }
 }
 
+// The old files the run replaced are removed while it goes on; any that could not be are named.
+void warnOfOldFilesLeft(Job& job, platform::OldFileRemoval& oldFiles) {
+    std::vector<platform::OldFileRemoval::Failure> left;
+    ChunkWorkers::runAside([&] { left = oldFiles.finish(); }, servingEventsOf(job));
+    for (const auto& file : left)
+        job.ui.warning("The old " + fileNamePartOfText(file.name) + ", kept aside as " + file.aside +
+                           ", could not be removed: " + file.error.message() + "; remove it by hand",
+                       {file.name, 0});
+}
+
 void reportError(Job& job, std::string_view description) {
     job.ui.beep();
     job.ui.reportError(errorReportOf(job.run, description));
@@ -313,12 +323,16 @@ RunOutcome runAsAction(Job& job, const std::function<void()>& work) {
     SetBusy(job, true);
     run.CurrentProcedure = "in unspecified";
     RunOutcome outcome = RunOutcome::Done;
+    platform::OldFileRemoval oldFiles;
+    job.oldFiles = &oldFiles;
     try {
         work();
     } catch (const std::exception&) {
         reportError(job, descriptionOfCurrentError());
         outcome = RunOutcome::Failed;
     }
+    job.oldFiles = nullptr;
+    warnOfOldFilesLeft(job, oldFiles);
     if (outcome == RunOutcome::Done && run.Cancelled) outcome = RunOutcome::Cancelled;
     SetBusy(job, false);
     run.CurrentProcedure = "in unspecified";

@@ -17,6 +17,9 @@ struct Job {
     platform::FileSystem& files = platform::localFileSystem();
     // While set, the files written are kept aside in it until the driver puts them all in place.
     platform::FileUnit* unit = nullptr;
+    // While set, the old files that the files put in place replace are removed by it, while the
+    // run goes on.
+    platform::OldFileRemoval* oldFiles = nullptr;
     // For a scene written where its images cannot be named from (a folder with a letter outside
     // ASCII on the way): given an image's absolute path, the name of a stand-in for it in the
     // scene's folder (a link), or empty. Without one such an image is left out.
@@ -27,7 +30,10 @@ struct Job {
 // together.
 class FilesKeptAside {
 public:
-    FilesKeptAside(Job& job, platform::FileUnit& unit) : job_(job) { job_.unit = &unit; }
+    FilesKeptAside(Job& job, platform::FileUnit& unit) : job_(job) {
+        job_.unit = &unit;
+        unit.removeOldWith(job.oldFiles);
+    }
     FilesKeptAside(const FilesKeptAside&) = delete;
     FilesKeptAside& operator=(const FilesKeptAside&) = delete;
     ~FilesKeptAside() { job_.unit = nullptr; }

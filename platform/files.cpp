@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <climits>
 #include <filesystem>
+#include <utility>
 
 #include "platform/interrupts.h"
 
@@ -82,6 +83,79 @@ public:
     std::string message(int) const override { return "it is a pipe, a device or a socket, not a regular file"; }
 };
 
+// Has the system write a large file back to its disk a few pieces behind the writer, on a thread
+// of its own: the file system then allocates the file's blocks while the rest is being written,
+// rather than all at once when the file is renamed over an older one (ext4 writes such a file
+// back before the rename, so that a crash leaves the old file or the new, never an empty one).
+class Writeback {
+public:
+    Writeback(int fd, const std::string& replaced) : fd_(fd), replaced_(replaced) {}
+    Writeback(const Writeback&) = delete;
+    Writeback& operator=(const Writeback&) = delete;
+    ~Writeback() { stop(); }
+
+    // The file now holds size bytes.
+    void written(off_t size) {
+        if (size < kFirstStart) return;
+        std::unique_lock lock(mutex_);
+        written_ = size;
+        if (!thread_.joinable() && !failedToStart_) {
+            try {
+                thread_ = std::thread([this] { run(); });
+            } catch (const std::system_error&) {
+                failedToStart_ = true;  // the rename then writes it back, as without
+            }
+        }
+        if (written_ - started_ >= kPiece) due_.notify_one();
+    }
+    // Returns once no write-back is being started; the file may then be closed.
+    void stop() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        due_.notify_one();
+        if (thread_.joinable()) thread_.join();
+    }
+
+private:
+    static constexpr off_t kFirstStart = off_t{8} << 20;  // smaller files are not worth a thread
+    static constexpr off_t kPiece = off_t{4} << 20;
+
+    void run() {
+        forgetReplaced();
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            due_.wait(lock, [&] { return stopping_ || written_ - started_ >= kPiece; });
+            if (stopping_) return;
+            const off_t from = started_, to = written_;
+            lock.unlock();
+            ::sync_file_range(fd_, from, to - from, SYNC_FILE_RANGE_WRITE);  // only a head start
+            lock.lock();
+            started_ = to;
+        }
+    }
+
+    // The pages of the file that this one is to replace are dropped from memory now, for its
+    // removal once this one is in place to be quick. It stays whole on the disk.
+    void forgetReplaced() const {
+        const int fd = ::open(replaced_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0) return;
+        ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+        ::close(fd);
+    }
+
+    const int fd_;
+    const std::string& replaced_;
+    std::mutex mutex_;
+    std::condition_variable due_;
+    off_t written_ = 0;
+    off_t started_ = 0;
+    bool stopping_ = false;
+    bool failedToStart_ = false;
+    std::thread thread_;
+};
+
 // Writes to a file of its own beside the target and renames it over the target when closed, so
 // that a file is never seen half-written. The file beside is removed if the program is
 // interrupted meanwhile.
@@ -90,6 +164,7 @@ public:
     LocalFile(int fd, std::string partPath, std::string path)
         : fd_(fd), partPath_(std::move(partPath)), path_(std::move(path)) {}
     ~LocalFile() override {
+        writeback_.stop();
         if (fd_ >= 0) ::close(fd_);
         if (!partPath_.empty()) drop();
     }
@@ -109,11 +184,14 @@ public:
                 return lastError();
             }
             left = pastWritten(left, static_cast<std::size_t>(written));
+            size_ += written;
         }
+        writeback_.written(size_);
         return {};
     }
     std::error_code finish() override {
         if (fd_ < 0) return {};
+        writeback_.stop();
         int fd = fd_;
         fd_ = -1;
         return ::close(fd) == 0 ? std::error_code{} : lastError();
@@ -151,8 +229,15 @@ public:
         else if (renamed_) ::unlink(path_.c_str());
         dropOld();
     }
-    void dropOld() override {
-        if (!old_.aside.empty()) ::unlink(old_.aside.c_str());
+    void dropOld(OldFileRemoval* removal = nullptr) override {
+        if (old_.aside.empty()) return;
+        if (removal != nullptr) {
+            std::lock_guard lock(cleanupLock());
+            registerPartialFile(old_.aside);  // an interrupt before its removal still removes it
+            removal->remove(std::move(old_.aside), path_);
+        } else {
+            ::unlink(old_.aside.c_str());
+        }
         old_ = {};
     }
 
@@ -169,8 +254,10 @@ private:
     };
 
     int fd_;
+    off_t size_ = 0;
     std::string partPath_;  // empty once renamed or dropped
     std::string path_;
+    Writeback writeback_{fd_, path_};
     bool renamed_ = false;
     OldFile old_;
 };
@@ -250,9 +337,57 @@ std::error_code FileUnit::commit() {
             return error;
         }
     }
-    for (auto& target : kept_) target->dropOld();
+    for (auto& target : kept_) target->dropOld(removal_);
     kept_.clear();
     return {};
+}
+
+void OldFileRemoval::remove(std::string aside, std::string name) {
+    std::unique_lock lock(mutex_);
+    if (!thread_.joinable() && !finishing_) {
+        try {
+            thread_ = std::thread([this] { removeEach(); });
+        } catch (const std::system_error&) {
+            if (std::error_code error = removeFile(aside)) failures_.push_back({std::move(aside), std::move(name), error});
+            return;
+        }
+    }
+    queue_.push_back({std::move(aside), std::move(name), {}});
+    given_.notify_one();
+}
+
+std::error_code OldFileRemoval::removeFile(const std::string& aside) {
+    std::error_code error;
+    if (::unlink(aside.c_str()) != 0) error = lastError();
+    std::lock_guard lock(cleanupLock());
+    forgetPartialFile(aside);
+    return error;
+}
+
+void OldFileRemoval::removeEach() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        given_.wait(lock, [&] { return finishing_ || !queue_.empty(); });
+        if (queue_.empty()) return;
+        Failure file = std::move(queue_.front());
+        queue_.erase(queue_.begin());
+        lock.unlock();
+        file.error = removeFile(file.aside);
+        lock.lock();
+        if (file.error) failures_.push_back(std::move(file));
+    }
+}
+
+std::vector<OldFileRemoval::Failure> OldFileRemoval::finish() {
+    {
+        std::lock_guard lock(mutex_);
+        finishing_ = true;
+    }
+    given_.notify_one();
+    if (thread_.joinable()) thread_.join();
+    std::lock_guard lock(mutex_);
+    finishing_ = false;  // the removal serves later commits too
+    return std::exchange(failures_, {});
 }
 
 void FileUnit::dropUnchanged() {

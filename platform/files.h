@@ -1,12 +1,15 @@
 #pragma once
 // The file-system facilities the core needs: what a path names, and files to write. Writers go
 // through FileSystem so that tests can hand them memory sinks or sinks that fail on purpose.
+#include <condition_variable>
 #include <cstddef>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 namespace marlquin::platform {
@@ -21,6 +24,8 @@ PathKind pathKind(const std::string& path);
 // True when the entry under name (a symbolic link there is itself, not what it names) is the file
 // that path names; false when either cannot be examined.
 bool namesFile(const std::string& name, const std::string& path);
+
+class OldFileRemoval;
 
 // A file being written. Only close() makes it the file of its name: a target dropped before its
 // close (a write failed, the writer stopped) leaves whatever was there before unchanged.
@@ -53,7 +58,40 @@ public:
     // Puts back under the name what stood there before keepOld() (nothing, when nothing did),
     // whether close() was called or not.
     virtual void restoreOld() {}
-    virtual void dropOld() {}
+    // Removes what keepOld() kept, now or, given a removal, on its thread.
+    virtual void dropOld(OldFileRemoval* /*removal*/ = nullptr) {}
+};
+
+// The old files kept aside, removed on a thread of their own once the new files are in place, so
+// that the caller goes on meanwhile: freeing a large file takes a while. finish() waits for them.
+class OldFileRemoval {
+public:
+    OldFileRemoval() = default;
+    OldFileRemoval(const OldFileRemoval&) = delete;
+    OldFileRemoval& operator=(const OldFileRemoval&) = delete;
+    ~OldFileRemoval() { finish(); }
+
+    // Removes the file at aside, which stood under name.
+    void remove(std::string aside, std::string name);
+
+    struct Failure {
+        std::string aside;
+        std::string name;
+        std::error_code error;
+    };
+    // Returns once every file given is removed, with those that could not be.
+    std::vector<Failure> finish();
+
+private:
+    void removeEach();
+    static std::error_code removeFile(const std::string& aside);
+
+    std::mutex mutex_;
+    std::condition_variable given_;
+    std::vector<Failure> queue_;  // to be removed, no error yet
+    std::vector<Failure> failures_;
+    bool finishing_ = false;
+    std::thread thread_;
 };
 
 class FileSystem {
@@ -73,6 +111,8 @@ public:
 class FileUnit {
 public:
     void keep(std::unique_ptr<OutputTarget> finished) { kept_.push_back(std::move(finished)); }
+    // The old files of a commit are removed by removal, when set, instead of at once.
+    void removeOldWith(OldFileRemoval* removal) { removal_ = removal; }
     std::error_code commit();
     // Drops the kept files that hold just what the files at their names hold, so that those stay
     // untouched, their times included.
@@ -82,6 +122,7 @@ public:
 
 private:
     std::vector<std::unique_ptr<OutputTarget>> kept_;
+    OldFileRemoval* removal_ = nullptr;
 };
 
 // A hidden name in the folder of the path that no other writer of this or another process uses,

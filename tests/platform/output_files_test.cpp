@@ -134,6 +134,65 @@ TEST(FileUnits, TakeTheirPlacesOnlyTogether) {
     EXPECT_EQ(entriesIn(folder.path()), 2u);
 }
 
+// With a removal the old files go on its thread, and once it has finished none is left.
+TEST(FileUnits, OldFilesGoWithTheRemoval) {
+    TempFolder folder;
+    const std::string include = folder.write("figure.inc", "old include");
+    const std::string scene = folder.write("figure.pov", "old scene");
+    OldFileRemoval removal;
+    for (int run = 0; run < 2; ++run) {  // a removal serves the commits after its finish too
+        FileUnit unit;
+        unit.removeOldWith(&removal);
+        for (const std::string& path : {include, scene}) {
+            std::error_code error;
+            auto target = localFileSystem().create(path, error);
+            const std::string content = "new " + std::to_string(run);
+            ASSERT_FALSE(target->write(content.data(), content.size()));
+            ASSERT_FALSE(target->finish());
+            unit.keep(std::move(target));
+        }
+        ASSERT_FALSE(unit.commit());
+        EXPECT_EQ(folder.read("figure.inc"), "new " + std::to_string(run));
+        EXPECT_TRUE(removal.finish().empty());
+        EXPECT_EQ(entriesIn(folder.path()), 2u) << "the old files are removed";
+    }
+}
+
+// An old file that cannot be removed is told, with the name it stood under; the others go.
+TEST(OldFileRemovals, TellTheFilesThatCouldNotBeRemoved) {
+    TempFolder folder;
+    const std::string removable = folder.write(".marlquin-1-0.old", "old include");
+    const std::string stuck = folder.path() + "/.marlquin-1-1.old";
+    fs::create_directory(stuck);  // unlink refuses a folder
+    OldFileRemoval removal;
+    removal.remove(removable, folder.path() + "/figure.inc");
+    removal.remove(stuck, folder.path() + "/figure.pov");
+    const std::vector<OldFileRemoval::Failure> failures = removal.finish();
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0].aside, stuck);
+    EXPECT_EQ(failures[0].name, folder.path() + "/figure.pov");
+    EXPECT_EQ(failures[0].error, std::errc::is_a_directory);
+    EXPECT_FALSE(fs::exists(removable));
+    EXPECT_TRUE(removal.finish().empty()) << "told once";
+}
+
+// A large file, which the system is asked to write back while it is written, holds every byte.
+TEST(LocalFiles, ALargeFileHoldsWhatWasWritten) {
+    TempFolder folder;
+    const std::string path = folder.write("figure.inc", "old");
+    std::string piece(std::size_t{1} << 20, ' ');
+    std::string expected;
+    std::error_code error;
+    auto target = localFileSystem().create(path, error);
+    for (int i = 0; i < 24; ++i) {
+        std::fill(piece.begin(), piece.end(), static_cast<char>('a' + i));
+        ASSERT_FALSE(target->write(piece.data(), piece.size()));
+        expected += piece;
+    }
+    ASSERT_FALSE(target->close());
+    EXPECT_TRUE(folder.read("figure.inc") == expected);
+}
+
 // Files that would be written with what they hold already are left alone, times and all, so that
 // nothing made from them looks out of date; a link to a file of the same content is replaced.
 TEST(FileUnits, LeaveFilesOfTheSameContentUntouched) {
