@@ -29,12 +29,6 @@ void widenBoundsBy(MeshStore& s, const Chunk& chunk, int32_t vertices) {
 }
 
 template <class T>
-void resizeLarge(std::vector<T>& list, std::size_t size) {
-    reserveLarge(list, size);
-    list.resize(size);
-}
-
-template <class T>
 void release(std::vector<T>& list) { std::vector<T>().swap(list); }
 
 // A statement reader's target that only counts the corners of face lines, so that the reading
@@ -197,7 +191,8 @@ ChunkedReading::ChunkedReading(const LineReader& file, std::vector<uint64_t> sta
 
 std::optional<ChunkedReading> ChunkedReading::plan(const LineReader& file, const ReadingThreads& how) {
     const unsigned threads = threadsFor(how.threads);
-    if (threads < kFewestThreadsForChunks || !file.isRegularFile() || file.fileSize() < how.smallestFile) return std::nullopt;
+    const std::size_t smallest = threads >= kFewestThreadsForChunks ? how.smallestFile : std::max(how.smallestFile, how.smallestFileForTwo);
+    if (threads < 2 || !file.isRegularFile() || file.fileSize() < smallest) return std::nullopt;
     const uint64_t bytes = file.fileSize() - file.firstLineOffset();
     const uint64_t chunkBytes =
         how.chunkBytes != 0 ? how.chunkBytes : std::clamp(bytes / (threads * kChunksPerThread), kSmallestChunk, kLargestChunk);
@@ -295,15 +290,10 @@ bool ChunkedReading::prepareStore(MeshStore& s, const std::function<void()>& ser
     if (std::max({before.vertices, before.textureCoordinates, before.normals, before.faces, before.corners}) > kMostCount)
         return false;
     // Filling this much memory takes a while, which the window spends serving its events.
-    ChunkWorkers::runAside(
-        [&] {
-            resizeLarge(s.Vertices, before.vertices + 1);
-            resizeLarge(s.UVs, before.textureCoordinates + 1);
-            resizeLarge(s.Normals, before.normals + 1);
-            resizeLarge(s.Faces, before.faces + 1);
-            resizeLarge(s.Corners, before.corners);
-        },
-        serve);
+    const ListGrowth lists[] = {growthOf(s.Vertices, before.vertices + 1), growthOf(s.UVs, before.textureCoordinates + 1),
+                                growthOf(s.Normals, before.normals + 1), growthOf(s.Faces, before.faces + 1),
+                                growthOf(s.Corners, before.corners)};
+    growLists(lists, threads_, serve);
     return true;
 }
 

@@ -30,8 +30,8 @@ struct ReadingResumes {
 
 class ChunkedReading {
 public:
-    // The chunks of the open file, or nothing when it is better read in order: small, not a
-    // regular file, fewer than kFewestThreadsForChunks threads, or lines too long to cut between.
+    // The chunks of the open file, or nothing when it is better read in order: small (for its
+    // threads), not a regular file, one thread, or lines too long to cut between.
     static std::optional<ChunkedReading> plan(const LineReader& file, const ReadingThreads& how);
 
     // The sizing pass: counts the lines and element statements of every chunk at once and makes

@@ -5,8 +5,10 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 #include "run/checked.h"
+#include "run/chunk_workers.h"
 #include "mesh/job.h"
 
 namespace marlquin {
@@ -29,6 +31,28 @@ void adviseLargePages(const void* data, std::size_t bytes) {
     (void)data;
     (void)bytes;
 #endif
+}
+
+// Has the system back the memory with pages now, as writing it would; failing costs nothing.
+void touchMemory(std::span<char> memory) {
+#ifdef MADV_POPULATE_WRITE
+    constexpr uintptr_t kPage = 4096;
+    const uintptr_t first = (reinterpret_cast<uintptr_t>(memory.data()) + kPage - 1) & ~(kPage - 1);
+    const uintptr_t last = (reinterpret_cast<uintptr_t>(memory.data() + memory.size())) & ~(kPage - 1);
+    if (last > first) (void)::madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
+#else
+    (void)memory;
+#endif
+}
+
+void growLists(std::span<const ListGrowth> lists, unsigned threads, const std::function<void()>& serve) {
+    constexpr std::size_t kSlice = std::size_t{4} << 20;
+    std::vector<std::span<char>> slices;
+    for (const ListGrowth& list : lists)
+        for (std::span<char> fresh = list.makeRoom(); !fresh.empty(); fresh = fresh.subspan(std::min(kSlice, fresh.size())))
+            slices.push_back(fresh.first(std::min(kSlice, fresh.size())));
+    ChunkWorkers::runEach(slices.size(), threads, [&](std::size_t k, unsigned) { touchMemory(slices[k]); }, serve);
+    ChunkWorkers::runEach(lists.size(), threads, [&](std::size_t k, unsigned) { lists[k].grow(); }, serve);
 }
 
 std::string asciiFolded(std::string_view text) {

@@ -1,7 +1,10 @@
 #pragma once
 // The in-memory mesh: flat arrays, 1-based like the OBJ file (position 0 of every element list
 // is a placeholder), faces and triangles as small records pointing into one corner array.
+#include <algorithm>
 #include <cstdint>
+#include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -116,6 +119,26 @@ void reserveLarge(std::vector<T>& list, std::size_t capacity) {
     list.reserve(capacity);
     adviseLargePages(list.data(), list.capacity() * sizeof(T));
 }
+
+// A list to be grown to a size, its new elements zero: the room made, and the growth itself.
+struct ListGrowth {
+    std::function<std::span<char>()> makeRoom;  // the fresh memory the new elements take
+    std::function<void()> grow;
+};
+template <class T>
+ListGrowth growthOf(std::vector<T>& list, std::size_t size) {
+    return {[&list, size]() -> std::span<char> {
+                const std::size_t before = list.size();
+                reserveLarge(list, size);
+                char* data = reinterpret_cast<char*>(list.data());
+                return {data + before * sizeof(T), data + std::max(size, before) * sizeof(T)};
+            },
+            [&list, size] { list.resize(size); }};
+}
+
+// Grows the lists on several threads: their fresh memory is first touched a slice a thread, then
+// each list is filled on a thread of its own. With serve, the calling thread serves events meanwhile.
+void growLists(std::span<const ListGrowth> lists, unsigned threads, const std::function<void()>& serve);
 
 bool asciiEqualFolded(std::string_view a, std::string_view b);
 // The text with its ASCII capital letters made small: the key under which names compare.

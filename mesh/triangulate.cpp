@@ -147,7 +147,8 @@ public:
             triangles += chunk.triangles;
             removed += chunk.removed;
         }
-        ChunkWorkers::runAside([&] { s_.Triangles.resize(1 + triangles); }, servingEventsOf(job_));
+        const ListGrowth triangleList[] = {growthOf(s_.Triangles, 1 + triangles)};
+        growLists(triangleList, threads_, servingEventsOf(job_));
         ChunkWorkers::runEach(chunks_.size(), threads_, [this](std::size_t k, unsigned) { write(chunks_[k]); }, servingEventsOf(job_));
         job_.run.DegenerateCount += removed;
         s_.trianglesMadeUpToFace = stop - 1;

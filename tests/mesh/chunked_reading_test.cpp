@@ -118,20 +118,21 @@ void expectSameOutcome(const Outcome& inOrder, const Outcome& chunked) {
 }
 
 ReadingThreads inOrder() { return {1, 0, 0}; }
-ReadingThreads chunksOf(std::size_t bytes, unsigned threads = 3) { return {threads, 0, bytes}; }
+ReadingThreads chunksOf(std::size_t bytes, unsigned threads = 3) { return {threads, 0, bytes, 0}; }
 
 struct ChunkedReadingTest : ::testing::Test {
     TempFolder folder;
 
     // Reads the text in order and in chunks of each size, each after the same preparation, and compares.
     void expectSameReads(const std::string& text, const Prepare& prepare = {}, int16_t priority = 10) {
-        for (std::size_t chunkBytes : {1, 7, 64, 1000}) {
-            SCOPED_TRACE("chunks of " + std::to_string(chunkBytes) + " bytes");
-            Outcome a, b;
-            readBoth(text, a, b, inOrder(), chunksOf(chunkBytes), prepare, priority);
-            expectSameOutcome(a, b);
-            if (::testing::Test::HasFailure()) return;
-        }
+        for (unsigned threads : {2u, 3u})
+            for (std::size_t chunkBytes : {1, 7, 64, 1000}) {
+                SCOPED_TRACE("chunks of " + std::to_string(chunkBytes) + " bytes on " + std::to_string(threads) + " threads");
+                Outcome a, b;
+                readBoth(text, a, b, inOrder(), chunksOf(chunkBytes, threads), prepare, priority);
+                expectSameOutcome(a, b);
+                if (::testing::Test::HasFailure()) return;
+            }
     }
 
     void readBoth(const std::string& text, Outcome& a, Outcome& b, const ReadingThreads& first, const ReadingThreads& second,
@@ -395,7 +396,9 @@ TEST(ChunkedReading, SmallOrSingleThreadedReadsStayInOrder) {
     LineReader file;
     file.open(folder.write("figure.obj", figure(10)));
     EXPECT_FALSE(ChunkedReading::plan(file, ReadingThreads{}).has_value());  // below the smallest file
-    EXPECT_FALSE(ChunkedReading::plan(file, ReadingThreads{2, 0, 100}).has_value());
+    EXPECT_FALSE(ChunkedReading::plan(file, ReadingThreads{2, 0, 100}).has_value());  // below the smallest for two
+    EXPECT_TRUE(ChunkedReading::plan(file, ReadingThreads{2, 0, 100, 0}).has_value());
+    EXPECT_FALSE(ChunkedReading::plan(file, ReadingThreads{1, 0, 100, 0}).has_value());
     EXPECT_TRUE(ChunkedReading::plan(file, ReadingThreads{3, 0, 100}).has_value());
 }
 
