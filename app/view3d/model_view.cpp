@@ -161,7 +161,10 @@ ModelView::ModelView(const MeshStore& store, const RunState& run, QWidget* paren
     if (!run_.Busy) camera_ = namedView(store_, CameraView::Automatic, up_, 4.0 / 3);
 }
 
-ModelView::~ModelView() { releaseGpu(); }
+ModelView::~ModelView() {
+    if (context()) disconnect(context(), nullptr, this, nullptr);
+    releaseGpu();
+}
 
 double ModelView::aspect() const { return height() > 0 ? double(width()) / height() : 1.0; }
 
@@ -206,7 +209,7 @@ void ModelView::frameAll() {
 
 void ModelView::initializeGL() {
     initializeOpenGLFunctions();
-    connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, &ModelView::releaseGpu, Qt::UniqueConnection);
+    connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, &ModelView::loseContext, Qt::UniqueConnection);
     if (context()->format().version() < qMakePair(kMajor, kMinor)) {
         setProblem(QStringLiteral("The 3D view needs OpenGL %1.%2; this display offers %3.%4.")
                        .arg(kMajor)
@@ -219,6 +222,7 @@ void ModelView::initializeGL() {
     glGenVertexArrays(1, &emptyArray_);
     gpuReady_ = true;
     meshStale_ = true;  // a new context has none of the old one's buffers
+    setProblem(store_.TriangleCount() > 0 ? QString() : kNothingToShow);
 }
 
 bool ModelView::buildPrograms() {
@@ -239,10 +243,11 @@ bool ModelView::buildPrograms() {
     return meshPrograms_[0] && meshPrograms_[1] && backgroundProgram_;
 }
 
-std::vector<ModelView::Material> ModelView::loadMaterials() {
+std::vector<ModelView::Material> ModelView::loadMaterials(const std::vector<MaterialRange>& used) {
     const std::vector<const LibraryMaterial*> found = store_.Library.materialsOf(store_.Materials);
     std::vector<Material> materials(found.size());
-    for (std::size_t m = 0; m < found.size(); ++m) {
+    for (const MaterialRange& range : used) {
+        const auto m = static_cast<std::size_t>(range.material);
         if (!found[m]) continue;
         const LibraryMaterial& library = *found[m];
         materials[m].colour[0] = linearOf(library.diffuse.red);
@@ -309,12 +314,18 @@ void ModelView::uploadMesh() {
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(ViewVertex, uv)));
     glBindVertexArray(0);
     indexCount_ = static_cast<int32_t>(mesh.indices.size());
-    const std::vector<Material> materials = loadMaterials();
+    const std::vector<Material> materials = loadMaterials(mesh.ranges);
     for (const MaterialRange& range : mesh.ranges)
         ranges_.push_back({materials[static_cast<std::size_t>(range.material)], range.first, range.count});
     setProblem(indexCount_ == 0 ? QStringLiteral("None of the model's triangles can be shown: their corners lie beyond "
                                                   "any place a camera could frame.")
                                  : QString());
+}
+
+// Until a new context comes (as it does when the view moves to another window), the view says so.
+void ModelView::loseContext() {
+    releaseGpu();
+    setProblem(QStringLiteral("The 3D view lost its OpenGL context; it draws again once the display gives it a new one."));
 }
 
 void ModelView::releaseGpu() {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/view3d/view_mesh.h"
 #include "mesh/store.h"
 #include "run/camera.h"
 #include "run/run_state.h"
@@ -71,7 +72,9 @@ private:
     void setProblem(const QString& problem);
     bool buildPrograms();
     void uploadMesh();
-    std::vector<Material> loadMaterials();
+    // The materials of the store, with the images of those used.
+    std::vector<Material> loadMaterials(const std::vector<MaterialRange>& used);
+    void loseContext();
     void releaseGpu();
     void drawBackground();
     void drawMesh();

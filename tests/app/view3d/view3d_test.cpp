@@ -2,7 +2,7 @@
 // cube of six colours from the side each named view names; after an orbit, a zoom and a pan with
 // the mouse, the POV-Ray picture of "Render this view" has the view's silhouette; the figure's
 // shirt shows its image; a store with nothing, or with corners that are no numbers or lie far out,
-// shows a line or the rest of the model framed; a context that goes and comes back draws again;
+// shows a line or the rest of the model framed; a context that goes says so and, once back, draws again;
 // the store of a busy run is left alone; without OpenGL the window says so and the main window
 // goes on.
 #include <QApplication>
@@ -264,6 +264,7 @@ private slots:
         const QImage before = shown->view()->grabFramebuffer();
         QWidget other;
         other.resize(shown->view()->size());
+        QSignalSpy problems(shown->view(), &ModelView::problemChanged);
         shown->view()->setParent(&other);
         shown->view()->move(0, 0);
         shown->view()->show();
@@ -272,6 +273,10 @@ private slots:
         const QImage after = shown->view()->grabFramebuffer();
         QCOMPARE(hueOf(after.pixelColor(after.width() / 2, after.height() / 2)), kBlue);
         QCOMPARE(countOf(after, kBlue).pixels, countOf(before, kBlue).pixels);
+        // While it had none, it said so; now it says nothing.
+        QVERIFY(!problems.isEmpty());
+        QVERIFY(problems.front().front().toString().contains(QStringLiteral("lost its OpenGL context")));
+        QVERIFY(shown->view()->problem().isEmpty());
         shown->view()->setParent(shown->window.get());  // the window deletes it
     }
 
