@@ -81,6 +81,7 @@ protected:
             break;
         case QEvent::Resize:
         case QEvent::Move:
+        case QEvent::WindowStateChange:
             refreshLimits();
             break;
         case QEvent::Paint:
@@ -142,8 +143,11 @@ private:
             const QSize frame = lastFrame_;
             const QSize min(std::clamp(info.ptMinTrackSize.x - frame.width(), 0, QWIDGETSIZE_MAX),
                             std::clamp(info.ptMinTrackSize.y - frame.height(), 0, QWIDGETSIZE_MAX));
-            const QSize max(std::clamp(info.ptMaxTrackSize.x - frame.width(), min.width(), QWIDGETSIZE_MAX),
-                            std::clamp(info.ptMaxTrackSize.y - frame.height(), min.height(), QWIDGETSIZE_MAX));
+            QSize max(std::clamp(info.ptMaxTrackSize.x - frame.width(), min.width(), QWIDGETSIZE_MAX),
+                      std::clamp(info.ptMaxTrackSize.y - frame.height(), min.height(), QWIDGETSIZE_MAX));
+            // Maximised, the window manager fits the window to the screen's work area, with a frame
+            // thinner than the one the limits were measured with: the work area is the limit then.
+            if (window_->isMaximized()) max = QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
             if (window_->minimumSize() != min) window_->setMinimumSize(min);
             if (window_->maximumSize() != max) window_->setMaximumSize(max);
         }

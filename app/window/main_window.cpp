@@ -361,6 +361,8 @@ void frmMarlquinmain::Form_Load() {
     lblDegenerate->setText(QString());
 }
 
+namespace {
+
 // The top left corner for a window rectangle: where it is when a screen shows enough of it to take
 // it by its title bar, else inside the available area of the screen nearest to it.
 QPoint onAScreen(const QRect& outer) {
@@ -378,6 +380,8 @@ QPoint onAScreen(const QRect& outer) {
     return {std::clamp(outer.left(), area.left(), std::max(area.left(), area.right() + 1 - outer.width())),
             std::clamp(outer.top(), area.top(), std::max(area.top(), area.bottom() + 1 - outer.height()))};
 }
+
+}  // namespace
 
 // A size control that cannot hook the window says why; the window goes on without its limits.
 void frmMarlquinmain::hookSizeControl() {
@@ -410,11 +414,18 @@ controls::ScreenMetrics frmMarlquinmain::screenMetrics() const {
 // The window manager may make its frame known only after the window is shown. Until then the
 // window keeps the outer size Load gave it: the size control's limits follow the frame through
 // the window bridge, and this keeps the size itself.
+// A stored place and size are given again then: before, the window manager knew neither where the
+// frame goes nor the size asked for.
 void frmMarlquinmain::keepLoadSizeAsTheFrameBecomesKnown() {
     const QSize frame = frameGeometry().size() - geometry().size();
     if (frame == frame_) return;
     const bool atLoadSize = size() == loadSize_ - frame_;
     frame_ = frame;
+    if (storedPlace_) {
+        resize(storedPlace_->size());
+        move(onAScreen(QRect(storedPlace_->topLeft(), size() + frame_)));
+        return;
+    }
     if (atLoadSize) resize(loadSize_ - frame_);
 }
 
@@ -520,7 +531,11 @@ void frmMarlquinmain::placeAsStored(const WindowSettings& stored) {
     resize(client);
     outer.setSize(size() + frame_);  // as the size control let it be
     move(onAScreen(outer));
-    if (stored.WindowMaximized) showMaximized();
+    if (stored.WindowMaximized) {
+        showMaximized();
+        return;
+    }
+    storedPlace_ = QRect(outer.topLeft(), size());
 }
 
 // ---- The run --------------------------------------------------------------------------------
@@ -962,8 +977,9 @@ void frmMarlquinmain::startRenderPreview(std::optional<Camera> camera, int width
             if (number == previewNumber_ && previewProgress_) previewProgress_->showProgress(progress);
         }, Qt::QueuedConnection);
     };
-    previewTitle_ = previewTitleOf(run_.SourceFile, run_.Up);
-    previewProgress_ = new frmPreviewProgress(QStringLiteral("Rendering ") + previewTitle_, this);
+    const QString subject = previewSubjectOf(run_.SourceFile, run_.Up);
+    previewTitle_ = QStringLiteral("Render Preview - ") + subject;
+    previewProgress_ = new frmPreviewProgress(QStringLiteral("Rendering ") + subject, this);
     previewProgress_->setAttribute(Qt::WA_DeleteOnClose);
     connect(previewProgress_, &QDialog::rejected, this, [this, number] {
         if (number == previewNumber_ && previewing_) cancelRenderPreview();
@@ -975,10 +991,10 @@ void frmMarlquinmain::startRenderPreview(std::optional<Camera> camera, int width
     });
 }
 
-// "Render Preview - figure.obj (POV-Ray 3.7 mesh2, +Y up)"
-QString frmMarlquinmain::previewTitleOf(const std::string& source, UpAxis up) {
-    return QStringLiteral("Render Preview - ") + QString::fromStdString(platform::fileNamePartOfText(source)) +
-           QStringLiteral(" (POV-Ray 3.7 mesh2, ") + (up == UpAxis::Z ? QStringLiteral("+Z up)") : QStringLiteral("+Y up)"));
+// "figure.obj (POV-Ray 3.7 mesh2, +Y up)", what a preview shows
+QString frmMarlquinmain::previewSubjectOf(const std::string& source, UpAxis up) {
+    return QString::fromStdString(platform::fileNamePartOfText(source)) + QStringLiteral(" (POV-Ray 3.7 mesh2, ") +
+           (up == UpAxis::Z ? QStringLiteral("+Z up)") : QStringLiteral("+Y up)"));
 }
 
 void frmMarlquinmain::endRenderPreview() {

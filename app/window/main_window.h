@@ -182,7 +182,7 @@ private:
     void cancelRenderPreview();
     void endRenderPreview();
     bool renderPreviewPossible() const;
-    static QString previewTitleOf(const std::string& source, UpAxis up);
+    static QString previewSubjectOf(const std::string& source, UpAxis up);
     // During a run the caption goes through the pacer; otherwise it is set at once.
     void showCaption(std::string caption);
     void sendDueCaption();
@@ -203,6 +203,7 @@ private:
     bool StandaloneRun = false;
     QSize frame_;     // the window manager's frame: outer size less the window's own
     QSize loadSize_;  // the outer size Load gave the window
+    std::optional<QRect> storedPlace_;  // the frame's place and the client size that the settings gave
     bool unloaded_ = false;
     bool previewing_ = false;
     std::unique_ptr<PreviewMaker> preview_;

@@ -519,7 +519,7 @@ void DailyUseTest::previewShowsPovRaysProgressAndCancelEndsIt() {
     QTRY_VERIFY(rig.window.findChild<window::frmPreviewProgress*>() != nullptr);
     auto* progress = rig.window.findChild<window::frmPreviewProgress*>();
     QVERIFY(progress->isVisible());
-    QCOMPARE(progress->windowTitle(), QStringLiteral("Rendering Render Preview - a.obj (POV-Ray 3.7 mesh2, +Y up)"));
+    QCOMPARE(progress->windowTitle(), QStringLiteral("Rendering a.obj (POV-Ray 3.7 mesh2, +Y up)"));
     QTRY_COMPARE(progress->lblProgress->text(), QStringLiteral("Rendering: 1024 of 307200 pixels"));
     const pid_t pid = awaitPidFile(pidFile, std::chrono::seconds(10));
     QVERIFY(pid > 0 && processRuns(pid));
