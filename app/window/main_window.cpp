@@ -421,6 +421,7 @@ void frmMarlquinmain::keepLoadSizeAsTheFrameBecomesKnown() {
     if (frame == frame_) return;
     const bool atLoadSize = size() == loadSize_ - frame_;
     frame_ = frame;
+    if (windowState() & Qt::WindowMaximized) return;  // the window manager sizes it
     if (storedPlace_) {
         resize(storedPlace_->size());
         move(onAScreen(QRect(storedPlace_->topLeft(), size() + frame_)));
@@ -528,6 +529,7 @@ void frmMarlquinmain::placeAsStored(const WindowSettings& stored) {
     const QSize client(ui::twipsToPixels(*stored.WindowWidth, logicalDpiX()), ui::twipsToPixels(*stored.WindowHeight, logicalDpiY()));
     QRect outer(QPoint(ui::twipsToPixels(*stored.WindowLeft, logicalDpiX()), ui::twipsToPixels(*stored.WindowTop, logicalDpiY())),
                 client + frame_);
+    loadSize_ = QSize();  // Load's size no longer counts
     resize(client);
     outer.setSize(size() + frame_);  // as the size control let it be
     move(onAScreen(outer));
