@@ -83,12 +83,13 @@ private:
         const Corner& b = s_.corner(triangle, 1);
         const Corner& c = s_.corner(triangle, 2);
         const bool normalsNamed = allHaveNormals(a, b, c);
+        CornerTexts& texts = CornerTexts::ofThisThread(textsOwner_);
         if (!triMap_)
-            writeUvPovTriangle(out, s_, a, b, c, normalsNamed, true);
+            writeUvPovTriangle(out, s_, texts, a, b, c, normalsNamed, true);
         else if (normalsNamed && allHaveUVs(a, b, c))
             writeMacroCall(out, a, b, c);
         else  // the macro needs normals and texture coordinates; plain POV-Ray serves the rest
-            writeUvPovTriangle(out, s_, a, b, c, normalsNamed, false);
+            writeUvPovTriangle(out, s_, texts, a, b, c, normalsNamed, false);
     }
 
     void writeMacroCall(LineBuffer& out, const Corner& a, const Corner& b, const Corner& c) const {
@@ -114,6 +115,7 @@ private:
     OutputFile& out_;
     const bool triMap_;
     const std::vector<std::string> identifiers_;  // of every material, for the triangles' texts
+    const uint64_t textsOwner_ = newCornerTextsOwner();
 };
 
 }  // namespace

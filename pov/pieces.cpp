@@ -1,6 +1,8 @@
 #include "pov/pieces.h"
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,37 +15,40 @@ namespace {
 
 bool isZeroVector(const PointRecord& p) { return p.X == 0 && p.Y == 0 && p.Z == 0; }
 
-void putPositionAndNormal(LineBuffer& out, const MeshStore& store, const Corner& corner) {
-    putPoint(out, store.Vertices[corner.vertex]);
+void putPositionAndNormal(LineBuffer& out, const MeshStore& store, CornerTexts& texts, const Corner& corner) {
+    texts.putVertex(out, store, corner.vertex);
     out.put(' ');
-    putPoint(out, store.Normals[corner.normal]);
+    texts.putNormal(out, store, corner.normal);
 }
 
-void putSmoothCorners(LineBuffer& out, const MeshStore& store, const Corner& a, const Corner& b, const Corner& c) {
+void putSmoothCorners(LineBuffer& out, const MeshStore& store, CornerTexts& texts, const Corner& a, const Corner& b,
+                      const Corner& c) {
     out.put("smooth_triangle{");
-    putPositionAndNormal(out, store, a);
+    putPositionAndNormal(out, store, texts, a);
     out.put(',');
-    putPositionAndNormal(out, store, b);
+    putPositionAndNormal(out, store, texts, b);
     out.put(',');
-    putPositionAndNormal(out, store, c);
+    putPositionAndNormal(out, store, texts, c);
 }
 
-void putFlatCorners(LineBuffer& out, const MeshStore& store, const Corner& a, const Corner& b, const Corner& c) {
+void putFlatCorners(LineBuffer& out, const MeshStore& store, CornerTexts& texts, const Corner& a, const Corner& b,
+                    const Corner& c) {
     out.put("triangle{");
-    putPoint(out, store.Vertices[a.vertex]);
+    texts.putVertex(out, store, a.vertex);
     out.put(',');
-    putPoint(out, store.Vertices[b.vertex]);
+    texts.putVertex(out, store, b.vertex);
     out.put(',');
-    putPoint(out, store.Vertices[c.vertex]);
+    texts.putVertex(out, store, c.vertex);
 }
 
-void putUVTail(LineBuffer& out, const MeshStore& store, const Corner& a, const Corner& b, const Corner& c) {
+void putUVTail(LineBuffer& out, const MeshStore& store, CornerTexts& texts, const Corner& a, const Corner& b,
+               const Corner& c) {
     out.put("uv_vectors ");
-    putUV(out, store.UVs[a.uv]);
+    texts.putUV(out, store, a.uv);
     out.put(',');
-    putUV(out, store.UVs[b.uv]);
+    texts.putUV(out, store, b.uv);
     out.put(',');
-    putUV(out, store.UVs[c.uv]);
+    texts.putUV(out, store, c.uv);
     out.put('}');
 }
 
@@ -89,16 +94,58 @@ char* putUV(char* at, const UVRecord& uv, const std::string& path) {
     return putItems(at, path, '<', Bare{uv.U}, ',', Bare{uv.V}, '>');
 }
 
-void writeUvPovTriangle(LineBuffer& out, const MeshStore& store, const Corner& a, const Corner& b, const Corner& c,
-                        bool normalsNamed, bool uvTail) {
+uint64_t newCornerTextsOwner() {
+    static std::atomic<uint64_t> owners{0};
+    return ++owners;
+}
+
+CornerTexts& CornerTexts::ofThisThread(uint64_t owner) {
+    thread_local std::unique_ptr<CornerTexts> texts;
+    if (!texts) texts = std::make_unique<CornerTexts>();
+    if (texts->owner_ != owner) {
+        for (Slots* slots : {&texts->vertices_, &texts->normals_, &texts->uvs_})
+            for (Slot& slot : *slots) slot.element = -1;
+        texts->owner_ = owner;
+    }
+    return *texts;
+}
+
+void CornerTexts::keep(Slot& slot, int32_t element, const char* text, const char* end) {
+    const auto length = static_cast<std::size_t>(end - text);
+    if (length > sizeof slot.text) return;  // such a text is made each time
+    std::copy(text, end, slot.text);
+    slot.length = static_cast<uint8_t>(length);
+    slot.element = element;
+}
+
+void CornerTexts::putPointOf(Slots& slots, LineBuffer& out, const std::vector<PointRecord>& points, int32_t index) {
+    Slot& slot = slots[static_cast<std::size_t>(index) % kSlots];
+    if (slot.element == index) return out.put(std::string_view(slot.text, slot.length));
+    char* text = out.room(kPointChars);
+    char* end = putPoint(text, points[index], out.path());
+    out.used(end);
+    keep(slot, index, text, end);
+}
+
+void CornerTexts::putUV(LineBuffer& out, const MeshStore& store, int32_t uv) {
+    Slot& slot = uvs_[static_cast<std::size_t>(uv) % kSlots];
+    if (slot.element == uv) return out.put(std::string_view(slot.text, slot.length));
+    char* text = out.room(kUVChars);
+    char* end = marlquin::putUV(text, store.UVs[uv], out.path());
+    out.used(end);
+    keep(slot, uv, text, end);
+}
+
+void writeUvPovTriangle(LineBuffer& out, const MeshStore& store, CornerTexts& texts, const Corner& a, const Corner& b,
+                        const Corner& c, bool normalsNamed, bool uvTail) {
     bool smooth = normalsNamed && !isZeroVector(store.Normals[a.normal]) && !isZeroVector(store.Normals[b.normal]) &&
                   !isZeroVector(store.Normals[c.normal]);
     if (smooth)
-        putSmoothCorners(out, store, a, b, c);
+        putSmoothCorners(out, store, texts, a, b, c);
     else
-        putFlatCorners(out, store, a, b, c);
+        putFlatCorners(out, store, texts, a, b, c);
     if (uvTail && allHaveUVs(a, b, c))
-        putUVTail(out, store, a, b, c);
+        putUVTail(out, store, texts, a, b, c);
     else
         out.put('}');
     out.endLine();

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "run/error.h"
 #include "mesh/job.h"
@@ -41,11 +42,40 @@ inline bool allHaveNormals(const Corner& a, const Corner& b, const Corner& c) {
 }
 inline bool allHaveUVs(const Corner& a, const Corner& b, const Corner& c) { return a.uv != 0 && b.uv != 0 && c.uv != 0; }
 
+// The texts of a store's positions, normals and texture coordinates, kept a while for the corners
+// after that name them again: triangles mostly share their corners with the triangles just
+// before, so each text is formatted once and copied after. Each thread keeps its own; a writer
+// takes a new owner (newCornerTextsOwner) for each file, so that no text outlives its store.
+class CornerTexts {
+public:
+    static CornerTexts& ofThisThread(uint64_t owner);
+
+    void putVertex(LineBuffer& out, const MeshStore& store, int32_t vertex) { putPointOf(vertices_, out, store.Vertices, vertex); }
+    void putNormal(LineBuffer& out, const MeshStore& store, int32_t normal) { putPointOf(normals_, out, store.Normals, normal); }
+    void putUV(LineBuffer& out, const MeshStore& store, int32_t uv);
+
+private:
+    static constexpr std::size_t kSlots = 4096;  // each element in the slot its index picks
+    struct Slot {
+        int32_t element = -1;
+        uint8_t length = 0;
+        char text[59];
+    };
+    using Slots = Slot[kSlots];
+
+    void putPointOf(Slots& slots, LineBuffer& out, const std::vector<PointRecord>& points, int32_t index);
+    static void keep(Slot& slot, int32_t element, const char* text, const char* end);
+
+    uint64_t owner_ = 0;
+    Slots vertices_, normals_, uvs_;
+};
+uint64_t newCornerTextsOwner();
+
 // One line: "smooth_triangle{" with the positions and normals when the corners name their normals
 // and none of them is the zero vector, else "triangle{" with the positions; then the corners'
 // "uv_vectors" when uvTail is asked for and every corner has a texture coordinate; then "}".
-void writeUvPovTriangle(LineBuffer& out, const MeshStore& store, const Corner& a, const Corner& b, const Corner& c,
-                        bool normalsNamed, bool uvTail);
+void writeUvPovTriangle(LineBuffer& out, const MeshStore& store, CornerTexts& texts, const Corner& a, const Corner& b,
+                        const Corner& c, bool normalsNamed, bool uvTail);
 
 // Fails unless the corner names an existing vertex, and a normal and a texture coordinate that
 // exist or are 0 ("none"). The error names the owner, e.g. "triangle 7".

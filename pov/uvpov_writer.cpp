@@ -135,12 +135,13 @@ private:
     bool endsRunBefore(int32_t f) const { return f > 1 && plans_[f].blockStart == f && plans_[f - 1].openAfter(); }
 
     void writeFan(LineBuffer& out, const FaceRecord& face) const {
+        CornerTexts& texts = CornerTexts::ofThisThread(textsOwner_);
         const Corner* corners = s_.corners(face);
         for (int i = 1; i + 1 < face.NumVertices; ++i) {
             const Corner& a = corners[0];
             const Corner& b = corners[i];
             const Corner& c = corners[i + 1];
-            writeUvPovTriangle(out, s_, a, b, c, allHaveNormals(a, b, c), true);
+            writeUvPovTriangle(out, s_, texts, a, b, c, allHaveNormals(a, b, c), true);
         }
     }
 
@@ -167,6 +168,7 @@ private:
     OutputFile& out_;
     const std::vector<FacePlan> plans_;
     const std::vector<std::string> identifiers_;  // of every material, for the faces' texts
+    const uint64_t textsOwner_ = newCornerTextsOwner();
 };
 
 }  // namespace

@@ -155,6 +155,27 @@ TEST(WriterProgress, EachWriterCountsItsOwnItems) {
     }
 }
 
+// The texts of repeated corners are kept per file: a file written after one of another store,
+// whose elements have the same numbers and other values, holds its own values.
+TEST(CornerTexts, AreThoseOfTheStoreWritten) {
+    const auto written = [](Writer writer, double scale) {
+        MemoryJob m;
+        m.run.MeshType = 1;
+        for (int i = 0; i < 4; ++i) m.mesh.v(scale * i, scale, -scale * i).vn(0, scale, 1).vt(scale, 0.5);
+        m.mesh.f({{1, 1, 1}, {2, 2, 2}, {3, 3, 3}, {4, 4, 4}}).f({{4, 4, 4}, {3, 3, 3}, {2, 2, 2}});
+        m.mesh.triangulate();
+        writer(m.job, kBase);
+        return m.file(kInclude);
+    };
+    for (Writer writer : {WriteuvPOVMesh, ExportPOVMesh}) {
+        const std::string first = written(writer, 1);
+        const std::string other = written(writer, 2);
+        EXPECT_NE(other, first);
+        EXPECT_THAT(other, HasSubstr("<2,2,2> <0,2,-1>"));
+        EXPECT_EQ(written(writer, 1), first);
+    }
+}
+
 TEST(WriterProgress, Mesh2ReachesItsTotalWithTheLastIndexLine) {
     MemoryJob m;
     buildMixedMesh(m.mesh);
