@@ -346,8 +346,6 @@ void ModelView::releaseGpu() {
     doneCurrent();
 }
 
-void ModelView::resizeGL(int, int) {}
-
 void ModelView::paintGL() {
     if (!gpuReady_) return;
     if (meshStale_ && !run_.Busy) uploadMesh();

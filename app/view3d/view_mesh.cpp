@@ -1,5 +1,6 @@
 #include "app/view3d/view_mesh.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 
