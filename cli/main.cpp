@@ -199,6 +199,11 @@ void addNormalsOptions(CLI::App& command, Settings& settings) {
     command.add_flag("--flat", settings.flat, "-t 4: keep the facets of a mesh without normals")->excludes(crease)->excludes(alias);
 }
 
+void addCopyTexturesOption(CLI::App& command, Settings& settings) {
+    command.add_flag("--copy-textures", settings.copyTextures,
+                     "-t 4: copy every image the model maps beside the outputs, under plain names, so that the folder renders anywhere");
+}
+
 // --name: the identifier the 3.7 include declares the model under.
 void addNameOption(CLI::App& command, Settings& settings) {
     command.add_option("--name", settings.modelName, "-t 4: the model's name in its include (default: made from the output name)")
@@ -290,6 +295,7 @@ int run(int argc, char** argv) {
     std::string cameraText;
     addCameraOption(*convert, cameraText);
     addNameOption(*convert, settings);
+    addCopyTexturesOption(*convert, settings);
 
     CLI::App* exportCommand =
         app.add_subcommand("export", "Read SOURCE, then write its mesh under the output name of each TARGET");
@@ -298,6 +304,7 @@ int run(int argc, char** argv) {
     addCommonOptions(*exportCommand, settings, Command::Writes);
     addUpOption(*exportCommand, settings);
     addNameOption(*exportCommand, settings);
+    addCopyTexturesOption(*exportCommand, settings);
 
     CLI::App* obese = app.add_subcommand("obese", "Read FILE, then outline its faces of 5 or more corners in Obese.pov");
     obese->add_option("FILE.obj", from, "The OBJ file to read")->required();
@@ -334,6 +341,7 @@ int run(int argc, char** argv) {
     addCommonOptions(*animateCommand, settings, Command::ConvertsSeveral);
     animateCommand->add_option("-o,--out-dir", animate.outDir, "The animation's folder, made if missing (default: the first frame's)");
     animateCommand->add_option("-j,--jobs", settings.jobs, "Convert (and render) this many frames at once")->check(CLI::Range(1u, 256u));
+    addCopyTexturesOption(*animateCommand, settings);
     animateCommand->add_option("--name", animate.name, "The animation's name (default: the name the frames share before their numbers)");
     addUpOption(*animateCommand, settings);
     animateCommand->add_option("--view", settings.view, "-t 4: front, three-quarter, side or top (default: three-quarter, or face-on for a flat model)")

@@ -33,6 +33,7 @@ struct Settings {
     double smoothingCrease = kDefaultCrease;  // see RunState::SmoothingCrease
     bool flat = false;                        // --flat: the crease is taken as none
     std::string modelName;                    // see RunState::ModelName
+    bool copyTextures = false;                // see RunState::CopyTextures
     CameraView view = CameraView::Automatic;
     UpAxis up = UpAxis::Y;
     std::optional<Camera> camera;  // of the 3.7 scene, in place of the view's
@@ -96,6 +97,7 @@ private:
         run_.ThreadsPerFile = static_cast<uint16_t>(settings.threads);
         run_.SmoothingCrease = settings.flat ? -1 : settings.smoothingCrease;
         run_.ModelName = settings.modelName;
+        run_.CopyTextures = settings.copyTextures;
         run_.View = settings.view;
         run_.Up = settings.up;
         run_.Camera = settings.camera;

@@ -1,6 +1,7 @@
 #include "pov/animation_scene.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "mesh/job.h"
 #include "platform/paths.h"
@@ -89,9 +90,13 @@ void WriteAnimationMaterials(Job& job, const std::string& path, const AnimationS
              ", which each frame's include includes.");
     openGuard(out, scene.guard);
     writeBaseTextureOrGrey(out, scene.baseTexture);
-    for (const SceneMaterial& m : scene.materials)
-        writeMaterialTexture(out, ImagePaths(job, m.objPath, path), m.identifier, m.definition ? &*m.definition : nullptr,
-                             scene.baseTexture);
+    std::optional<ImageCopies> copies;
+    if (job.run.CopyTextures) copies.emplace(job, platform::folderPartOfText(path), scene.model, false);  // asked as they take their places
+    for (const SceneMaterial& m : scene.materials) {
+        ImagePaths paths(job, m.objPath, path);
+        if (copies) paths.copyInto(*copies);
+        writeMaterialTexture(out, paths, m.identifier, m.definition ? &*m.definition : nullptr, scene.baseTexture);
+    }
     closeGuard(out, scene.guard);
     out.close();
 }

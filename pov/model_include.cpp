@@ -1,5 +1,6 @@
 #include "pov/model_include.h"
 
+#include <optional>
 #include <vector>
 
 #include "mesh/material_library.h"
@@ -53,7 +54,9 @@ void warnOfShortenedIdentifiers(Job& job, const ModelIdentifiers& names) {
 
 void writeTextures(Job& job, OutputFile& out, const ModelIdentifiers& names, const std::string& includePath) {
     const std::vector<const LibraryMaterial*> found = job.store.Library.materialsOf(job.store.Materials);
-    const ImagePaths paths(job, includePath);
+    ImagePaths paths(job, includePath);
+    std::optional<ImageCopies> copies;
+    if (job.run.CopyTextures) paths.copyInto(copies.emplace(job, platform::folderPartOfText(includePath), names.model));
     writeBaseTextureOrGrey(out, names.textures[0]);
     for (int m = 1; m <= job.store.MaterialCount(); ++m)
         writeMaterialTexture(out, paths, names.textures[static_cast<std::size_t>(m)], found[static_cast<std::size_t>(m)],

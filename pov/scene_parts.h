@@ -11,6 +11,7 @@
 #include "mesh/material_library.h"
 #include "mesh/store.h"
 #include "pov/framing.h"
+#include "pov/image_copies.h"
 #include "pov/conventions.h"
 #include "pov/output.h"
 #include "pov/scene37_view.h"  // POV-Ray 3.7's camera, lights and background: writeFramedView
@@ -31,12 +32,14 @@ void writeBaseTextureOrGrey(OutputFile& out, std::string_view identifier);
 // The images a scene names, relative to the scene's folder (or absolute), so that the scene finds
 // them wherever it is written; the libraries give them relative to the OBJ file's folder. For a
 // job's scene, an image that no POV-Ray string can name from there is given the job's stand-in, if
-// it has one, or left out with a warning naming it and its material.
+// it has one, or left out with a warning naming it and its material. With copies, every image is
+// named by its copy beside the scene.
 class ImagePaths {
 public:
     ImagePaths(const std::string& objPath, const std::string& scenePath);
     ImagePaths(Job& job, const std::string& scenePath);  // from the job's source file
     ImagePaths(Job& job, const std::string& objPath, const std::string& scenePath);
+    void copyInto(ImageCopies& copies) { copies_ = &copies; }
     // Empty when the path cannot stand in a POV-Ray string.
     std::string fromScene(const std::string& image, std::string_view material) const;
 
@@ -47,6 +50,7 @@ private:
     std::filesystem::path objFolder_, sceneFolder_;
     Job* job_ = nullptr;
     std::string objPath_;  // named in the warning
+    ImageCopies* copies_ = nullptr;
 };
 
 // The texture of a material: from its definition in a library (POV-Ray 3.7), or the base texture

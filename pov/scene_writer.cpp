@@ -116,6 +116,9 @@ ImagePaths::ImagePaths(Job& job, const std::string& scenePath) : ImagePaths(job,
 
 std::string ImagePaths::fromScene(const std::string& image, std::string_view material) const {
     const std::filesystem::path path(image);
+    if (copies_)
+        if (std::string copy = copies_->of((path.is_absolute() ? path : objFolder_ / path).lexically_normal().string()); !copy.empty())
+            return copy;
     if (path.is_absolute() || objFolder_ == sceneFolder_) return image;
     const std::filesystem::path onDisk = (objFolder_ / path).lexically_normal();
     std::string relative = onDisk.lexically_relative(sceneFolder_).generic_string();
@@ -127,7 +130,8 @@ std::string ImagePaths::fromScene(const std::string& image, std::string_view mat
         if (std::string standIn = job_->imageStandIn(absolute); nameable(standIn)) return standIn;
     job_->ui.warning("The image \"" + image + "\" of the material \"" + std::string(material) +
                          "\", seen from the scene's folder, " + povImagePathProblem(absolute) +
-                         "; the material shows its colour.",
+                         "; the material shows its colour. Copying the images beside the outputs keeps its texture "
+                         "(--copy-textures, or \"Copy images\" in the options' POV Export page).",
                      {objPath_});
     return {};
 }

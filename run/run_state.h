@@ -58,6 +58,8 @@ struct RunState {
     // Set for the frames of an animation: the POV-Ray 3.7 include they share, which declares their
     // textures, so that each frame's include names them and includes it instead.
     std::string MaterialsInclude;
+    // The POV-Ray 3.7 include names copies of its images, made beside it under plain names.
+    bool CopyTextures = false;
     UpAxis Up = UpAxis::Y;                    // of the POV-Ray 3.7 scene
     // The POV-Ray 3.7 scene's camera, in place of the one that View frames.
     std::optional<marlquin::Camera> Camera;

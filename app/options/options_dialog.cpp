@@ -12,7 +12,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QSpinBox>
 #include <QTabBar>
+
+#include <cmath>
 
 #include "ui/message_seam.h"
 #include "ui/place.h"
@@ -175,7 +178,11 @@ void frmOptions::buildPanels() {
         connect(button, &QRadioButton::clicked, this, [this] { ExportFormatChanged = true; });
         optExportFormat[i] = button;
     }
-    frame(povExport, "fraTextures", "&Textures", {3720, 0, 1845, 1335});
+    QGroupBox* fraTextures = frame(povExport, "fraTextures", "&Textures", {3720, 0, 1845, 1335});
+    chkCopyTextures = control<QCheckBox>(fraTextures, "chkCopyTextures", "Copy images", {120, 300, 1605, 255});
+    chkCopyTextures->setToolTip(tr("POV-Ray 3.7: copy every image the model maps beside NAME.inc under plain names, so that "
+                                   "the output folder renders anywhere"));
+    connect(chkCopyTextures, &QCheckBox::stateChanged, this, [this] { CopyTexturesChanged = true; });
     QGroupBox* fraStatistics = frame(povExport, "fraStatistics", "&Statistics", {120, 1440, 5445, 960});
     const char* statistics[] = {"Include in scene file", "Include in mesh file"};
     for (std::size_t i = 0; i < std::size(statistics); ++i) {
@@ -202,6 +209,20 @@ void frmOptions::buildPanels() {
     chkOBJDegenerated = control<QCheckBox>(fraSample4, "chkOBJDegenerated", "Remove Degenerate Vertices after Import",
                                            {120, 300, 5205, 255});
     connect(chkOBJDegenerated, &QCheckBox::stateChanged, this, [this] { DegeneratesChanged = true; });
+
+    // Unchecked, a mesh without normals keeps its facets.
+    QGroupBox* fraNormals = frame(picOptions[3], "fraNormals", "&Normals (POV-Ray 3.7)", {120, 840, 5445, 720});
+    chkSmoothNormals = control<QCheckBox>(fraNormals, "chkSmoothNormals", "Smooth a mesh without normals up to",
+                                          {120, 300, 3480, 255});
+    spnCrease = new QSpinBox(fraNormals);
+    spnCrease->setObjectName("spnCrease");
+    ui::placeInTwips(*spnCrease, {3660, 255, 795, 315});
+    spnCrease->setRange(0, 180);
+    control<QLabel>(fraNormals, "lblCreaseDegrees", "degrees", {4530, 300, 795, 255});
+    const QString tip = tr("Edges sharper than this many degrees stay sharp (60 unless changed); unchecked, the facets show");
+    for (QWidget* widget : {static_cast<QWidget*>(chkSmoothNormals), static_cast<QWidget*>(spnCrease)}) widget->setToolTip(tip);
+    connect(chkSmoothNormals, &QCheckBox::stateChanged, this, [this] { NormalsChanged = true; });
+    connect(spnCrease, &QSpinBox::valueChanged, this, [this] { NormalsChanged = true; });
 }
 
 // Beside each source, as a conversion writes by default, or in a folder of the user's choice, which
@@ -252,12 +273,17 @@ void frmOptions::Load() {
     if (run_.MeshType >= 0 && run_.MeshType < kExportFormats) optExportFormat[run_.MeshType]->setChecked(true);
     optUpAxis[run_.Up == UpAxis::Z ? 1 : 0]->setChecked(true);
     chkOBJDegenerated->setChecked(run_.RemoveDegenerates);
+    chkCopyTextures->setChecked(run_.CopyTextures);
+    chkSmoothNormals->setChecked(run_.SmoothingCrease >= 0);
+    spnCrease->setValue(static_cast<int>(std::lround(run_.SmoothingCrease >= 0 ? run_.SmoothingCrease : kDefaultCrease)));
     optOutputFolder[run_.OutputFolder.empty() ? 0 : 1]->setChecked(true);
     txtOutputFolder->setText(QString::fromStdString(run_.OutputFolder));
     ExportFormatChanged = false;
     DegeneratesChanged = false;
     OutputFolderChanged = false;
     UpAxisChanged = false;
+    CopyTexturesChanged = false;
+    NormalsChanged = false;
 }
 
 void frmOptions::tbsOptionsClick() {
@@ -302,6 +328,8 @@ bool frmOptions::takeValues() {
     }
     if (UpAxisChanged) run_.Up = optUpAxis[1]->isChecked() ? UpAxis::Z : UpAxis::Y;
     if (DegeneratesChanged) run_.RemoveDegenerates = chkOBJDegenerated->checkState() != Qt::Unchecked;
+    if (CopyTexturesChanged) run_.CopyTextures = chkCopyTextures->isChecked();
+    if (NormalsChanged) run_.SmoothingCrease = chkSmoothNormals->isChecked() ? spnCrease->value() : -1;
     if (OutputFolderChanged) run_.OutputFolder = outputFolder;
     emit applied();
     return true;
@@ -318,6 +346,8 @@ void frmOptions::cmdApplyClick() {
     UpAxisChanged = false;
     DegeneratesChanged = false;
     OutputFolderChanged = false;
+    CopyTexturesChanged = false;
+    NormalsChanged = false;
 }
 
 }  // namespace marlquin

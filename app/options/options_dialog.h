@@ -1,7 +1,8 @@
 #pragma once
 // The options dialog: the mesh dialect the writers produce, the model's up axis for the POV-Ray
-// 3.7 scene, whether duplicate corners are removed after import, and the folder that the window's
-// runs write into. Made afresh for each opening and shown modal with exec(); OK takes only the
+// 3.7 scene, whether its images are copied beside it and how a mesh without normals is smoothed,
+// whether duplicate corners are removed after import, and the folder that the window's runs write
+// into. Made afresh for each opening and shown modal with exec(); OK takes only the
 // values of the groups the user touched into the run state.
 #include <QDialog>
 #include <array>
@@ -12,6 +13,7 @@ class QAbstractButton;
 class QCheckBox;
 class QLineEdit;
 class QRadioButton;
+class QSpinBox;
 class QTabBar;
 
 namespace marlquin {
@@ -28,6 +30,8 @@ public:
     bool degeneratesChanged() const { return DegeneratesChanged; }
     bool outputFolderChanged() const { return OutputFolderChanged; }
     bool upAxisChanged() const { return UpAxisChanged; }
+    bool copyTexturesChanged() const { return CopyTexturesChanged; }
+    bool normalsChanged() const { return NormalsChanged; }
 
 signals:
     // OK or Apply took the values into the run state.
@@ -53,12 +57,17 @@ private:
     std::array<QAbstractButton*, kExportFormats> optExportFormat{};
     std::array<QAbstractButton*, 2> optUpAxis{};  // +Y, +Z
     QCheckBox* chkOBJDegenerated = nullptr;
+    QCheckBox* chkCopyTextures = nullptr;
+    QCheckBox* chkSmoothNormals = nullptr;
+    QSpinBox* spnCrease = nullptr;
     std::array<QRadioButton*, 2> optOutputFolder{};  // beside each source, in the folder named
     QLineEdit* txtOutputFolder = nullptr;
     bool ExportFormatChanged = false;
     bool DegeneratesChanged = false;
     bool OutputFolderChanged = false;
     bool UpAxisChanged = false;
+    bool CopyTexturesChanged = false;
+    bool NormalsChanged = false;
 };
 
 }  // namespace marlquin

@@ -120,6 +120,12 @@ constexpr Setting kSettings[] = {
     {{"POVOptions", "Camera", ""},
      [](WindowSettings& v, std::string_view t) { v.Camera = t; },
      [](const WindowSettings& v) { return v.Camera; }},
+    {{"POVOptions", "Crease", "60"},
+     [](WindowSettings& v, std::string_view t) { v.Crease = CreaseFromSetting(t); },
+     [](const WindowSettings& v) { return v.Crease < 0 ? std::string("Flat") : bareNumber(v.Crease); }, true},
+    {{"POVOptions", "CopyTextures", "False"},
+     [](WindowSettings& v, std::string_view t) { v.CopyTextures = t == "True"; },
+     [](const WindowSettings& v) { return std::string(v.CopyTextures ? "True" : "False"); }, true},
 };
 
 void write(UserInterface& ui, const std::string& file, const Setting& s, const WindowSettings& values) {
@@ -194,6 +200,12 @@ int16_t MeshTypeFromSetting(std::string_view text) {
 UpAxis UpAxisFromSetting(std::string_view text) { return text == "Z" || text == "z" ? UpAxis::Z : UpAxis::Y; }
 
 bool RemoveDegeneratesFromSetting(std::string_view text) { return text != "False"; }
+
+double CreaseFromSetting(std::string_view text) {
+    if (text == "Flat") return -1;
+    const std::optional<double> number = numberIn(text);
+    return number && *number >= 0 && *number <= 180 ? *number : kDefaultCrease;
+}
 
 std::optional<int16_t> PriorityFromSetting(std::string_view text) {
     const std::optional<double> number = numberIn(text);

@@ -37,6 +37,10 @@ struct WindowSettings {
     // The 3D view's camera that the 3.7 scene takes ("Use this view"), as --camera gives it; ""
     // for the default view.
     std::string Camera;
+    // POV-Ray 3.7: see RunState::SmoothingCrease ("Flat" in the file for a negative one) and
+    // RunState::CopyTextures.
+    double Crease = kDefaultCrease;
+    bool CopyTextures = false;
 };
 
 // Every key of the file, read into the values; a file that is missing or cannot be read gives the
@@ -81,6 +85,8 @@ bool RemoveDegeneratesFromSetting(std::string_view text);
 // A number rounded to an integer, halves to even, and brought into the priority scroll bar's range
 // 10 to 3000; nothing for a text that is not a number.
 std::optional<int16_t> PriorityFromSetting(std::string_view text);
+// -1 for "Flat"; a number from 0 to 180 as it is; the default crease for any other text.
+double CreaseFromSetting(std::string_view text);
 // A number rounded to a 32-bit integer, halves to even; nothing for any other text.
 std::optional<int32_t> TwipsFromSetting(std::string_view text);
 

@@ -507,6 +507,8 @@ WindowSettings frmMarlquinmain::settingsValues() const {
     values.Priority = static_cast<int16_t>(hscrlPriority->value());
     values.OutputFolder = run_.OutputFolder;
     values.Camera = run_.Camera ? textOf(*run_.Camera) : std::string();
+    values.Crease = run_.SmoothingCrease;
+    values.CopyTextures = run_.CopyTextures;
     // Maximised, the window keeps the place it comes back to.
     const bool maximized = isMaximized();
     const QRect client = maximized ? normalGeometry() : geometry();
@@ -969,6 +971,7 @@ void frmMarlquinmain::startRenderPreview(std::optional<Camera> camera, int width
     request.sourceFile = run_.SourceFile;
     request.removeDegenerates = run_.RemoveDegenerates;
     request.up = run_.Up;
+    request.crease = run_.SmoothingCrease;
     request.camera = camera;
     request.width = width;
     request.height = height;

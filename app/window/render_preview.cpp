@@ -30,7 +30,7 @@ PreviewResult makePreview(MeshStore& store, const PreviewRequest& request, std::
     PreviewResult result;
     RunState run;
     run.MeshType = 4;
-    run.SmoothingCrease = 60;  // as the command line's render does
+    run.SmoothingCrease = request.crease;
     run.RemoveDegenerates = request.removeDegenerates;
     run.Up = request.up;
     run.Camera = request.camera;

@@ -24,6 +24,7 @@ struct PreviewRequest {
     std::string sourceFile;  // the file the mesh was read from: its name and its folder's images
     bool removeDegenerates = true;
     UpAxis up = UpAxis::Y;
+    double crease = kDefaultCrease;  // see RunState::SmoothingCrease
     std::optional<Camera> camera;  // in place of the default view's
     int width = 640;
     int height = 480;

@@ -17,6 +17,8 @@ void LoadSettings(frmMarlquinmain& MainForm, RunState& run, const std::string& s
     run.RemoveDegenerates = stored.RemoveDegenerates;
     run.OutputFolder = stored.OutputFolder;  // looked at when a run starts
     run.Camera = cameraFromText(stored.Camera, stored.Up);  // none for the default view, or a text that is none
+    run.SmoothingCrease = stored.Crease;
+    run.CopyTextures = stored.CopyTextures;
     MainForm.showDialect();
 
     // A drive or folder that is not stored, or no longer exists, is not taken: the lists keep

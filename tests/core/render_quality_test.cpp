@@ -7,6 +7,9 @@
 #include <cmath>
 #include <filesystem>
 #include <regex>
+#include <set>
+#include <span>
+#include <tuple>
 #include <sstream>
 
 #include "core/animation.h"
@@ -228,6 +231,48 @@ TEST_F(RenderQuality, AnAnimationsFrameLooksAsTheRenderOfItsFile) {
     EXPECT_LT(shareDiffering(framed, previewed), 0.005);
     // Flat, the same sphere differs by more than the two may.
     EXPECT_GT(shareDiffering(previewed, convertAndRender("sphere", {.crease = -1})), 0.05);
+}
+
+// A model whose image lies in a folder no POV-Ray 3.7 string can name (a letter outside ASCII),
+// converted into another folder: without copies the plate shows its colour, and the warning says
+// what keeps the texture; with them the image is beside the include under a plain name, and the
+// square shows it.
+TEST_F(RenderQuality, CopiedTexturesTravelWithTheModel) {
+    const std::string source = "caf\xc3\xa9";
+    std::filesystem::create_directories(folder.file(source));
+    for (const char* out : {"plain", "copied"}) std::filesystem::create_directories(folder.file(out));
+    folder.write(source + "/uvtest.png", folder.read("uvtest.png"));
+    folder.write(source + "/plate.mtl", "newmtl Pattern\nKd 1 1 1\nmap_Kd uvtest.png\n");
+    folder.write(source + "/plate.obj",
+                 "mtllib plate.mtl\nv -1 -1 0\nv 1 -1 0\nv 1 1 0\nv -1 1 0\nvt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\n"
+                 "usemtl Pattern\nf 1/1 2/2 3/3 4/4\n");
+    auto convertInto = [&](bool copies) {
+        JobFixture f;
+        f.run.CurrentAction = kConvertAction;
+        f.run.MeshType = 4;
+        f.run.OverwriteAnswer = true;
+        f.run.CopyTextures = copies;
+        const Entry entry{folder.file(source + "/plate.obj"), folder.file(copies ? "copied/plate" : "plain/plate")};
+        EXPECT_EQ(Execute_Procedure(f.job, std::span(&entry, 1)), RunOutcome::Done) << ::testing::PrintToString(f.ui.texts());
+        return f.ui.texts();
+    };
+    // The colours of the picture's middle third.
+    auto colours = [](const Picture& p) {
+        std::set<std::tuple<int, int, int>> seen;
+        for (int y = p.height / 3; y < 2 * p.height / 3; ++y)
+            for (int x = p.width / 3; x < 2 * p.width / 3; ++x) seen.insert({p.at(x, y).red / 16, p.at(x, y).green / 16, p.at(x, y).blue / 16});
+        return seen.size();
+    };
+
+    EXPECT_THAT(convertInto(false), Contains(HasSubstr("keeps its texture (--copy-textures")));
+    const std::size_t plain = colours(render("plain/plate"));
+    EXPECT_THAT(convertInto(true), ::testing::IsEmpty());
+    EXPECT_TRUE(folder.read("copied/plate_uvtest.png") == folder.read("uvtest.png"));
+    EXPECT_THAT(folder.read("copied/plate.inc"), HasSubstr("image_map { png \"plate_uvtest.png\""));
+    const Picture copied = render("copied/plate");
+    EXPECT_FALSE(warns(lastLog)) << lastLog;
+    EXPECT_LE(plain, 3u);
+    EXPECT_GT(colours(copied), 8u);
 }
 
 // POV-Ray 3.7's mesh2 needs an index for every triangle: the faces without texture coordinates

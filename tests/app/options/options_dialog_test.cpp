@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTabBar>
 #include <QSignalSpy>
 #include <QtTest>
@@ -97,6 +98,11 @@ private slots:
             {"optUpAxis1", "+Z up (CAD, 3D printing, scans)", true, true, false,
              "The model's up axis for the POV-Ray 3.7 scene's camera and the Render Preview"},
             {"chkOBJDegenerated", "Remove Degenerate Vertices after Import", true, true, true},
+            {"chkCopyTextures", "Copy images", true, true, false,
+             "POV-Ray 3.7: copy every image the model maps beside NAME.inc under plain names, so that the output folder "
+             "renders anywhere"},
+            {"chkSmoothNormals", "Smooth a mesh without normals up to", true, true, true,
+             "Edges sharper than this many degrees stay sharp (60 unless changed); unchecked, the facets show"},
             {"optDefaultAction0", "Convert OBJ to POV (Single/Batch)", true, true, true},
             {"optDefaultAction1", "Import OBJ", false, true, false},
             {"optDefaultAction2", "Convert OBJ sequence to POV Animation", false, true, false},
@@ -126,7 +132,8 @@ private slots:
                                       std::pair{"fraSample2", "&Export Format"}, std::pair{"fraTextures", "&Textures"},
                                       std::pair{"fraStatistics", "&Statistics"}, std::pair{"fraUpAxis", "&Up Axis (POV-Ray 3.7)"},
                                       std::pair{"fraSample3", "No Options Yet"},
-                                      std::pair{"fraSample4", "&Degenerate Vertices"}})
+                                      std::pair{"fraSample4", "&Degenerate Vertices"},
+                                      std::pair{"fraNormals", "&Normals (POV-Ray 3.7)"}})
             QCOMPARE(child<QGroupBox>(dialog, frame)->title(), QString(caption));
         for (auto [button, caption, left] : {std::tuple{"cmdOK", "OK", 2490}, std::tuple{"cmdCancel", "Cancel", 3720},
                                              std::tuple{"cmdApply", "Apply", 4920}}) {
@@ -236,6 +243,35 @@ private slots:
             click(child(d, "optUpAxis0"));
         }) << "cmdOK" << 1 << true << false;
     }
+    // The normals of a mesh without any (smooth up to the crease, or flat) and the copied images:
+    // shown as the run state holds them, and taken only when touched.
+    void normalsAndCopiedImagesAreTakenWhenTouched() {
+        RunState run;
+        run.SmoothingCrease = 45;
+        frmOptions dialog(run, nullptr);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(child<QCheckBox>(dialog, "chkSmoothNormals")->isChecked());
+        QCOMPARE(child<QSpinBox>(dialog, "spnCrease")->value(), 45);
+        QVERIFY(!child<QCheckBox>(dialog, "chkCopyTextures")->isChecked());
+        run.SmoothingCrease = 50;  // behind the dialog: untouched, it is not written back
+        run.CopyTextures = true;
+        click(child(dialog, "cmdApply"));
+        QCOMPARE(run.SmoothingCrease, 50.0);
+        QVERIFY(run.CopyTextures);
+
+        clickTab(dialog, 3);
+        child<QSpinBox>(dialog, "spnCrease")->setValue(30);
+        click(child(dialog, "cmdApply"));
+        QCOMPARE(run.SmoothingCrease, 30.0);
+        click(child(dialog, "chkSmoothNormals"));
+        clickTab(dialog, 1);
+        click(child(dialog, "chkCopyTextures"));
+        click(child(dialog, "cmdOK"));
+        QCOMPARE(run.SmoothingCrease, -1.0);  // flat
+        QVERIFY(run.CopyTextures);
+    }
+
     void okTakesOnlyTheGroupsTouched() {
         QFETCH(std::function<void(frmOptions&, RunState&)>, steps);
         QFETCH(QString, closeWith);
