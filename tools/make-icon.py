@@ -2,7 +2,8 @@
 """Draws the program's icon from the bundled figure: a scalable marlquin.svg and marlquin-N.png
 for N of 16, 24, 32, 48, 64 and 128 pixels, with marlquin.png at 256, all on a transparent
 ground with the figure filling the square's height. Each size is drawn from the mesh itself (with
-16 samples a pixel at least), so that the small ones stay sharp.
+16 samples a pixel at least), so that the small ones stay sharp. At 16 and 24 pixels the whole
+figure would be a sliver a few pixels wide: those show its head and shoulders, filling the square.
 
     tools/make-icon.py [OUTPUT_FOLDER]     (default app/window/pictures)
 """
@@ -14,6 +15,7 @@ import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SIZES = (16, 24, 32, 48, 64, 128, 256)
+SMALL = (16, 24)  # drawn as head and shoulders
 # The shirt's colour stands for its checker image; the others are the materials' own Kd.
 COLOURS = {"Shirt": (0.2, 0.62, 0.3)}
 TURN, TILT = math.radians(-30), math.radians(12)  # a three-quarter view from a little above
@@ -73,14 +75,30 @@ def scene(faces):
         view = [viewed(p) for p in points]
         on_the_ground = all(abs(p[1]) < 1e-6 for p in points)  # drawn first: everything stands on it
         depth = math.inf if on_the_ground else sum(p[2] for p in view) / len(view)
-        polygons.append((depth, [(p[0], p[1]) for p in view], shaded(view, colour)))
-    xs = [x for _, poly, _ in polygons for x, _ in poly]
-    ys = [y for _, poly, _ in polygons for _, y in poly]
+        polygons.append((depth, [(p[0], p[1]) for p in view], shaded(view, colour), on_the_ground))
+    xs = [x for _, poly, _, _ in polygons for x, _ in poly]
+    ys = [y for _, poly, _, _ in polygons for _, y in poly]
     scale = (1 - 2 * MARGIN) / max(max(xs) - min(xs), max(ys) - min(ys))
     cx, cy = (max(xs) + min(xs)) / 2, (max(ys) + min(ys)) / 2
     polygons.sort(key=lambda p: -p[0])  # the camera looks along -z: the largest z is farthest
-    return [([(0.5 + (x - cx) * scale, 0.5 - (y - cy) * scale) for x, y in poly], colour)
-            for _, poly, colour in polygons]
+    return [([(0.5 + (x - cx) * scale, 0.5 - (y - cy) * scale) for x, y in poly], colour, ground)
+            for _, poly, colour, ground in polygons]
+
+
+def head_and_shoulders(polygons):
+    """The figure without its ground, cut below the shoulders and scaled to fill the square."""
+    body = [(poly, colour) for poly, colour, ground in polygons if not ground]
+    top = min(y for poly, _ in body for _, y in poly)
+    bottom = max(y for poly, _ in body for _, y in poly)
+    band = top + 0.3 * (bottom - top)  # the head, the shoulders and the upper arms
+    xs = [x for poly, _ in body for x, y in poly if y <= band]
+    side = max(band - top, max(xs) - min(xs)) * 1.04
+    left, upper = (max(xs) + min(xs)) / 2 - side / 2, top - 0.02 * side
+    return [([((x - left) / side, (y - upper) / side) for x, y in poly], colour) for poly, colour in body]
+
+
+def whole(polygons):
+    return [(poly, colour) for poly, colour, _ in polygons]
 
 
 def svg(polygons):
@@ -145,11 +163,12 @@ def main():
     polygons = scene(read_faces(os.path.join(examples, "figure.obj"),
                                 read_materials(os.path.join(examples, "figure.mtl"))))
     with open(os.path.join(out, "marlquin.svg"), "w", encoding="utf-8") as f:
-        f.write(svg(polygons))
+        f.write(svg(whole(polygons)))
     for size in SIZES:
         name = "marlquin.png" if size == 256 else "marlquin-%d.png" % size
+        drawn = head_and_shoulders(polygons) if size in SMALL else whole(polygons)
         with open(os.path.join(out, name), "wb") as f:
-            f.write(png(size, raster(polygons, size)))
+            f.write(png(size, raster(drawn, size)))
 
 
 if __name__ == "__main__":

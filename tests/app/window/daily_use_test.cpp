@@ -136,6 +136,8 @@ private slots:
     void previewRendersTheSelectedFile();
     void previewShowsPovRaysProgressAndCancelEndsIt_data();
     void previewShowsPovRaysProgressAndCancelEndsIt();
+    void smallIconsAreDrawnForTheirSize_data();
+    void smallIconsAreDrawnForTheirSize();
 };
 
 void DailyUseTest::everyRowTakesItsClickAfterARun() {
@@ -533,6 +535,29 @@ void DailyUseTest::previewShowsPovRaysProgressAndCancelEndsIt() {
     QVERIFY(rig.messages.boxes.empty());
     QCOMPARE(rig.window.windowTitle(), QStringLiteral("Marlquin"));
     QVERIFY(rig.window.mnuToolsRenderPreview->isEnabled());
+}
+
+void DailyUseTest::smallIconsAreDrawnForTheirSize_data() {
+    QTest::addColumn<int>("side");
+    QTest::newRow("16") << 16;
+    QTest::newRow("24") << 24;
+}
+
+// At least a third of the square opaque, and the figure more than a sliver: over half the width.
+void DailyUseTest::smallIconsAreDrawnForTheirSize() {
+    QFETCH(int, side);
+    const QImage icon = window::programIcon().pixmap(side, side).toImage().convertToFormat(QImage::Format_ARGB32);
+    QCOMPARE(icon.size(), QSize(side, side));
+    int opaque = 0, left = side, right = -1;
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            if (qAlpha(icon.pixel(x, y)) < 128) continue;
+            ++opaque;
+            left = std::min(left, x);
+            right = std::max(right, x);
+        }
+    QVERIFY2(3 * opaque >= side * side, qPrintable(QString::number(opaque)));
+    QVERIFY2(2 * (right - left + 1) > side, qPrintable(QString("%1 to %2").arg(left).arg(right)));
 }
 
 QTEST_MAIN(DailyUseTest)
