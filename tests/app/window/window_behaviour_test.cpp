@@ -516,6 +516,7 @@ void WindowBehaviourTest::iconOfEverySizeIsTheFigureOnNothing_data() {
 }
 
 // A transparent ground, so that the icon reads on any panel; the figure fills the square's height.
+// At 16 and 24 pixels its head and shoulders fill the square instead: the top corners stay clear.
 void WindowBehaviourTest::iconOfEverySizeIsTheFigureOnNothing() {
     QFETCH(int, size);
     const QImage icon = window::programIcon().pixmap(QSize(size, size)).toImage();
@@ -524,8 +525,9 @@ void WindowBehaviourTest::iconOfEverySizeIsTheFigureOnNothing() {
     const QString drawn = size == 256 ? QStringLiteral(":/marlquin/marlquin.png")
                                       : QStringLiteral(":/marlquin/marlquin-%1.png").arg(size);
     QCOMPARE(icon, QImage(drawn).convertToFormat(icon.format()));  // drawn for its size, not scaled
+    const bool small = size <= 24;
     for (const QPoint corner : {QPoint(0, 0), QPoint(size - 1, 0), QPoint(0, size - 1), QPoint(size - 1, size - 1)})
-        QCOMPARE(icon.pixelColor(corner).alpha(), 0);
+        if (!small || corner.y() == 0) QCOMPARE(icon.pixelColor(corner).alpha(), 0);
     int top = size, bottom = -1, opaque = 0;
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) {
@@ -535,7 +537,8 @@ void WindowBehaviourTest::iconOfEverySizeIsTheFigureOnNothing() {
             ++opaque;
         }
     QVERIFY2(bottom - top + 1 >= size * 85 / 100, qPrintable(QString("rows %1 to %2").arg(top).arg(bottom)));
-    QVERIFY(opaque < size * size / 2);  // a figure, not a square
+    if (small) QVERIFY(3 * opaque >= size * size);  // more than a sliver
+    else QVERIFY(opaque < size * size / 2);         // a figure, not a square
 }
 
 void WindowBehaviourTest::scalableIconIsASquareDrawing() {
