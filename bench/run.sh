@@ -162,6 +162,9 @@ bench_batch() {
   rm -rf "$dir"
 }
 
+# A number to two decimals, or "-" for none.
+hundredths() { if [[ $1 =~ ^[0-9.]+$ ]]; then printf '%.2f' "$1"; else echo -; fi; }
+
 # The bytes of the files a conversion wrote into DIR.
 output_bytes() { find "$1" -maxdepth 1 -type f \( -name '*.inc' -o -name '*.pov' \) -printf '%s\n' | awk '{ s += $1 } END { print s + 0 }'; }
 
@@ -217,8 +220,9 @@ bench_writing() {
       local fresh=${median[$name:convert $options, fresh folder]} over=${median[$name:convert $options, over old outputs]}
       local dd=${median[$name:dd of the -t $t output ($(awk -v b="${output_size[$name:$t]}" 'BEGIN { printf "%.0f", b / 1048576 }') MiB)]:-}
       local one=${median[$name:convert -t $t --threads 1, fresh folder]:-}
-      printf '%-52s %9s %9s %9s %9s\n' "convert $options" "$(ratio "$fresh" "$dd")" "$(ratio "$over" "$fresh")" \
-        "$(ratio "$fresh" "$one")" "$(ratio "$fresh" "${median[$name:tinyobjloader parse]:-}")"
+      printf '%-52s %9s %9s %9s %9s\n' "convert $options" "$(hundredths "$(ratio "$fresh" "$dd")")" \
+        "$(hundredths "$(ratio "$over" "$fresh")")" "$(hundredths "$(ratio "$fresh" "$one")")" \
+        "$(hundredths "$(ratio "$fresh" "${median[$name:tinyobjloader parse]:-}")")"
     done
   done
   rm -rf "$dir"
