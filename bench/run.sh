@@ -4,8 +4,9 @@
 # triangles, and prints wall time, peak memory and the ratios; then the writing pass, interleaved
 # (convert at each thread count, into a fresh folder and over old outputs, beside dd writing as
 # many bytes) on the 1M and 5M files; then animate of a walk of 120 frames of a 50k-triangle figure
-# beside convert -j of the same frames, and the frames rendered -j at once; and the 3D view of the
-# 1M-triangle figure under Xvfb: its first picture and its orbit's frames a second.
+# beside convert -j of the same frames, and the frames rendered on 8 cores one frame a POV-Ray (as
+# before) and in slices of frames; and the 3D view of the 1M-triangle figure under Xvfb: its first
+# picture and its orbit's frames a second.
 #
 #   bench/run.sh BUILD_DIR [--quick]      --quick: only the 100k and 1M files
 #
@@ -261,17 +262,28 @@ bench_animation() {
     -- sh -c 'rm -rf "$1/walk.pov" "$1/walk.ini" "$1/walk_frames"; shift; exec "$@"' sh "$dir" \
     "$cli" animate -y -q -t 4 -j "$cores" "$dir"/walk_*.obj
   seconds[walk:animate]=$row_seconds
-  # POV-Ray 3.7 pauses at its start and between its parsing, rendering and writing, so a core
-  # kept for each frame idles at times: twice as many frames as cores keep them all busy.
-  if $have_povray; then
-    local jobs
-    for jobs in "$cores" $((2 * cores)); do
+  # POV-Ray 3.7 pauses at its start and between its parsing, rendering and writing, so a process
+  # per frame leaves its core idle at times. Measured on 8 cores (taskset): as animate rendered
+  # until now, 8 POV-Rays of one frame each, against animate's slices of consecutive frames, two
+  # one-threaded POV-Rays per core; pictures of 640x480.
+  if $have_povray && [ "$cores" -ge 8 ]; then
+    local way label
+    for way in frame-each sliced; do
       rm -f "$dir"/walk_*.png
-      timing=$({ TIMEFORMAT='%R %U %S'; time "$cli" animate -y -q -t 4 -j "$jobs" --render "$dir"/walk_*.obj >/dev/null 2>&1; } 2>&1 | tail -n 1)
+      if [ "$way" = frame-each ]; then
+        label="8 POV-Rays of one frame each (as before)"
+        timing=$({ TIMEFORMAT='%R %U %S'; time taskset -c 0-7 sh -c 'cd "$1" && seq 1 "$2" | xargs -P 8 -I{} povray walk.ini +SF{} +EF{} +WT1' \
+          sh "$dir" "$frames" >/dev/null 2>&1; } 2>&1 | tail -n 1)
+      else
+        label="animate --render --threads 8 (slices)"
+        timing=$({ TIMEFORMAT='%R %U %S'; time taskset -c 0-7 "$cli" animate -y -q -t 4 --threads 8 --render "$dir"/walk_*.obj \
+          >/dev/null 2>&1; } 2>&1 | tail -n 1)
+      fi
       read -r real user sys <<<"$timing"
-      cpu_share=$(awk -v u="$user" -v s="$sys" -v r="$real" -v c="$cores" 'BEGIN { printf "%.4f", (u + s) / (r * c) }')
-      printf '%-44s %8.2f s  %6.1f frames/s  %4.0f%% of the %d cores busy\n' "marlquin animate --render -j $jobs (640x480)" \
-        "$real" "$(awk -v f="$frames" -v r="$real" 'BEGIN { print f / r }')" "$(awk -v s="$cpu_share" 'BEGIN { print 100 * s }')" "$cores"
+      cpu_share=$(awk -v u="$user" -v s="$sys" -v r="$real" 'BEGIN { printf "%.4f", (u + s) / (r * 8) }')
+      seconds[walk:render:$way]=$real
+      printf '%-44s %8.2f s  %6.1f frames/s  %4.0f%% of 8 cores busy\n' "$label" \
+        "$real" "$(awk -v f="$frames" -v r="$real" 'BEGIN { print f / r }')" "$(awk -v s="$cpu_share" 'BEGIN { print 100 * s }')"
     done
   fi
   rm -rf "$dir"
@@ -377,7 +389,9 @@ target "figure-1m-lf: window's longest gap between event servings, ms" "${gap_ms
 target "figure-1m-lf: 3D view's first picture after the import, s" "${view3d_first:-}" 1 at-most
 target "figure-1m-lf: 3D view's orbit, frames a second (llvmpipe, 800x600)" "${view3d_fps:-}" 10 at-least
 target "walk of 120 frames: animate time / convert -j time" "$(ratio "${seconds[walk:animate]:-}" "${seconds[walk:convert]:-}")" 1.1 at-most
-target "walk of 120 frames: share of the cores --render -j 2x cores keeps busy" "${cpu_share:-}" 0.7 at-least
+target "walk of 120 frames: share of 8 cores animate --render keeps busy" "${cpu_share:-}" 0.9 at-least
+target "walk of 120 frames: frames a second of animate --render / one frame a POV-Ray" \
+  "$(ratio "${seconds[walk:render:frame-each]:-}" "${seconds[walk:render:sliced]:-}")" 1.8 at-least
 if ! $quick; then
   target "figure-10m / figure-1m-crlf: convert -t 2 time" "$(ratio "${seconds[figure-10m:convert2]}" "${seconds[figure-1m-crlf:convert2]}")" 11 at-most
   if [ "$(nproc)" -ge 4 ]; then

@@ -1,5 +1,6 @@
 #include "cli/animate.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -18,8 +19,39 @@ int badUsage(const std::string& text) {
 
 bool renders(const AnimateSettings& options) { return options.render || !options.farm.empty(); }
 
+bool holdsControl(const std::string& text) {
+    return std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
+}
+
+// The Slurm job's requests, each an option of sbatch and its value.
+std::vector<std::pair<std::string, std::string>> slurmRequestsOf(const Settings& settings, const AnimateSettings& options) {
+    std::vector<std::pair<std::string, std::string>> requests;
+    for (const auto& [option, value] : {std::pair{"--partition", &options.partition}, {"--time", &options.time},
+                                        {"--mem", &options.mem}, {"--account", &options.account}})
+        if (!value->empty()) requests.emplace_back(option, *value);
+    if (const unsigned cpus = options.cpusPerTask != 0 ? options.cpusPerTask : settings.threads; cpus != 0)
+        requests.emplace_back("--cpus-per-task", std::to_string(cpus));
+    return requests;
+}
+
+// What in the Slurm options cannot be, or empty.
+std::string problemWithSlurmOptions(const Settings& settings, const AnimateSettings& options) {
+    const bool asked = !slurmRequestsOf({}, options).empty() || options.maxTasks != 0 || !options.sbatchArguments.empty() ||
+                       options.cancelOnInterrupt;
+    if (asked && options.farm != "slurm")
+        return "--partition, --time, --mem, --cpus-per-task, --account, --max-tasks, --sbatch-arg and --cancel-on-interrupt are for "
+               "--farm slurm";
+    if (options.cancelOnInterrupt && !options.wait) return "--cancel-on-interrupt cancels the job that --wait waits for: give --wait";
+    for (const auto& [option, value] : slurmRequestsOf(settings, options))
+        if (holdsControl(value)) return option + " cannot hold a line break or another control character";
+    for (const std::string& argument : options.sbatchArguments)
+        if (holdsControl(argument)) return "--sbatch-arg cannot hold a line break or another control character";
+    return {};
+}
+
 // What in the options cannot go together, or empty.
 std::string problemWithOptions(const Settings& settings, const AnimateSettings& options) {
+    if (std::string problem = problemWithSlurmOptions(settings, options); !problem.empty()) return problem;
     const int16_t t = settings.meshType;
     if (t != 0 && t != 1 && t != 2 && t != kPovRay37) return "animate writes the mesh dialects 0, 1, 2 and 4 (-t)";
     if (renders(options) && (t == 1 || t == 2))
@@ -47,11 +79,16 @@ void listConverted(const Animation& animation, std::FILE* out) {
 
 std::unique_ptr<RenderFarm> farmFor(const Settings& settings, const AnimateSettings& options, const Animation& animation,
                                     int width, int height, std::size_t frames) {
-    if (options.farm == "print") return std::make_unique<PrintedFarm>(stdout);
+    if (options.farm == "print") return std::make_unique<PrintedFarm>(stdout, settings.jobs, settings.threads);
     if (options.farm == "slurm") {
         SlurmFarm::Settings slurm;
         slurm.framesPerTask = options.framesPerTask;
         slurm.wait = options.wait;
+        slurm.requests = slurmRequestsOf(settings, options);
+        slurm.maxTasks = options.maxTasks;
+        slurm.sbatchArguments = options.sbatchArguments;
+        slurm.force = options.force;
+        slurm.cancelOnInterrupt = options.cancelOnInterrupt;
         const std::string script = SlurmFarm::scriptPath(animation);
         slurm.onSubmitted = [script, frames](const std::string& id) {
             std::printf("submitted: Slurm job %s, %zu frames (the job script is %s)\n", id.c_str(), frames, script.c_str());
@@ -61,6 +98,7 @@ std::unique_ptr<RenderFarm> farmFor(const Settings& settings, const AnimateSetti
     }
     LocalFarm::Settings local;
     local.jobs = settings.jobs;
+    local.threads = settings.threads;
     local.width = width;
     local.height = height;
     local.timeLimit = std::chrono::seconds(options.timeLimit);
@@ -140,7 +178,34 @@ int renderFrames(Session& session, const Settings& settings, const AnimateSettin
     return kDone;
 }
 
+// FIRST-LAST into the numbers; false when it is no such range.
+bool parseFrameRange(const std::string& text, int32_t& first, int32_t& last) {
+    const std::size_t dash = text.find('-');
+    auto number = [](std::string_view digits, int32_t& value) {
+        if (digits.empty() || digits.size() > 9 || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            return false;
+        value = static_cast<int32_t>(std::stol(std::string(digits)));
+        return true;
+    };
+    return dash != std::string::npos && number(std::string_view(text).substr(0, dash), first) &&
+           number(std::string_view(text).substr(dash + 1), last) && first <= last;
+}
+
 }  // namespace
+
+void addAnimateFarmOptions(CLI::App& command, AnimateSettings& animate) {
+    command.add_option("--frames", animate.frames, "Only the frames FIRST-LAST of the sequence, by the numbers in their names");
+    command.add_option("--partition", animate.partition, "--farm slurm: the partition the job runs in");
+    command.add_option("--time", animate.time, "--farm slurm: each task's time limit, as sbatch takes it (such as 30:00)");
+    command.add_option("--mem", animate.mem, "--farm slurm: each task's memory, as sbatch takes it (such as 4G)");
+    command.add_option("--cpus-per-task", animate.cpusPerTask, "--farm slurm: CPUs for each task, its POV-Ray's threads (default: --threads)")
+        ->check(CLI::Range(1u, 4096u));
+    command.add_option("--account", animate.account, "--farm slurm: the account the job is charged to");
+    command.add_option("--max-tasks", animate.maxTasks, "--farm slurm: tasks of the array that run at once")->check(CLI::Range(1u, 100000u));
+    command.add_option("--sbatch-arg", animate.sbatchArguments, "--farm slurm: one more option of sbatch for the job script, as --sbatch-arg=--qos=high (repeatable)")
+        ->allow_extra_args(false);
+    command.add_flag("--cancel-on-interrupt", animate.cancelOnInterrupt, "--farm slurm --wait: Ctrl-C cancels the job too");
+}
 
 int runAnimate(const Settings& settings, const AnimateSettings& options, const std::vector<std::string>& files) {
     int width = 0, height = 0;
@@ -149,6 +214,14 @@ int runAnimate(const Settings& settings, const AnimateSettings& options, const s
     FrameOrder order = orderFrames(files);
     if (!order.problem.empty())
         return badUsage(order.problem + ". " + std::string(kWhatASequenceNeeds));
+    if (!options.frames.empty()) {
+        int32_t first = 0, last = 0;
+        if (!parseFrameRange(options.frames, first, last)) return badUsage("--frames takes FIRST-LAST, such as 10-48");
+        std::erase_if(order.frames, [&](const Frame& frame) { return frame.number < first || frame.number > last; });
+        if (order.frames.size() < 2)
+            return badUsage("--frames " + options.frames + " leaves " + (order.frames.empty() ? std::string("no frame") : "one frame") +
+                            " of the sequence; an animation needs two frames or more");
+    }
     for (Frame& frame : order.frames) frame.source = sourcePaths({frame.source}).front();
     const std::string name = options.name.empty() ? sequenceNameOf(order.frames) : options.name;
     if (const std::string problem = problemWithName(name); !problem.empty())

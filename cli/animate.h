@@ -1,6 +1,7 @@
 #pragma once
 // marlquin-cli animate: a sequence of OBJ files, one a frame, as a POV-Ray animation; its frames
 // rendered on this machine, as a Slurm array job or by any other queue, and made into a video.
+#include <CLI/CLI.hpp>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,17 @@ struct AnimateSettings {
     unsigned framesPerTask = 0;
     bool wait = false;
     int timeLimit = 3600;  // seconds for each frame on this machine
+    // What the Slurm job asks for.
+    std::string partition, time, mem, account;
+    unsigned cpusPerTask = 0;  // 0: --threads, when given
+    unsigned maxTasks = 0;
+    std::vector<std::string> sbatchArguments;
+    bool cancelOnInterrupt = false;
+    std::string frames;  // FIRST-LAST: only those frames of the sequence
 };
+
+// The options of animate that only the Slurm farm and the choice of frames read.
+void addAnimateFarmOptions(CLI::App& command, AnimateSettings& animate);
 
 int runAnimate(const Settings& settings, const AnimateSettings& animate, const std::vector<std::string>& files);
 

@@ -361,6 +361,7 @@ int run(int argc, char** argv) {
     animateCommand->add_option("--frames-per-task", animate.framesPerTask, "Frames each Slurm task renders (default: so that no more than 100 tasks run)")
         ->check(CLI::Range(1u, 1000000u));
     animateCommand->add_flag("--wait", animate.wait, "Wait for the Slurm job, showing the frames on disk, then make the video");
+    addAnimateFarmOptions(*animateCommand, animate);
 
     try {
         app.parse(argc, argv);

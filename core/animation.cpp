@@ -550,11 +550,12 @@ std::string Animation::includeBase(int32_t number) const {
 AnimationRecord::AnimationRecord(const Animation& animation) : path_(animation.recordPath()) {
     std::ifstream in(path_, std::ios::binary);
     for (std::string line; std::getline(in, line);) {
-        const std::size_t a = line.find('\t'), b = line.find('\t', a + 1), c = line.find('\t', b + 1);
+        const std::size_t p = line.find('\t'), a = line.find('\t', p + 1), b = line.find('\t', a + 1), c = line.find('\t', b + 1);
         if (c == std::string::npos) continue;
         Entry entry;
         try {
-            entry.size = std::stoll(line.substr(0, a));
+            entry.pendingSince = std::stoll(line.substr(0, p));
+            entry.size = std::stoll(line.substr(p + 1, a - p - 1));
             entry.time = std::stoll(line.substr(a + 1, b - a - 1));
         } catch (const std::exception&) {
             continue;
@@ -571,8 +572,8 @@ const AnimationRecord::Entry* AnimationRecord::ownEntry(const std::string& path)
     const FileStamp now = stampOf(path);
     const Entry& entry = found->second;
     if (now.size < 0) return nullptr;
-    const bool own = entry.size < 0 ? now.time >= entry.time : now.size == entry.size && now.time == entry.time;
-    return own ? &entry : nullptr;
+    const bool written = now.size == entry.size && now.time == entry.time;
+    return written || (entry.pendingSince != 0 && now.time >= entry.pendingSince) ? &entry : nullptr;
 }
 
 bool AnimationRecord::owns(const std::string& path) const { return ownEntry(path) != nullptr; }
@@ -586,22 +587,27 @@ void AnimationRecord::noteWritten(const std::string& path, std::string madeFrom)
     const std::string key = absolutePath(path);
     std::erase_if(entries_, [&](const auto& entry) { return entry.first == key; });
     const FileStamp now = stampOf(path);
-    if (now.size >= 0) entries_.emplace_back(key, Entry{now.size, now.time, std::move(madeFrom)});
+    if (now.size >= 0) entries_.emplace_back(key, Entry{now.size, now.time, 0, std::move(madeFrom)});
 }
 
 void AnimationRecord::notePending(const std::string& path) {
+    // The file there now stays the animation's own, if it is, until the one to come replaces it.
     const std::string key = absolutePath(path);
-    std::erase_if(entries_, [&](const auto& entry) { return entry.first == key; });
+    if (owns(path)) noteWritten(path, madeFrom(path));
+    else std::erase_if(entries_, [&](const auto& entry) { return entry.first == key; });
+    const auto found = std::find_if(entries_.begin(), entries_.end(), [&](const auto& entry) { return entry.first == key; });
     const auto now = std::chrono::system_clock::now().time_since_epoch();
     // A second earlier: a file system's times may lag the clock by a tick.
-    const long long time = std::chrono::duration_cast<std::chrono::nanoseconds>(now - std::chrono::seconds(1)).count();
-    entries_.emplace_back(key, Entry{-1, time, {}});
+    const long long since = std::chrono::duration_cast<std::chrono::nanoseconds>(now - std::chrono::seconds(1)).count();
+    if (found != entries_.end()) found->second.pendingSince = since;
+    else entries_.emplace_back(key, Entry{-1, 0, since, {}});
 }
 
 std::error_code AnimationRecord::save() const {
     std::string text;
     for (const auto& [path, entry] : entries_)
-        text += std::to_string(entry.size) + "\t" + std::to_string(entry.time) + "\t" + escaped(path) + "\t" + escaped(entry.madeFrom) + "\n";
+        text += std::to_string(entry.pendingSince) + "\t" + std::to_string(entry.size) + "\t" + std::to_string(entry.time) + "\t" +
+                escaped(path) + "\t" + escaped(entry.madeFrom) + "\n";
     std::error_code error;
     std::unique_ptr<platform::OutputTarget> target = platform::localFileSystem().create(path_, error);
     if (!target) return error;

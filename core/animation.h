@@ -107,8 +107,9 @@ public:
 
 private:
     struct Entry {
-        long long size = -1;  // -1: pending
-        long long time = 0;   // of the file, or of the note when pending (nanoseconds)
+        long long size = -1;  // of the file written; -1: none
+        long long time = 0;   // of the file written (nanoseconds)
+        long long pendingSince = 0;  // when a file to come was noted (nanoseconds); 0: none
         std::string madeFrom;
     };
     const Entry* ownEntry(const std::string& path) const;

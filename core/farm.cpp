@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <thread>
 
@@ -96,7 +97,8 @@ std::string sbatchValue(const std::string& text, bool pattern) {
     return value + "\"";
 }
 
-std::string sbatchScript(const Animation& animation, const std::vector<int32_t>& frames, unsigned perTask, unsigned tasks) {
+std::string sbatchScript(const Animation& animation, const std::vector<int32_t>& frames, unsigned perTask, unsigned tasks,
+                         const SlurmFarm::Settings& settings) {
     const std::string& name = animation.name();
     const std::string folder = absoluteFolderOf(animation);
     const std::string logs = fs::path(SlurmFarm::tasksFolder(animation)).filename().string();
@@ -108,7 +110,9 @@ std::string sbatchScript(const Animation& animation, const std::vector<int32_t>&
     s += "# node must see at that path. Each task's log is in " + logs + "/.\n";
     s += "# Made by Marlquin; change it as you like and submit it again with: sbatch " + name + ".sbatch\n";
     s += "#SBATCH --job-name=" + name + "\n";
-    s += "#SBATCH --array=0-" + std::to_string(tasks - 1) + "\n";
+    s += "#SBATCH --array=0-" + std::to_string(tasks - 1) + (settings.maxTasks != 0 ? "%" + std::to_string(settings.maxTasks) : "") + "\n";
+    for (const auto& [option, value] : settings.requests) s += "#SBATCH " + option + "=" + sbatchValue(value, false) + "\n";
+    for (const std::string& argument : settings.sbatchArguments) s += "#SBATCH " + sbatchValue(argument, false) + "\n";
     s += "#SBATCH --chdir=" + sbatchValue(folder, false) + "\n";
     s += "#SBATCH --output=" + sbatchValue(folder + "/" + logs + "/" + name + "_", true) + "%A_%a.log\n";
     s += "set -euo pipefail\n";
@@ -221,6 +225,61 @@ const VideoFormat* videoFormatOf(const std::string& output) {
     return nullptr;
 }
 
+// sbatch's words when it finds no configuration (no SLURM_CONF, no /etc/slurm/slurm.conf, no
+// DNS record of a controller).
+bool saysNoConfiguration(const std::string& lines) {
+    return lines.find("Could not establish a configuration source") != std::string::npos ||
+           lines.find("fetch_config") != std::string::npos;
+}
+
+constexpr const char* kNoConfiguration =
+    "sbatch finds no Slurm configuration: point SLURM_CONF at the cluster's slurm.conf (export "
+    "SLURM_CONF=/etc/slurm/slurm.conf); for the cluster that tools/slurm-node.sh start DIR started, the line it printed: "
+    "export SLURM_CONF=DIR/slurm.conf";
+
+// A job of the animation (its name, run in its folder) that is queued or running, as squeue lists
+// it: "ID STATE"; empty when there is none or squeue cannot tell.
+std::string queuedJobOf(const std::string& squeue, const Animation& animation) {
+    const std::string program = platform::findProgram(squeue);
+    if (program.empty()) return {};
+    std::string found;
+    const std::string folder = absoluteFolderOf(animation);
+    const platform::ProcessRun run = platform::runProcess(
+        {program, {"--me", "--noheader", "--states=PENDING,RUNNING,CONFIGURING,SUSPENDED", "--format=%i|%T|%j|%Z"}, {},
+         std::chrono::seconds(30), [&](std::string_view line) {
+             const std::size_t a = line.find('|'), b = line.find('|', a + 1), c = line.find('|', b + 1);
+             if (!found.empty() || c == std::string_view::npos) return;
+             if (line.substr(b + 1, c - b - 1) != animation.name() || line.substr(c + 1) != folder) return;
+             const std::string_view id = line.substr(0, std::min(a, line.find('_')));
+             found = std::string(id) + " " + std::string(line.substr(a + 1, b - a - 1));
+         }});
+    return run.startError == 0 && WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0 ? found : std::string();
+}
+
+std::string lowerCase(std::string text) {
+    for (char& c : text) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return text;
+}
+
+// For each task that left frames without pictures: its log and POV-Ray's error lines in it.
+std::string failedTasksOf(const Animation& animation, const std::string& jobId, const std::vector<int32_t>& frames,
+                          const std::vector<int32_t>& missing, unsigned perTask) {
+    std::vector<std::size_t> tasks;
+    for (int32_t frame : missing) {
+        const auto at = static_cast<std::size_t>(std::find(frames.begin(), frames.end(), frame) - frames.begin()) / perTask;
+        if (tasks.empty() || tasks.back() != at) tasks.push_back(at);
+    }
+    std::string told;
+    for (std::size_t task : tasks) {
+        const std::string log = SlurmFarm::tasksFolder(animation) + "/" + animation.name() + "_" + jobId + "_" + std::to_string(task) + ".log";
+        std::ifstream in(log, std::ios::binary);
+        const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        told += "\ntask " + std::to_string(task) + (in ? ", its log " + log : ", which wrote no log " + log);
+        if (const std::string error = povrayErrorOf(text); !error.empty()) told += ":\n" + error;
+    }
+    return told;
+}
+
 }  // namespace
 
 std::string farmFolderProblem(const Animation& animation, bool forSbatch) {
@@ -252,6 +311,28 @@ std::error_code notePictures(const Animation& animation, const std::vector<int32
     return record.save();
 }
 
+std::vector<FrameSlice> slicesOf(const std::vector<int32_t>& frames, std::size_t slices) {
+    std::vector<FrameSlice> cut;
+    if (frames.empty()) return cut;
+    const std::size_t length = (frames.size() + std::max<std::size_t>(slices, 1) - 1) / std::max<std::size_t>(slices, 1);
+    std::size_t inSlice = 0;
+    for (int32_t frame : frames) {
+        if (cut.empty() || inSlice == length || frame != cut.back().last + 1) {
+            cut.push_back({frame, frame});
+            inSlice = 0;
+        }
+        cut.back().last = frame;
+        ++inSlice;
+    }
+    return cut;
+}
+
+ProcessShare processShareFor(unsigned jobs, unsigned threads) {
+    const unsigned all = threadsFor(threads);
+    if (jobs > 1) return {jobs, std::max(1u, all / jobs)};
+    return {2 * all, 1};
+}
+
 FarmResult LocalFarm::render(Job& job, const Animation& animation, const std::vector<int32_t>& frames) {
     if (frames.empty()) return {FarmOutcome::Rendered, {}, {}};
     if (platform::findProgram(settings_.program).empty())
@@ -260,14 +341,15 @@ FarmResult LocalFarm::render(Job& job, const Animation& animation, const std::ve
                 {}};
     if (const std::error_code error = notePictures(animation, frames, false))
         return {FarmOutcome::Failed, animation.recordPath() + ": cannot write: " + error.message(), {}};
-    const std::size_t count = frames.size();
-    const unsigned jobs = static_cast<unsigned>(std::clamp<std::size_t>(settings_.jobs, 1, count));
-    const unsigned threadsEach = std::max(1u, threadsFor(settings_.threads) / jobs);
+    const ProcessShare share = processShareFor(settings_.jobs, settings_.threads);
+    const std::vector<FrameSlice> slices = slicesOf(frames, settings_.sliced ? share.processes : frames.size());
+    const std::size_t count = slices.size();
+    const unsigned processes = static_cast<unsigned>(std::clamp<std::size_t>(share.processes, 1, count));
     std::vector<RenderResult> results(count);
-    std::vector<std::atomic<int32_t>> thousandths(count);  // of the frames being rendered
+    std::vector<std::atomic<int32_t>> thousandths(count);  // of the frame each slice is rendering
     std::atomic<int32_t> done{0};
     std::atomic<bool> stop{false};
-    const auto total = static_cast<int32_t>(count);
+    const auto total = static_cast<int32_t>(frames.size());
     auto tell = [&] {
         int64_t progress = int64_t{done} * 1000;
         for (const std::atomic<int32_t>& part : thousandths) progress += part.load(std::memory_order_relaxed);
@@ -277,26 +359,33 @@ FarmResult LocalFarm::render(Job& job, const Animation& animation, const std::ve
     };
     tell();
     ChunkWorkers workers(
-        count, jobs,
+        count, processes,
         [&](std::size_t i, unsigned) {
             if (stop) return;
+            const FrameSlice& slice = slices[i];
+            const int32_t length = slice.last - slice.first + 1;
             RenderRequest request;
             request.scene = animation.scenePath();
-            request.output = animation.picturePath(frames[i]);
-            request.sceneLabel = "frame " + std::to_string(frames[i]) + " of " + request.scene;
+            request.output = animation.picturePath(slice.first);
+            request.sceneLabel = "frame " + std::to_string(slice.first) + " of " + request.scene;  // a slice's failure names its own
             request.width = settings_.width;
             request.height = settings_.height;
-            request.timeLimit = settings_.timeLimit;
+            request.timeLimit = settings_.timeLimit * length;
             request.program = settings_.program;
-            request.threads = threadsEach;
-            request.frame = RenderRequest::Frame{animation.firstNumber(), animation.lastNumber(), frames[i]};
+            request.threads = share.threadsEach;
+            request.frame = RenderRequest::Frame{animation.firstNumber(), animation.lastNumber(), slice.first, slice.last};
+            request.framePicture = [&](int32_t frame) { return animation.picturePath(frame); };
+            request.onFramePlaced = [&](int32_t) {
+                thousandths[i] = 0;
+                ++done;
+            };
             request.onProgress = [&part = thousandths[i]](const RenderProgress& p) {
                 if (p.stage == RenderProgress::Stage::Rendering) part = static_cast<int32_t>(std::min<long long>(999, p.done * 1000 / p.total));
             };
             results[i] = renderScene(request);
             thousandths[i] = 0;
-            if (results[i].outcome == RenderOutcome::Rendered) ++done;
-            else stop = true;
+            if (results[i].outcome == RenderOutcome::Rendered && length == 1) ++done;
+            if (results[i].outcome != RenderOutcome::Rendered) stop = true;
         },
         tell);
     for (std::size_t i = 0; i < count; ++i) workers.waitFor(i);
@@ -323,12 +412,20 @@ FarmResult SlurmFarm::render(Job& job, const Animation& animation, const std::ve
     const unsigned perTask = settings_.framesPerTask != 0 ? settings_.framesPerTask : (count + kMostTasks - 1) / kMostTasks;
     const unsigned tasks = (count + perTask - 1) / perTask;
     const std::string script = scriptPath(animation);
+    if (!settings_.force)
+        if (const std::string queued = queuedJobOf(settings_.squeue, animation); !queued.empty()) {
+            const std::string id = queued.substr(0, queued.find(' '));
+            return {FarmOutcome::Failed,
+                    "Slurm job " + id + " of this animation is " + lowerCase(queued.substr(queued.find(' ') + 1)) +
+                        " still; wait for it, stop it with scancel " + id + ", or give --force to submit again",
+                    id};
+        }
 
     std::error_code error;
     if (!fs::is_directory(tasksFolder(animation), error) && !fs::create_directory(tasksFolder(animation), error))
         return {FarmOutcome::Failed, "the folder " + tasksFolder(animation) + " could not be made: " + error.message(), {}};
     platform::FileUnit unit;
-    if ((error = keepFile(unit, script, sbatchScript(animation, frames, perTask, tasks))))
+    if ((error = keepFile(unit, script, sbatchScript(animation, frames, perTask, tasks, settings_))))
         return {FarmOutcome::Failed, script + ": cannot write: " + error.message(), {}};
     placeFiles(job, unit, script, animation);
     if (job.run.Cancelled) return {FarmOutcome::Failed, {}, {}};
@@ -368,6 +465,10 @@ FarmResult SlurmFarm::render(Job& job, const Animation& animation, const std::ve
         if (!told && !known.empty()) {
             told = true;
             if (settings_.onSubmitted) settings_.onSubmitted(known);
+            if (settings_.wait && settings_.cancelOnInterrupt)
+                platform::registerInterruptNote("Slurm job " + known + " was cancelled (scancel " + known + ")", {"scancel", known});
+            else if (settings_.wait)
+                platform::registerInterruptNote("Slurm job " + known + " goes on; scancel " + known + " stops it");
         }
         if (!settings_.wait || known.empty()) continue;
         if (const auto now = std::chrono::steady_clock::now(); now - lastPoll >= settings_.pollInterval) {
@@ -380,11 +481,13 @@ FarmResult SlurmFarm::render(Job& job, const Animation& animation, const std::ve
         }
     }
     submitting.join();
+    platform::forgetInterruptNote();
     if (!told && !jobId.empty() && settings_.onSubmitted) settings_.onSubmitted(jobId);
     if (run.startError != 0)
         return {FarmOutcome::Failed, "sbatch could not be started (" + sbatch + "): " + std::generic_category().message(run.startError), {}};
     const bool succeeded = !run.timedOut && WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0;
     const std::string lines = said.text();
+    if (jobId.empty() && saysNoConfiguration(lines)) return {FarmOutcome::Failed, kNoConfiguration, {}};
     if (run.timedOut)
         return {FarmOutcome::Failed,
                 "sbatch did not answer within two minutes and was stopped; the job may have been submitted all the same "
@@ -404,30 +507,34 @@ FarmResult SlurmFarm::render(Job& job, const Animation& animation, const std::ve
     job.ui.progressFile(done, total);
     if (!succeeded || done != total) {
         std::string missing;
+        std::vector<int32_t> missed;
         for (int32_t frame : frames)
-            if (!isRenderedSince(animation, frame, submitted))
+            if (!isRenderedSince(animation, frame, submitted)) {
                 missing.append(missing.empty() ? "" : ", ").append(std::to_string(frame));
+                missed.push_back(frame);
+            }
         std::string sbatchSaid;
         for (const std::string& line : said.lines())
             if (jobIdOf(line).empty()) sbatchSaid.append("\n").append(line);
         return {FarmOutcome::Failed,
                 "Slurm job " + jobId + " " + (succeeded ? "ended" : "failed (sbatch " + endText(run) + ")") +
                     (missing.empty() ? std::string() : " without frames " + missing) + "; the tasks' logs are in " +
-                    tasksFolder(animation) + sbatchSaid,
+                    tasksFolder(animation) + failedTasksOf(animation, jobId, frames, missed, perTask) + sbatchSaid,
                 jobId};
     }
     return {FarmOutcome::Rendered, {}, jobId};
 }
 
 FarmResult PrintedFarm::render(Job&, const Animation& animation, const std::vector<int32_t>& frames) {
+    const ProcessShare share = processShareFor(jobs_, threads_);
     if (const std::string problem = folderProblem(absoluteFolderOf(animation), false); !problem.empty())
         return {FarmOutcome::Failed, problem, {}};
     if (const std::error_code error = notePictures(animation, frames, false))
         return {FarmOutcome::Failed, animation.recordPath() + ": cannot write: " + error.message(), {}};
     const std::string folder = shellWord(absoluteFolderOf(animation));
     const std::string ini = shellWord(animation.name() + ".ini");
-    for (int32_t frame : frames)
-        std::fprintf(out_, "cd %s && povray %s +SF%d +EF%d\n", folder.c_str(), ini.c_str(), frame, frame);
+    for (const FrameSlice& slice : slicesOf(frames, share.processes))
+        std::fprintf(out_, "cd %s && povray %s +SF%d +EF%d +WT%u\n", folder.c_str(), ini.c_str(), slice.first, slice.last, share.threadsEach);
     std::fflush(out_);
     return {FarmOutcome::Listed, {}, {}};
 }

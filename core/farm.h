@@ -30,6 +30,24 @@ std::error_code notePictures(const Animation& animation, const std::vector<int32
 // script), or empty.
 std::string farmFolderProblem(const Animation& animation, bool forSbatch);
 
+// Consecutive frames that one POV-Ray process renders, first to last.
+struct FrameSlice {
+    int32_t first = 0, last = 0;
+    bool operator==(const FrameSlice&) const = default;
+};
+// The frames (in order) cut into about `slices` slices of about equal length; a gap in their
+// numbers ends a slice too.
+std::vector<FrameSlice> slicesOf(const std::vector<int32_t>& frames, std::size_t slices);
+
+// How many POV-Rays render at once and the threads of each: jobs of them when more than one is
+// asked for, sharing the threads; else two of one thread for each of the threads (all the
+// processor's when 0), which keeps every core busy through each process's start and its
+// single-threaded phases.
+struct ProcessShare {
+    unsigned processes = 1, threadsEach = 1;
+};
+ProcessShare processShareFor(unsigned jobs, unsigned threads);
+
 enum class FarmOutcome { Rendered, Submitted, Listed, Failed };
 
 struct FarmResult {
@@ -46,7 +64,8 @@ public:
     virtual FarmResult render(Job& job, const Animation& animation, const std::vector<int32_t>& frames) = 0;
 };
 
-// POV-Ray on this machine: jobs frames at once, the threads shared among them.
+// POV-Ray on this machine: slices of consecutive frames, each in one POV-Ray process, as many at
+// once as processShareFor gives.
 class LocalFarm final : public RenderFarm {
 public:
     struct Settings {
@@ -54,6 +73,7 @@ public:
         unsigned threads = 0;  // all of them together; 0: one per processor the process may use
         int width = 640, height = 480;
         std::chrono::milliseconds timeLimit{std::chrono::hours(1)};  // for each frame
+        bool sliced = true;  // false: one process a frame, as a printed command of old renders
         std::string program = "povray";
     };
     explicit LocalFarm(Settings settings) : settings_(std::move(settings)) {}
@@ -71,7 +91,15 @@ public:
     struct Settings {
         unsigned framesPerTask = 0;  // 0: so that no more than kMostTasks tasks run
         bool wait = false;
+        // What the job asks of Slurm: options with their values (--partition, "gpu"), each an
+        // #SBATCH line; maxTasks the tasks run at once (0: Slurm's choice); and whole options.
+        std::vector<std::pair<std::string, std::string>> requests;
+        unsigned maxTasks = 0;
+        std::vector<std::string> sbatchArguments;
+        bool force = false;              // submits while a job of the animation is queued or running
+        bool cancelOnInterrupt = false;  // an interrupt during wait cancels the job
         std::string sbatch = "sbatch";  // a bare name is looked for on PATH
+        std::string squeue = "squeue";
         std::chrono::milliseconds pollInterval{std::chrono::seconds(1)};
         std::function<void(const std::string& jobId)> onSubmitted;  // may be empty
     };
@@ -88,14 +116,16 @@ private:
     Settings settings_;
 };
 
-// One POV-Ray command per frame on a line of its own, for GNU parallel, xargs -P or any queue.
+// One POV-Ray command per slice of frames on a line of its own, for GNU parallel, xargs -P or any
+// queue: the slices and their threads as LocalFarm would take them for jobs and threads.
 class PrintedFarm final : public RenderFarm {
 public:
-    explicit PrintedFarm(std::FILE* out) : out_(out) {}
+    explicit PrintedFarm(std::FILE* out, unsigned jobs = 1, unsigned threads = 0) : out_(out), jobs_(jobs), threads_(threads) {}
     FarmResult render(Job& job, const Animation& animation, const std::vector<int32_t>& frames) override;
 
 private:
     std::FILE* out_;
+    unsigned jobs_, threads_;
 };
 
 struct VideoRequest {

@@ -70,9 +70,16 @@ class ProgressLines {
 public:
     explicit ProgressLines(const std::function<void(const RenderProgress&)>& watcher) : watcher_(watcher) {}
 
+    // The frame of a slice that a line begins ("Rendering frame 2 of 15"), counted from 0.
+    void startFrame(int32_t frame) {
+        if (frame <= frame_) return;
+        frame_ = frame;
+        told_.reset();
+    }
     void take(std::string_view line) {
         if (!watcher_) return;
-        if (const std::optional<RenderProgress> progress = progressOf(line); progress && advances(*progress)) {
+        if (std::optional<RenderProgress> progress = progressOf(line); progress && advances(*progress)) {
+            progress->frame = frame_;
             told_ = *progress;
             watcher_(*progress);
         }
@@ -87,7 +94,19 @@ private:
 
     const std::function<void(const RenderProgress&)>& watcher_;
     std::optional<RenderProgress> told_;
+    int32_t frame_ = 0;
 };
+
+// The frame a line of an animation's run begins, counted from 0: "Rendering frame K of N".
+std::optional<int32_t> frameBegunBy(std::string_view line) {
+    constexpr std::string_view kBegins = "Rendering frame ";
+    if (!line.starts_with(kBegins)) return std::nullopt;
+    line.remove_prefix(kBegins.size());
+    int32_t k = 0;
+    const auto [end, error] = std::from_chars(line.data(), line.data() + line.size(), k);
+    if (error != std::errc() || end == line.data() || k < 1) return std::nullopt;
+    return k - 1;
+}
 
 std::vector<std::string_view> linesOf(std::string_view text) {
     std::vector<std::string_view> lines;
@@ -106,34 +125,6 @@ bool isFatal(std::string_view line) {
 
 // POV-Ray wraps a long message onto lines that begin with a blank.
 bool isContinuation(std::string_view line) { return line.starts_with(' '); }
-
-// POV-Ray's own account of a failure (render.h says what it quotes).
-std::string povrayErrorOf(std::string_view log) {
-    const std::vector<std::string_view> lines = linesOf(log);
-    const auto fatal = std::find_if(lines.begin(), lines.end(), isFatal);
-    std::vector<std::string> quoted;
-    if (fatal == lines.end()) {
-        for (auto line = lines.end() - static_cast<std::ptrdiff_t>(std::min(kQuotedLastLines, lines.size())); line != lines.end(); ++line)
-            quoted.emplace_back(*line);
-    } else {
-        for (auto last = fatal; last != lines.begin() && quoted.size() < kQuotedErrorEntries;) {
-            auto head = last - 1;
-            while (head != lines.begin() && isContinuation(*head)) --head;
-            std::string entry(*head);
-            for (auto part = head + 1; part != last; ++part) entry.append(" ").append(part->substr(1));
-            if (entry.find("Error") == std::string::npos) break;
-            quoted.insert(quoted.begin(), std::move(entry));
-            last = head;
-        }
-        for (auto line = fatal; line != lines.end() && line - fatal < static_cast<std::ptrdiff_t>(kQuotedFatalLines) &&
-                                *line != "Render failed";
-             ++line)
-            quoted.emplace_back(*line);
-    }
-    std::string text;
-    for (const std::string& line : quoted) text.append(text.empty() ? "" : "\n").append(line);
-    return text;
-}
 
 RenderResult failed(std::string message, std::string log = {}) {
     return {RenderOutcome::Failed, std::move(message), std::move(log), {}};
@@ -185,9 +176,9 @@ const PictureFormat* formatOf(const std::string& output) {
 
 // What POV-Ray adds to the name of an animation's picture: the frame number, with leading zeros
 // to the width of the last number.
-std::string frameSuffixOf(const std::optional<RenderRequest::Frame>& frame) {
+std::string frameSuffixOf(const std::optional<RenderRequest::Frame>& frame, int32_t numbered) {
     if (!frame) return {};
-    std::string number = std::to_string(frame->number);
+    std::string number = std::to_string(numbered);
     const std::size_t width = std::to_string(frame->last).size();
     if (number.size() < width) number.insert(0, width - number.size(), '0');
     return number;
@@ -217,6 +208,34 @@ std::optional<RenderProgress> progressOf(std::string_view line) {
     return progress;
 }
 
+// POV-Ray's own account of a failure (render.h says what it quotes).
+std::string povrayErrorOf(std::string_view log) {
+    const std::vector<std::string_view> lines = linesOf(log);
+    const auto fatal = std::find_if(lines.begin(), lines.end(), isFatal);
+    std::vector<std::string> quoted;
+    if (fatal == lines.end()) {
+        for (auto line = lines.end() - static_cast<std::ptrdiff_t>(std::min(kQuotedLastLines, lines.size())); line != lines.end(); ++line)
+            quoted.emplace_back(*line);
+    } else {
+        for (auto last = fatal; last != lines.begin() && quoted.size() < kQuotedErrorEntries;) {
+            auto head = last - 1;
+            while (head != lines.begin() && isContinuation(*head)) --head;
+            std::string entry(*head);
+            for (auto part = head + 1; part != last; ++part) entry.append(" ").append(part->substr(1));
+            if (entry.find("Error") == std::string::npos) break;
+            quoted.insert(quoted.begin(), std::move(entry));
+            last = head;
+        }
+        for (auto line = fatal; line != lines.end() && line - fatal < static_cast<std::ptrdiff_t>(kQuotedFatalLines) &&
+                                *line != "Render failed";
+             ++line)
+            quoted.emplace_back(*line);
+    }
+    std::string text;
+    for (const std::string& line : quoted) text.append(text.empty() ? "" : "\n").append(line);
+    return text;
+}
+
 std::string pictureFormatOf(const std::string& output) {
     const PictureFormat* format = formatOf(output);
     return format ? format->option : std::string();
@@ -231,7 +250,7 @@ RenderResult renderScene(const RenderRequest& request) {
                 {}};
     if (request.width <= 0 || request.height <= 0)
         return failed("The picture size " + std::to_string(request.width) + "x" + std::to_string(request.height) + " is not valid.");
-    const std::string& shown = request.sceneLabel.empty() ? request.scene : request.sceneLabel;
+    std::string shown = request.sceneLabel.empty() ? request.scene : request.sceneLabel;
     if (std::error_code error; !fs::is_regular_file(request.scene, error))
         return failed("The scene file " + shown + " does not exist.");
     const PictureFormat* format = formatOf(request.output);
@@ -249,7 +268,9 @@ RenderResult renderScene(const RenderRequest& request) {
     if (scratch.path().empty()) return failed("No temporary folder could be made for the picture: " + reasonOf(scratch.error()) + ".");
     const std::string named = scratch.path() + "/render" + format->povrayExtension;
     // POV-Ray puts a frame's number into the name it is given.
-    const std::string picture = scratch.path() + "/render" + frameSuffixOf(request.frame) + format->povrayExtension;
+    const auto pictureOf = [&](int32_t number) { return scratch.path() + "/render" + frameSuffixOf(request.frame, number) + format->povrayExtension; };
+    const int32_t firstFrame = request.frame ? request.frame->number : 0, endFrame = request.frame ? request.frame->end() : 0;
+    const std::string picture = pictureOf(endFrame);
     for (const std::string& value : {sceneName, picture})
         if (!passableInQuotes(value)) return failed(unpassableMessage(value));
 
@@ -259,7 +280,7 @@ RenderResult renderScene(const RenderRequest& request) {
     if (request.threads != 0) arguments.push_back("+WT" + std::to_string(request.threads));
     if (const auto& frame = request.frame)
         arguments.insert(arguments.end(), {"+KFI" + std::to_string(frame->first), "+KFF" + std::to_string(frame->last),
-                                           "+SF" + std::to_string(frame->number), "+EF" + std::to_string(frame->number)});
+                                           "+SF" + std::to_string(frame->number), "+EF" + std::to_string(frame->end())});
     for (const std::string& folder : request.libraryPaths) {
         if (!passableInQuotes(folder)) return failed(unpassableMessage(folder));
         arguments.push_back(quotedOption("+L", folder));
@@ -267,15 +288,38 @@ RenderResult renderScene(const RenderRequest& request) {
 
     OutputLog output;
     ProgressLines progress(request.onProgress);
+    // The frames of a slice before the one POV-Ray goes on to are complete: each takes its place then.
+    int32_t placed = firstFrame;
+    std::string placeError;
+    const bool slice = request.frame && endFrame > firstFrame;
+    auto placeBefore = [&](int32_t end) {
+        for (; placed < end && placeError.empty(); ++placed) {
+            const std::string to = request.framePicture(placed);
+            std::optional<std::string> bytes = pictureIn(pictureOf(placed));
+            if (!bytes) placeError = "POV-Ray wrote no picture for frame " + std::to_string(placed) + " of " + shown;
+            else if (std::error_code error = placePicture(*bytes, to))
+                placeError = "The picture could not be written to " + to + ": " + error.message() + ".";
+            else if (request.onFramePlaced)
+                request.onFramePlaced(placed);
+            if (placeError.empty()) fs::remove(pictureOf(placed));
+        }
+    };
+    int32_t current = firstFrame;  // of a slice, the frame POV-Ray is on
     const platform::ProcessRun run = platform::runProcess({program, std::move(arguments), scene.parent_path().string(),
                                                            request.timeLimit,
                                                            [&](std::string_view line) {
                                                                output.add(line);
+                                                               if (const std::optional<int32_t> begun = frameBegunBy(line); begun && slice) {
+                                                                   current = std::max(current, firstFrame + *begun);
+                                                                   progress.startFrame(*begun);
+                                                                   placeBefore(firstFrame + *begun);
+                                                               }
                                                                progress.take(line);
                                                            },
                                                            request.stop});
     if (run.startError != 0) return failed("POV-Ray could not be started (" + program + "): " + reasonOf(run.startError) + ".");
     std::string log = output.take();
+    if (slice) shown = "frame " + std::to_string(current) + " of " + request.scene;
     if (run.stopped) return {RenderOutcome::Stopped, "POV-Ray was stopped.", std::move(log), {}};
     if (run.timedOut)
         return {RenderOutcome::TimedOut,
@@ -292,6 +336,11 @@ RenderResult renderScene(const RenderRequest& request) {
         return failed("POV-Ray could not render " + shown + quoted, std::move(log));
     if (std::error_code error; !fs::is_regular_file(picture, error))
         return failed("POV-Ray wrote no picture for " + shown + ", though it ended without an error" + quoted, std::move(log));
+    if (slice) {
+        placeBefore(endFrame + 1);
+        if (!placeError.empty()) return failed(placeError, std::move(log));
+        return {RenderOutcome::Rendered, {}, std::move(log), {}};
+    }
     std::optional<std::string> bytes = pictureIn(picture);
     if (!bytes) return failed("The picture could not be written to " + request.output + ": " + std::make_error_code(std::errc::io_error).message() + ".", std::move(log));
     if (request.output.empty()) return {RenderOutcome::Rendered, {}, std::move(log), std::move(*bytes)};

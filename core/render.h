@@ -19,6 +19,7 @@ inline constexpr std::string_view kRenderFolderPrefix = "marlquin-render";
 // What POV-Ray tells of its progress while it runs.
 struct RenderProgress {
     enum class Stage { Parsing, Rendering };
+    int32_t frame = 0;  // of a slice of frames, from 0
     Stage stage = Stage::Parsing;
     long long done = 0;   // thousands of tokens parsed, or pixels rendered
     long long total = 0;  // pixels to render; 0 while parsing
@@ -41,11 +42,18 @@ struct RenderRequest {
     bool antialias = true;  // smooths the edges, at some cost in time
     unsigned threads = 0;   // POV-Ray's render threads; 0: as many as it takes on its own
     // One frame of an animation: POV-Ray takes the scene's frames to be first to last, and
-    // renders only the one numbered (frame_number in the scene).
+    // renders only the one numbered (frame_number in the scene); or, with through, the slice of
+    // frames from number to through in the one process, which spares each frame POV-Ray's start.
     struct Frame {
         int32_t first = 1, last = 1, number = 1;
+        int32_t through = 0;  // 0: number alone
+        int32_t end() const { return through > number ? through : number; }
     };
     std::optional<Frame> frame;
+    // Of a slice: where each frame's picture goes (output is not looked at), and told on the calling
+    // thread once it is there, as soon as POV-Ray goes on to the next.
+    std::function<std::string(int32_t frame)> framePicture;
+    std::function<void(int32_t frame)> onFramePlaced;
     // Told of each progress line POV-Ray prints, on the calling thread; may be empty.
     std::function<void(const RenderProgress&)> onProgress;
     // The program: a bare name is looked for on PATH.
@@ -75,6 +83,9 @@ std::string pictureFormatOf(const std::string& output);
 inline constexpr std::size_t kQuotedErrorEntries = 4;
 inline constexpr std::size_t kQuotedFatalLines = 3;
 inline constexpr std::size_t kQuotedLastLines = 8;
+
+// POV-Ray's own account of a failure in its output, as a failure's message quotes it.
+std::string povrayErrorOf(std::string_view log);
 
 // Runs POV-Ray on the scene. The picture reaches request.output only when POV-Ray succeeded.
 RenderResult renderScene(const RenderRequest& request);

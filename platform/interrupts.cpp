@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +17,8 @@ namespace {
 constexpr int kHandled[] = {SIGINT, SIGTERM, SIGHUP};
 
 struct Leftovers {
+    std::string note;
+    std::vector<std::string> noteCommand;
     std::vector<std::string> partialFiles;
     std::vector<std::string> scratchFolders;
     std::vector<pid_t> childGroups;
@@ -39,6 +42,30 @@ void remember(std::vector<T>& list, const T& item) {
     list.push_back(item);
 }
 
+// The command, with its output to standard error, ended if it takes longer than ten seconds.
+void runBriefly(const std::vector<std::string>& command) {
+    const pid_t child = ::fork();
+    if (child < 0) return;
+    if (child == 0) {
+        sigset_t none;
+        sigemptyset(&none);
+        ::pthread_sigmask(SIG_SETMASK, &none, nullptr);
+        ::dup2(2, 1);
+        std::vector<char*> argv;
+        for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
+        argv.push_back(nullptr);
+        ::execvp(argv[0], argv.data());
+        ::_exit(127);
+    }
+    for (int tenths = 0; tenths < 100; ++tenths) {
+        int status = 0;
+        if (::waitpid(child, &status, WNOHANG) == child) return;
+        ::usleep(100000);
+    }
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+}
+
 // Runs with the lock held, so nothing is renamed into place or started meanwhile.
 void removeLeftovers() {
     Leftovers& all = leftovers();
@@ -46,6 +73,11 @@ void removeLeftovers() {
     for (const std::string& path : all.partialFiles) ::unlink(path.c_str());
     std::error_code ignored;
     for (const std::string& folder : all.scratchFolders) std::filesystem::remove_all(folder, ignored);
+    if (!all.noteCommand.empty()) runBriefly(all.noteCommand);
+    if (!all.note.empty()) {
+        const std::string line = all.note + "\n";
+        [[maybe_unused]] const ssize_t written = ::write(2, line.data(), line.size());
+    }
 }
 
 [[noreturn]] void endBy(int signal) {
@@ -77,6 +109,14 @@ std::recursive_mutex& cleanupLock() {
     static auto* lock = new std::recursive_mutex;
     return *lock;
 }
+
+void registerInterruptNote(const std::string& text, const std::vector<std::string>& command) {
+    std::lock_guard lock(cleanupLock());
+    leftovers().note = text;
+    leftovers().noteCommand = command;
+}
+
+void forgetInterruptNote() { registerInterruptNote({}, {}); }
 
 void registerPartialFile(const std::string& path) { remember(leftovers().partialFiles, path); }
 void forgetPartialFile(const std::string& path) { forget(leftovers().partialFiles, path); }

@@ -5,6 +5,7 @@
 // groups, and then lets the signal end the process with its usual status.
 #include <mutex>
 #include <string>
+#include <vector>
 #include <sys/types.h>
 
 namespace marlquin::platform {
@@ -19,6 +20,12 @@ void registerScratchFolder(const std::string& path);
 void forgetScratchFolder(const std::string& path);
 void registerChildGroup(pid_t group);
 void forgetChildGroup(pid_t group);
+
+// Told on standard error when an interrupt ends the program, after the command is run (a program
+// found on PATH and its arguments; none when empty), which is given ten seconds: what goes on
+// without the program (a Slurm job), and how it was stopped or can be. One at a time.
+void registerInterruptNote(const std::string& text, const std::vector<std::string>& command = {});
+void forgetInterruptNote();
 
 // Call first in main, before any thread starts: blocks the signals in every thread to come and
 // starts the one that waits for them. A signal the program was started with ignored (nohup, a

@@ -8,6 +8,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -72,7 +73,8 @@ TEST(CliAnimate, RefusesWhatMakesNoAnimationWithTwo) {
     EXPECT_FALSE(folder.exists("walk_frames"));
 }
 
-// One command a line on standard output, which a shell runs as it stands, in any order.
+// One command a line on standard output, which a shell runs as it stands, in any order: a slice
+// of consecutive frames each, with the threads it may take.
 TEST(CliAnimate, PrintsOnePovRayCommandPerFrameForAnyQueue) {
     TempFolder folder;
     const std::string frames = frameArguments(writeMovingCube(folder, {.frames = 3}));
@@ -83,14 +85,20 @@ TEST(CliAnimate, PrintsOnePovRayCommandPerFrameForAnyQueue) {
     std::vector<std::string> commands;
     for (std::string line; std::getline(lines, line);) commands.push_back(line);
     const std::string cd = "cd '" + folder.file("out dir") + "' && ";
-    ASSERT_EQ(commands, (std::vector<std::string>{cd + "povray walk.ini +SF1 +EF1", cd + "povray walk.ini +SF2 +EF2",
-                                                  cd + "povray walk.ini +SF3 +EF3"}));
+    ASSERT_EQ(commands, (std::vector<std::string>{cd + "povray walk.ini +SF1 +EF1 +WT1", cd + "povray walk.ini +SF2 +EF2 +WT1",
+                                                  cd + "povray walk.ini +SF3 +EF3 +WT1"}));
     for (auto command = commands.rbegin(); command != commands.rend(); ++command)
         ASSERT_EQ(std::system((*command + " >/dev/null 2>&1").c_str()), 0) << *command;
     for (const char* picture : {"out dir/walk_1.png", "out dir/walk_2.png", "out dir/walk_3.png"})
         EXPECT_THAT(folder.read(picture), StartsWith("\x89PNG")) << picture;
     const CliResult again = runCli(folder, "animate --farm print --size 48x36 -o 'out dir'" + frames);
     EXPECT_EQ(again.out, "") << "every frame is rendered already";
+    // Two at once of six frames: two slices of three, half the threads each.
+    const std::string six = frameArguments(writeMovingCube(folder, {.frames = 6}));
+    const CliResult sliced = runCli(folder, "animate --farm print --force -j 2 --threads 8 -o sliced" + six);
+    ASSERT_EQ(sliced.status, 0) << sliced.err;
+    const std::string into = "cd " + folder.file("sliced") + " && povray walk.ini ";
+    EXPECT_EQ(sliced.out, into + "+SF1 +EF3 +WT4\n" + into + "+SF4 +EF6 +WT4\n");
 }
 
 TEST(CliAnimate, RendersAndMakesAVideoThenRunsAgainWithNothingToDo) {
@@ -160,6 +168,33 @@ TEST(CliAnimate, SaysHowToInstallWhatIsMissing) {
     EXPECT_EQ(refused.status, 1);
     EXPECT_THAT(refused.err, HasSubstr("sbatch refused the job (ended with status 1):\nsbatch: error: Batch job submission failed: Invalid partition"));
     EXPECT_THAT(folder.read("walk.sbatch"), StartsWith("#!/bin/bash\n"));
+}
+
+// Each POV-Ray renders a slice of consecutive frames with its share of the threads: -j of them
+// sharing --threads, or without -j two one-threaded ones for each thread.
+TEST(CliAnimate, RendersSlicesOfFramesWithTheirShareOfTheThreads) {
+    TempFolder folder;
+    const std::string frames = frameArguments(writeMovingCube(folder, {.frames = 12}));
+    binWith(folder, {"sh"});
+    folder.write("bin/povray", "#!/bin/sh\nfor a; do case $a in +SF*|+EF*|+WT*) printf '%s ' \"$a\";; esac; done >> \"$CALLS\"\n"
+                               "echo >> \"$CALLS\"\nexec /usr/bin/povray \"$@\"\n");
+    fs::permissions(folder.file("bin/povray"), fs::perms::owner_all);
+    const std::string environment = "PATH=" + folder.file("bin") + " CALLS=" + folder.file("calls.txt");
+    const std::pair<std::string, std::vector<std::string>> cases[] = {
+        {"-j 3 --threads 6", {"+WT2 +SF1 +EF4 ", "+WT2 +SF5 +EF8 ", "+WT2 +SF9 +EF12 "}},
+        {"--threads 2", {"+WT1 +SF1 +EF3 ", "+WT1 +SF10 +EF12 ", "+WT1 +SF4 +EF6 ", "+WT1 +SF7 +EF9 "}},
+    };
+    for (const auto& [arguments, calls] : cases) {
+        fs::remove(folder.file("calls.txt"));
+        const CliResult result = runCli(folder, "animate --render --force -y --size 32x24 " + arguments + frames, environment);
+        ASSERT_EQ(result.status, 0) << arguments << result.err;
+        std::istringstream lines(folder.read("calls.txt"));
+        std::vector<std::string> made;
+        for (std::string line; std::getline(lines, line);) made.push_back(line);
+        std::sort(made.begin(), made.end());
+        EXPECT_EQ(made, calls) << arguments;
+        for (int k = 1; k <= 12; ++k) EXPECT_THAT(folder.read("walk_" + std::string(k < 10 ? "0" : "") + std::to_string(k) + ".png"), StartsWith("\x89PNG")) << k;
+    }
 }
 
 // A stand-in program in the folder's bin/, with the system's sh and the tools named.
@@ -341,16 +376,17 @@ TEST(CliAnimate, SaysWhatPovRayDidWhenThereIsNoPicture) {
 
 class InterruptedAnimation : public ::testing::TestWithParam<int> {};
 
-// POV-Ray renders the first two frames and stands still on the third, where the signal comes.
+// POV-Ray renders the first slice, frames 1 and 2, and stands still on the second, where the
+// signal comes once the first slice's pictures are in place.
 TEST_P(InterruptedAnimation, EndsPovRayAndKeepsOnlyTheFinishedPictures) {
     TempFolder folder;
     const std::string frames = frameArguments(writeMovingCube(folder, {.frames = 4}));
     fs::create_directory(folder.file("tmp"));
     binWith(folder, {"sh", "sleep"});
-    folder.write("bin/povray", "#!/bin/sh\ncase \" $* \" in *\" +SF3 \"*) echo $$ > \"$POVRAY_PID\"; exec sleep 60;; esac\n"
-                               "exec /usr/bin/povray \"$@\"\n");
+    folder.write("bin/povray", "#!/bin/sh\ncase \" $* \" in *\" +SF3 \"*) while [ ! -e walk_2.png ]; do sleep 0.05; done\n"
+                               "echo $$ > \"$POVRAY_PID\"; exec sleep 60;; esac\nexec /usr/bin/povray \"$@\"\n");
     fs::permissions(folder.file("bin/povray"), fs::perms::owner_all);
-    pid_t cli = startCli(folder, {"animate", "--render", "-q", "--size", "32x24", "walk_1.obj", "walk_2.obj", "walk_3.obj", "walk_4.obj"},
+    pid_t cli = startCli(folder, {"animate", "--render", "-q", "-j", "2", "--size", "32x24", "walk_1.obj", "walk_2.obj", "walk_3.obj", "walk_4.obj"},
                          {"PATH=" + folder.file("bin"), "TMPDIR=" + folder.file("tmp"), "POVRAY_PID=" + folder.file("povray.pid")});
     ASSERT_GT(cli, 0);
     const pid_t povray = awaitPidFile(folder.file("povray.pid"), 60s);

@@ -106,6 +106,62 @@ cat "$out"
 [ $status -eq 1 ] || fail "a broken frame ended with $status, not 1"
 grep -q "without frames 4, 5, 6" "$out" || fail "the failure does not name the frames missing"
 [ -z "$(find "$anim/walk_slurm" -mindepth 1 -type d)" ] || fail "a failed task left its scratch folder: $(ls "$anim/walk_slurm")"
+grep -q "^task 1, its log $anim/walk_slurm/walk_[0-9]*_1.log:\$" "$out" || fail "the failed task's log is not named"
+grep -q "Parse Error: broken frame" "$out" || fail "POV-Ray's error line is not quoted"
+
+# What the job asks of Slurm, in the script's #SBATCH lines and in the job Slurm holds.
+(cd "$frames" && "$cli" animate --farm slurm --wait --force --frames-per-task 3 --size 48x36 -o "$scratch/anim" \
+  --partition main --time 10:00 --mem 64M --cpus-per-task 2 --max-tasks 2 --sbatch-arg=--comment=marlquin walk_*.obj) \
+  > "$out" 2>&1 < /dev/null || { cat "$out"; fail "animate with the job's requests failed"; }
+job=$(sed -n 's/^submitted: Slurm job \([0-9]*\),.*/\1/p' "$out")
+for line in '--array=0-3%2' '--partition="main"' '--time="10:00"' '--mem="64M"' '--cpus-per-task="2"' '"--comment=marlquin"'; do
+  grep -qF "#SBATCH $line" "$anim/walk.sbatch" || fail "walk.sbatch has no #SBATCH $line"
+done
+shown=$(scontrol show job "$job")
+for field in Partition=main TimeLimit=00:10:00 ArrayTaskThrottle=2 Comment=marlquin MinMemoryNode=64M CPUs/Task=2; do
+  grep -q "$field" <<<"$shown" || fail "Slurm's job $job has no $field: $shown"
+done
+grep -q "+WT2" "$anim"/walk_slurm/walk_"$job"_0.log 2>/dev/null || grep -q 'WT"${SLURM_CPUS_PER_TASK' "$anim/walk.sbatch" ||
+  fail "the tasks' POV-Ray takes no threads from Slurm"
+
+# A job held in the queue: the same command again is refused naming it, and Ctrl-C while waiting
+# for it tells that it goes on (or, with --cancel-on-interrupt, cancels it).
+(cd "$frames" && "$cli" animate --farm slurm --force --size 48x36 -o "$scratch/anim" --sbatch-arg=--hold walk_*.obj) \
+  > "$out" 2>&1 < /dev/null || { cat "$out"; fail "the held job was not submitted"; }
+held=$(sed -n 's/^submitted: Slurm job \([0-9]*\),.*/\1/p' "$out")
+rm "$anim/walk_01.png"
+status=0
+(cd "$frames" && "$cli" animate --farm slurm --size 48x36 -o "$scratch/anim" walk_*.obj) > "$out" 2>&1 < /dev/null || status=$?
+[ $status -eq 1 ] || fail "a second submit ended with $status"
+grep -q "Slurm job $held of this animation is pending still; wait for it, stop it with scancel $held, or give --force" "$out" ||
+  { cat "$out"; fail "the second submit does not name the job queued"; }
+scancel "$held"
+for cancel in "" --cancel-on-interrupt; do
+  (cd "$frames" && exec "$cli" animate --farm slurm --wait --force --size 48x36 -o "$scratch/anim" --sbatch-arg=--hold $cancel walk_*.obj) \
+    > "$out" 2>&1 < /dev/null &
+  waiting=$!
+  for _ in $(seq 300); do grep -q '^submitted' "$out" && break; sleep 0.1; done
+  held=$(sed -n 's/^submitted: Slurm job \([0-9]*\),.*/\1/p' "$out")
+  [ -n "$held" ] || { cat "$out"; fail "the waited job was not submitted"; }
+  kill -INT "$waiting"
+  wait "$waiting" || true
+  if [ -z "$cancel" ]; then
+    grep -q "^Slurm job $held goes on; scancel $held stops it\$" "$out" || { cat "$out"; fail "Ctrl-C did not tell that the job goes on"; }
+    squeue -h -j "$held" | grep -q . || fail "the job did not go on"
+    scancel "$held"
+  else
+    grep -q "^Slurm job $held was cancelled (scancel $held)\$" "$out" || { cat "$out"; fail "Ctrl-C did not tell of the cancel"; }
+    for _ in $(seq 50); do [ -z "$(squeue -h -j "$held" -t PENDING,RUNNING 2>/dev/null)" ] && break; sleep 0.1; done
+    [ -z "$(squeue -h -j "$held" -t PENDING,RUNNING 2>/dev/null)" ] || fail "--cancel-on-interrupt left job $held queued"
+  fi
+done
+
+# Without a configuration to find, one line says how to point at one.
+status=0
+(cd "$frames" && env -u SLURM_CONF "$cli" animate --farm slurm --force --size 48x36 -o "$scratch/anim" walk_*.obj) \
+  > "$out" 2>&1 < /dev/null || status=$?
+[ $status -eq 1 ] || fail "sbatch without a configuration ended with $status"
+grep -q "^error: sbatch finds no Slurm configuration: point SLURM_CONF at" "$out" || { cat "$out"; fail "no word of the configuration"; }
 
 "$node" stop "$scratch/cluster"
 for pidfile in "$scratch"/cluster/*.pid; do [ -e "$pidfile" ] && fail "$(basename "$pidfile" .pid) was not stopped"; done
