@@ -176,8 +176,9 @@ TEST(CliAnimate, RendersSlicesOfFramesWithTheirShareOfTheThreads) {
     TempFolder folder;
     const std::string frames = frameArguments(writeMovingCube(folder, {.frames = 12}));
     binWith(folder, {"sh"});
-    folder.write("bin/povray", "#!/bin/sh\nfor a; do case $a in +SF*|+EF*|+WT*) printf '%s ' \"$a\";; esac; done >> \"$CALLS\"\n"
-                               "echo >> \"$CALLS\"\nexec /usr/bin/povray \"$@\"\n");
+    // One write a line, so that the lines of POV-Rays at once do not mix.
+    folder.write("bin/povray", "#!/bin/sh\nline=\nfor a; do case $a in +SF*|+EF*|+WT*) line=\"$line$a \";; esac; done\n"
+                               "printf '%s\\n' \"$line\" >> \"$CALLS\"\nexec /usr/bin/povray \"$@\"\n");
     fs::permissions(folder.file("bin/povray"), fs::perms::owner_all);
     const std::string environment = "PATH=" + folder.file("bin") + " CALLS=" + folder.file("calls.txt");
     const std::pair<std::string, std::vector<std::string>> cases[] = {
