@@ -5,6 +5,8 @@
 #include <iostream>
 
 #include "core/driver.h"
+#include "mesh/reading_state.h"
+#include "mesh/statement_reader.h"
 
 namespace marlquin::cli {
 
@@ -22,7 +24,54 @@ std::string_view pathAskedAbout(std::string_view question) {
     return question;
 }
 
+// Warnings of no consequence for the result, shown with -v only: the standard statements the
+// conversion has no use for (counted in the file's summary all the same) and corners without a
+// normal (counted by info).
+bool ofNoConsequence(std::string_view warning) {
+    const std::string_view statement = statementQuotedBy(warning);
+    return (!statement.empty() && isUnusedStandardStatement(statement)) || warning.starts_with(kMissingNormalOpening);
+}
+
+// The window's caption without the program's name at its end.
+std::string_view withoutProgramTitle(std::string_view caption) {
+    const std::string ending = std::string(" - ").append(kProgramTitle);
+    if (caption.ends_with(ending)) caption.remove_suffix(ending.size());
+    return caption == kProgramTitle ? std::string_view() : caption;
+}
+
+std::string clockTime(std::chrono::seconds time) {
+    const long long total = time.count(), hours = total / 3600, minutes = total / 60 % 60, seconds = total % 60;
+    char text[32];
+    if (hours > 0) std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", hours, minutes, seconds);
+    else std::snprintf(text, sizeof text, "%lld:%02lld", minutes, seconds);
+    return text;
+}
+
 }  // namespace
+
+std::string progressLine(std::string_view caption, double done, std::chrono::steady_clock::duration elapsed) {
+    using std::chrono::seconds;
+    std::string line;
+    if (done >= 0) {
+        const double fraction = std::clamp(done, 0.0, 1.0);
+        const int percent = static_cast<int>(std::nearbyint(fraction * 100));
+        std::string bar(static_cast<std::size_t>(fraction * kBarWidth), '#');
+        bar.resize(kBarWidth, '.');
+        char text[kBarWidth + 16];
+        std::snprintf(text, sizeof text, "[%s] %3d%%", bar.c_str(), percent);
+        line = text;
+    }
+    const std::string_view label = withoutProgramTitle(caption);
+    if (!label.empty()) line.append(line.empty() ? "" : " ").append(label);
+    const seconds spent = std::chrono::duration_cast<seconds>(elapsed);
+    line.append(line.empty() ? "" : ", ").append(clockTime(spent)).append(" elapsed");
+    // The rest is estimated at the pace so far, once there is one to go by.
+    if (done > 0.01 && done < 1 && spent.count() > 0) {
+        const auto left = seconds(static_cast<long long>(std::ceil(static_cast<double>(spent.count()) * (1 - done) / done)));
+        line.append(", about ").append(clockTime(left)).append(" left");
+    }
+    return line;
+}
 
 ConsoleUI::ConsoleUI(const RunState& run, ConsoleOptions options, std::FILE* out)
     : run_(run), options_(options), out_(out) {}
@@ -60,7 +109,7 @@ Answer ConsoleUI::askOverwrite(std::string_view question) {
 // "warning: figure.obj:12: ...": the file and line the warning is about, as compilers name a
 // place; a file other than the run's own (a material library) is preceded by the run's label.
 void ConsoleUI::warning(std::string_view text, Place place) {
-    if (options_.quiet) return;
+    if (options_.quiet || (!options_.verbose && ofNoConsequence(text))) return;
     if (place.file.empty()) {
         printMessage("warning: ", text);
         return;
@@ -75,23 +124,47 @@ void ConsoleUI::readingSummary(std::string_view summary, std::string_view file) 
     printMessage("", std::string(file).append(": read with changes: ").append(summary));
 }
 
-void ConsoleUI::reportError(std::string_view report) { printMessage("error: ", report); }
+// What went wrong first: the whole report, with the action and procedure it names, for a fault that
+// no check of the program's own found, and with -v.
+void ConsoleUI::reportError(const ErrorReport& report) {
+    printNamed("error: ", options_.verbose || !report.foreseen ? report.text : report.description);
+}
 
-void ConsoleUI::setCaption(std::string_view caption) { caption_ = caption; }
+// Errors and timings name their file first, as the reader's messages do.
+void ConsoleUI::printNamed(std::string_view prefix, std::string_view text) {
+    const std::string_view names[] = {options_.fileLabel, options_.filePath, run_.SourceFile};
+    auto named = [text](std::string_view name) {
+        return !name.empty() && text.starts_with(name) && text.substr(name.size()).starts_with(':');
+    };
+    const auto first = std::ranges::find_if(names, [](std::string_view name) { return !name.empty(); });
+    if (first == std::end(names) || std::ranges::any_of(names, named)) return printLine(prefix, text);
+    printLine(std::string(prefix).append(*first).append(": "), text);
+}
 
 void ConsoleUI::busyChanged(BusyStep step) {
-    if (step == BusyStep::Busy) runStart_ = std::chrono::steady_clock::now();
-    else if (step == BusyStep::IdleControls) eraseBar();
+    if (step == BusyStep::Busy) {
+        runStart_ = std::chrono::steady_clock::now();
+    } else if (step == BusyStep::IdleControls) {
+        eraseBar();
+        if (options_.verbose) printTime();
+    }
+}
+
+// "./figure.obj: Converting .OBJ to POV mesh in 0.042 s"
+void ConsoleUI::printTime() {
+    const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - runStart_;
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, " in %.3f s", spent.count());
+    printNamed("", std::string(run_.CurrentAction).append(seconds));
 }
 
 void ConsoleUI::serveEvents() {
-    if (barDue()) drawBar(caption_, -1);
+    if (barDue()) drawBar(run_.AppTitle, -1);
 }
 
 void ConsoleUI::progressFile(int32_t lngDone, int32_t lngOf) {
     if (!barDue()) return;
-    int percent = lngOf > 0 ? static_cast<int>(std::nearbyint(lngDone * (100.0 / lngOf))) : 0;
-    drawBar(run_.AppTitle, percent);
+    drawBar(run_.AppTitle, lngOf > 0 ? static_cast<double>(lngDone) / lngOf : 0);
 }
 
 bool ConsoleUI::barDue() {
@@ -102,15 +175,9 @@ bool ConsoleUI::barDue() {
     return true;
 }
 
-void ConsoleUI::drawBar(std::string_view label, int percent) {
-    if (percent < 0) {
-        std::fprintf(out_, "\r\033[K%.*s", static_cast<int>(label.size()), label.data());
-    } else {
-        int filled = std::clamp(percent, 0, 100) * kBarWidth / 100;
-        std::string bar(static_cast<std::size_t>(filled), '#');
-        bar.resize(kBarWidth, '.');
-        std::fprintf(out_, "\r\033[K[%s] %3d%% %.*s", bar.c_str(), percent, static_cast<int>(label.size()), label.data());
-    }
+void ConsoleUI::drawBar(std::string_view caption, double done) {
+    const std::string line = progressLine(caption, done, std::chrono::steady_clock::now() - runStart_);
+    std::fprintf(out_, "\r\033[K%s", line.c_str());
     std::fflush(out_);
     barShown_ = true;
 }

@@ -11,7 +11,8 @@
 namespace marlquin::cli {
 
 struct ConsoleOptions {
-    bool quiet = false;            // no warnings
+    bool quiet = false;            // errors only
+    bool verbose = false;          // also the warnings of no consequence, errors' procedures, timings
     bool overwrite = false;        // answer the overwrite question with OK
     bool interactive = false;      // standard input is a terminal: the question may be asked
     bool progressBar = false;      // standard error is a terminal
@@ -21,19 +22,24 @@ struct ConsoleOptions {
     std::string filePath;
 };
 
+// The progress line: a bar and the percentage done (when done, from 0 to 1, is known; negative
+// when not), the caption without the program's name, the time elapsed and an estimate of the time
+// left at the pace so far.
+std::string progressLine(std::string_view caption, double done, std::chrono::steady_clock::duration elapsed);
+
 class ConsoleUI final : public UserInterface {
 public:
     ConsoleUI(const RunState& run, ConsoleOptions options, std::FILE* out = stderr);
 
     Answer message(std::string_view text, Buttons buttons, Icon icon, std::string_view title) override;
     void beep() override {}
-    void setCaption(std::string_view caption) override;
+    void setCaption(std::string_view) override {}  // the progress line shows the run's own title
     void clearDrawing() override {}
     void progressFile(int32_t lngDone, int32_t lngOf) override;
     void serveEvents() override;
     void warning(std::string_view text, Place place) override;
     void readingSummary(std::string_view summary, std::string_view file) override;
-    void reportError(std::string_view report) override;
+    void reportError(const ErrorReport& report) override;
     void busyChanged(BusyStep step) override;
 
     bool refusedOverwrite() const { return refusedOverwrite_; }
@@ -44,14 +50,15 @@ private:
     Answer askOverwrite(std::string_view question);
     void printLine(std::string_view prefix, std::string_view text);
     void printMessage(std::string_view kind, std::string_view text);
+    void printNamed(std::string_view prefix, std::string_view text);
+    void printTime();
     bool barDue();
-    void drawBar(std::string_view label, int percent);
+    void drawBar(std::string_view caption, double done);
     void eraseBar();
 
     const RunState& run_;
     ConsoleOptions options_;
     std::FILE* out_;
-    std::string caption_;
     bool barShown_ = false;
     bool refusedOverwrite_ = false;
     bool askedOverwrite_ = false;

@@ -1,9 +1,11 @@
 // marlquin-cli: converts Wavefront OBJ files into POV-Ray scene and mesh include files.
+#include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
-#include <charconv>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -14,6 +16,7 @@
 #include "pov/camera.h"
 #include "cli/animate.h"
 #include "cli/batch.h"
+#include "cli/option_values.h"
 #include "cli/session.h"
 #include "platform/interrupts.h"
 #include "platform/paths.h"
@@ -171,17 +174,26 @@ int runRender(const Settings& settings, const std::string& file, const RenderSet
     return kDone;
 }
 
-// An angle from 0 to 180 degrees: not a number, an infinite one or one beyond a double is none.
+// An angle from 0 to 180 degrees, in decimal digits.
 CLI::Validator degrees() {
     return CLI::Validator(
         [](const std::string& text) {
-            double value = 0;
-            auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-            if (error != std::errc{} || end != text.data() + text.size() || !(value >= 0 && value <= 180))
-                return "takes degrees from 0 to 180, not \"" + text + "\"";
-            return std::string();
+            return degreesOf(text) ? std::string() : "takes degrees from 0 to 180 in decimal digits, not \"" + text + "\"";
         },
         "DEG");
+}
+
+// A whole number in decimal digits from least to most. CLI11's own reading takes a leading 0 for
+// octal and 0x for hex, so the text is checked here and handed on as plain decimal.
+CLI::Validator wholeNumber(long long least, long long most) {
+    return CLI::Validator(
+        [least, most](std::string& text) {
+            const std::optional<long long> value = wholeNumberOf(text, least, most);
+            if (!value) return wholeNumberProblem(text, least, most);
+            text = std::to_string(*value);
+            return std::string();
+        },
+        "");
 }
 
 enum class Command { Reads, Writes, Renders, ConvertsSeveral };
@@ -222,18 +234,24 @@ void addCommonOptions(CLI::App& command, Settings& settings, Command kind) {
                                ? "Mesh dialect: 0 TriMap macro mesh, 1 uvPOV mesh, 2 mesh2, 4 POV-Ray 3.7 mesh2 "
                                  "(default)"
                                : "Mesh dialect: 0 TriMap macro mesh, 1 uvPOV mesh, 2 mesh2, 4 POV-Ray 3.7 "
-                                 "mesh2 (default); other values write only the scene file");
+                                 "mesh2 (default); other values write only the scene file")
+            ->transform(wholeNumber(-32768, 32767));
         command.add_flag("-y,--overwrite", settings.overwrite, "Overwrite existing output files without asking");
     }
     command.add_flag("--keep-degenerates", settings.keepDegenerates,
                      "Keep corners that repeat an earlier corner's position");
-    command.add_flag("-q,--quiet", settings.quiet, "Print no warnings");
+    CLI::Option* quiet =
+        command.add_flag("-q,--quiet", settings.quiet, "Print errors only: no warnings and no summary of a file's changes");
+    command.add_flag("-v,--verbose", settings.verbose,
+                     "Print every warning (each skipped o and s statement too), the action and procedure of every "
+                     "error, and timings")
+        ->excludes(quiet);
     if (kind != Command::Reads) addNormalsOptions(command, settings);
     command.add_option("--threads", settings.threads,
                        kind == Command::ConvertsSeveral
                            ? "Threads for each file (default: all cores, shared among the files of -j)"
                            : "Threads to use (default: all cores)")
-        ->check(CLI::Range(1u, 1024u));
+        ->transform(wholeNumber(1, 1024));
 }
 
 // Of the 3.7 scene: which of the model's axes the camera takes as up.
@@ -258,16 +276,32 @@ void addCameraOption(CLI::App& command, std::string& text) {
             ""));
 }
 
-// A time limit in whole seconds, from one second to a day.
-std::string checkTimeLimit(const std::string& text) {
-    int seconds = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
-    if (error != std::errc{} || end != text.data() + text.size() || seconds < 1 || seconds > 86400)
-        return "takes whole seconds from 1 to 86400, not \"" + text + "\"";
-    return {};
+}  // namespace
+
+// Standard output is a pipe whose reader has stopped reading (as "| head" does): it wanted no more.
+bool readerOfStandardOutputGone() {
+    struct stat status {};
+    if (::fstat(1, &status) != 0 || !S_ISFIFO(status.st_mode)) return false;
+    pollfd output{.fd = 1, .events = POLLOUT, .revents = 0};
+    return ::poll(&output, 1, 0) == 1 && (output.revents & POLLERR) != 0;
 }
 
-}  // namespace
+// A verb's result on standard output is checked as every file's is: a write that failed (a full
+// disk, a file-size limit) is an error, also when it was buffered until now.
+int withStandardOutputClosed(int status) {
+    errno = 0;
+    bool failed = std::fflush(stdout) != 0;
+    int error = errno;
+    failed = std::ferror(stdout) != 0 || failed;
+    if (std::fclose(stdout) != 0 && !failed) {
+        failed = true;
+        error = errno;
+    }
+    if (!failed || error == EPIPE || readerOfStandardOutputGone()) return status;
+    std::fprintf(stderr, "error: standard output: %s\n",
+                 error != 0 ? std::strerror(error) : "a write failed, so what it holds is incomplete");
+    return status == kDone ? kErrorReport : status;
+}
 
 int run(int argc, char** argv) {
     platform::cleanUpOnInterrupt();
@@ -290,7 +324,7 @@ int run(int argc, char** argv) {
     addCommonOptions(*convert, settings, Command::ConvertsSeveral);
     convert->add_option("-o,--out-dir", settings.outDir, "Write the files into this folder instead")
         ->check(CLI::ExistingDirectory);
-    convert->add_option("-j,--jobs", settings.jobs, "Convert this many files at once")->check(CLI::Range(1u, 256u));
+    convert->add_option("-j,--jobs", settings.jobs, "Convert this many files at once")->transform(wholeNumber(1, 256));
     addUpOption(*convert, settings);
     std::string cameraText;
     addCameraOption(*convert, cameraText);
@@ -319,7 +353,7 @@ int run(int argc, char** argv) {
                               "NAME.png (default: NAME.png beside the source)");
     renderCommand->add_option("--size", render.size, "Picture size WIDTHxHEIGHT (default 640x480)");
     renderCommand->add_option("--time-limit", render.timeLimit, "Seconds POV-Ray may take (default 120)")
-        ->check(CLI::Validator(checkTimeLimit, "SECONDS"));
+        ->transform(wholeNumber(1, 86400));
     renderCommand->add_option("--library", render.libraries, "A folder where POV-Ray looks for includes and images")
         ->allow_extra_args(false);
     renderCommand->add_flag("--beside", render.beside, "Write the scene and mesh include beside the source");
@@ -340,7 +374,7 @@ int run(int argc, char** argv) {
     animateCommand->add_option("FRAME.obj", files, "The frames, numbered at the end of their names (walk_1.obj ...)")->required();
     addCommonOptions(*animateCommand, settings, Command::ConvertsSeveral);
     animateCommand->add_option("-o,--out-dir", animate.outDir, "The animation's folder, made if missing (default: the first frame's)");
-    animateCommand->add_option("-j,--jobs", settings.jobs, "Convert (and render) this many frames at once")->check(CLI::Range(1u, 256u));
+    animateCommand->add_option("-j,--jobs", settings.jobs, "Convert (and render) this many frames at once")->transform(wholeNumber(1, 256));
     addCopyTexturesOption(*animateCommand, settings);
     animateCommand->add_option("--name", animate.name, "The animation's name (default: the name the frames share before their numbers)");
     addUpOption(*animateCommand, settings);
@@ -351,15 +385,15 @@ int run(int argc, char** argv) {
     animateCommand->add_flag("--render", animate.render, "Render every frame into NAME_NUMBER.png with POV-Ray on this machine");
     animateCommand->add_option("--size", animate.size, "Picture size WIDTHxHEIGHT (default 640x480)");
     animateCommand->add_option("--time-limit", animate.timeLimit, "Seconds POV-Ray may take for a frame on this machine (default 3600)")
-        ->check(CLI::Validator(checkTimeLimit, "SECONDS"));
+        ->transform(wholeNumber(1, 86400));
     animateCommand->add_option("--video", animate.video, "Make the frames rendered into a video with ffmpeg: .mp4 (H.264), .webm or .gif");
-    animateCommand->add_option("--fps", animate.fps, "Frames per second of the video (default 24)")->check(CLI::Range(1, 240));
+    animateCommand->add_option("--fps", animate.fps, "Frames per second of the video (default 24)")->transform(wholeNumber(1, 240));
     animateCommand->add_option("--farm", animate.farm,
                                "slurm: render the frames as one Slurm array job (NAME.sbatch, submitted with sbatch; the folder "
                                "must be one the nodes share); print: print one POV-Ray command per frame")
         ->check(CLI::IsMember({"slurm", "print"}));
     animateCommand->add_option("--frames-per-task", animate.framesPerTask, "Frames each Slurm task renders (default: so that no more than 100 tasks run)")
-        ->check(CLI::Range(1u, 1000000u));
+        ->transform(wholeNumber(1, 1000000));
     animateCommand->add_flag("--wait", animate.wait, "Wait for the Slurm job, showing the frames on disk, then make the video");
     addAnimateFarmOptions(*animateCommand, animate);
 
@@ -383,4 +417,4 @@ int run(int argc, char** argv) {
 
 }  // namespace marlquin::cli
 
-int main(int argc, char** argv) { return marlquin::cli::run(argc, argv); }
+int main(int argc, char** argv) { return marlquin::cli::withStandardOutputClosed(marlquin::cli::run(argc, argv)); }

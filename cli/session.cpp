@@ -1,5 +1,7 @@
 #include "cli/session.h"
 
+#include "cli/option_values.h"
+
 namespace marlquin::cli {
 
 int exitStatusOf(RunOutcome outcome) {
@@ -12,10 +14,14 @@ int exitStatusOf(RunOutcome outcome) {
 }
 
 bool parseSize(const std::string& text, int& width, int& height) {
-    char separator = 0;
-    char rest = 0;
-    return std::sscanf(text.c_str(), "%d%c%d%c", &width, &separator, &height, &rest) == 3 &&
-           (separator == 'x' || separator == 'X') && width > 0 && height > 0 && width <= 16384 && height <= 16384;
+    const std::size_t separator = text.find_first_of("xX");
+    if (separator == std::string::npos) return false;
+    const std::optional<long long> w = wholeNumberOf(std::string_view(text).substr(0, separator), 1, 16384);
+    const std::optional<long long> h = wholeNumberOf(std::string_view(text).substr(separator + 1), 1, 16384);
+    if (!w || !h) return false;
+    width = static_cast<int>(*w);
+    height = static_cast<int>(*h);
+    return true;
 }
 
 std::vector<std::string> sourcePaths(const std::vector<std::string>& arguments) {

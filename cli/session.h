@@ -27,7 +27,8 @@ struct Settings {
     int16_t meshType = 4;  // the window keeps the settings file's 1
     bool keepDegenerates = false;
     bool overwrite = false;
-    bool quiet = false;
+    bool quiet = false;    // errors only
+    bool verbose = false;  // every warning, the action and procedure of errors, timings
     unsigned jobs = 1;
     unsigned threads = 0;  // per file; 0: all cores, shared among the files of -j
     double smoothingCrease = kDefaultCrease;  // see RunState::SmoothingCrease
@@ -51,14 +52,25 @@ struct FileConsole {
 class Session {
 public:
     explicit Session(const Settings& settings, const FileConsole& console = {})
-        : ui_(run_, {settings.quiet, settings.overwrite || console.overwriteAccepted, ::isatty(0) == 1, ::isatty(2) == 1,
-                     console.label, console.path}) {
+        : ui_(run_, {.quiet = settings.quiet,
+                     .verbose = settings.verbose,
+                     .overwrite = settings.overwrite || console.overwriteAccepted,
+                     .interactive = ::isatty(0) == 1,
+                     .progressBar = ::isatty(2) == 1,
+                     .fileLabel = console.label,
+                     .filePath = console.path}) {
         apply(settings);
     }
     // A console that writes into out and asks no questions, for one of several files converted at
     // once: it gets its share of the processor's threads unless --threads gives their number.
     Session(const Settings& settings, const FileConsole& console, std::FILE* out)
-        : ui_(run_, {settings.quiet, settings.overwrite, false, false, console.label, console.path}, out) {
+        : ui_(run_,
+              {.quiet = settings.quiet,
+               .verbose = settings.verbose,
+               .overwrite = settings.overwrite,
+               .fileLabel = console.label,
+               .filePath = console.path},
+              out) {
         apply(settings);
         if (settings.threads == 0)
             run_.ThreadsPerFile = static_cast<uint16_t>(std::max(1u, threadsFor(0) / settings.jobs));
@@ -111,7 +123,7 @@ private:
 
 int exitStatusOf(RunOutcome outcome);
 
-// A picture size WIDTHxHEIGHT, each from 1 to 16384.
+// A picture size WIDTHxHEIGHT, each from 1 to 16384 in decimal digits.
 bool parseSize(const std::string& text, int& width, int& height);
 
 // A bare file name is taken from the current folder, so that its outputs land there too.

@@ -133,16 +133,21 @@ std::filesystem::path placeOf(const std::string& base) {
     return error ? absolute.lexically_normal() : folder / absolute.filename();
 }
 
-// The description of the error being handled, for its report.
-std::string descriptionOfCurrentError() {
+struct CurrentError {
+    std::string description;
+    bool foreseen = false;  // thrown by a check of the program's own
+};
+
+// The error being handled, for its report.
+CurrentError currentError() {
     try {
         throw;
     } catch (const ConversionError& error) {
-        return error.description();
+        return {error.description(), true};
     } catch (const std::bad_alloc&) {
-        return "out of memory";
+        return {"out of memory"};
     } catch (const std::exception& error) {
-        return error.what();
+        return {error.what()};
     }
 }
 
@@ -153,7 +158,7 @@ void runEntry(Job& job, void (*perEntry)(Job&, const Entry&), const Entry& entry
         perEntry(job, entry);
         result->outcome = job.run.Cancelled ? RunOutcome::Cancelled : RunOutcome::Done;
     } catch (const std::exception&) {
-        *result = {RunOutcome::Failed, errorReportOf(job.run, descriptionOfCurrentError())};
+        *result = {RunOutcome::Failed, errorReportOf(job.run, currentError().description)};
     }
     job.run.CurrentProcedure = "in unspecified";
 }
@@ -188,9 +193,9 @@ void warnOfOldFilesLeft(Job& job, platform::OldFileRemoval& oldFiles) {
                        {file.name, 0});
 }
 
-void reportError(Job& job, std::string_view description) {
+void reportError(Job& job, const CurrentError& error) {
     job.ui.beep();
-    job.ui.reportError(errorReportOf(job.run, description));
+    job.ui.reportError({errorReportOf(job.run, error.description), error.description, error.foreseen});
 }
 
 }  // namespace
@@ -328,7 +333,7 @@ RunOutcome runAsAction(Job& job, const std::function<void()>& work) {
     try {
         work();
     } catch (const std::exception&) {
-        reportError(job, descriptionOfCurrentError());
+        reportError(job, currentError());
         outcome = RunOutcome::Failed;
     }
     job.oldFiles = nullptr;

@@ -61,7 +61,10 @@ public:
     void readingSummary(std::string_view summary, std::string_view file) override {
         user_.readingSummary(renamed(summary, names_), renamed(file, names_));
     }
-    void reportError(std::string_view report) override { user_.reportError(renamed(report, names_)); }
+    void reportError(const ErrorReport& report) override {
+        const std::string text = renamed(report.text, names_), description = renamed(report.description, names_);
+        user_.reportError({text, description, report.foreseen});
+    }
     void busyChanged(BusyStep step) override { user_.busyChanged(step); }
 
 private:

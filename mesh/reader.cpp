@@ -20,10 +20,7 @@ namespace marlquin {
 
 namespace {
 
-std::string reportRequest() {
-    return std::string(" - please e-mail this OBJ file to ").append(kContactAddress).append(
-        " so that I can investigate and hopefully include support in the next version.");
-}
+constexpr std::string_view kUnsupportedStatementOpening = "UNSUPPORTED statement encountered:'";
 
 void reserveFor(MeshStore& s, const ElementTally& tally) {
     constexpr std::size_t kCornersPerFaceGuess = 4;  // quads; a wrong guess costs only growth
@@ -102,7 +99,7 @@ public:
         }
         state_.line = 0;
         if (state_.missingNormalsUnshown > 0)
-            job_.ui.warning("Normal missing for " + std::to_string(state_.missingNormalsUnshown) + " more corners of " + fileTitle_,
+            job_.ui.warning(std::string(kMissingNormalOpening) + std::to_string(state_.missingNormalsUnshown) + " more corners of " + fileTitle_,
                             state_.place());
         if (state_.numberWarningsUnshown > 0)
             job_.ui.warning(std::to_string(state_.numberWarningsUnshown) +
@@ -237,10 +234,21 @@ private:
 }  // namespace
 
 std::string unsupportedStatementWarning(std::string_view line) {
-    std::string text = "UNSUPPORTED statement encountered:'" + excerpt(line, kQuotedLineLimit) +
-                       "' This will be discarded because Marlquin doesn't know about it yet" + reportRequest();
+    std::string text = std::string(kUnsupportedStatementOpening) + excerpt(line, kQuotedLineLimit) +
+                       "' This will be discarded because Marlquin doesn't know about it yet.";
     if (line.find('\0') != std::string_view::npos) text += " (The line holds binary data; a NUL byte is shown as \\0.)";
     return text;
+}
+
+std::string_view statementQuotedBy(std::string_view warning) {
+    if (!warning.starts_with(kUnsupportedStatementOpening)) return {};
+    const std::string_view rest = warning.substr(kUnsupportedStatementOpening.size());
+    return rest.substr(0, rest.rfind("' This will be discarded"));
+}
+
+bool isUnusedStandardStatement(std::string_view line) {
+    const std::string_view keyword = line.substr(0, line.find_first_of(" \t"));
+    return asciiEqualFolded(keyword, "o") || asciiEqualFolded(keyword, "s");
 }
 
 std::string numbersReadOtherwiseWarning(std::string_view kind, std::string_view line, const double* values, int count,
@@ -261,7 +269,7 @@ std::string numbersReadOtherwiseWarning(std::string_view kind, std::string_view 
 
 std::string unsupportedCornerCountWarning(int corners) {
     return "UNSUPPORTED number(" + std::to_string(corners) +
-           ") of verteces in face encounters: Marlquin doesn't know how to handle this yet" + reportRequest();
+           ") of verteces in face encounters: Marlquin doesn't know how to handle this yet.";
 }
 
 void ReadOBJ(Job& job, const std::string& path) { ReadOBJ(job, path, ReadingThreads{job.run.ThreadsPerFile}); }

@@ -15,6 +15,8 @@ namespace marlquin {
 
 inline constexpr int32_t kMissingNormalBoxes = 10;  // boxes shown per file; the rest are counted in one box
 inline constexpr int32_t kNumberWarningBoxes = 10;  // the same for element lines read other than written
+// How the warnings about corners without a normal begin, a face's and the count of those unshown.
+inline constexpr std::string_view kMissingNormalOpening = "Normal missing for ";
 
 // Lines between two yields of a pass that has done linesDone lines; a priority of 0 or below
 // counts down past zero and never yields.
@@ -86,7 +88,7 @@ inline void noteMissingNormal(Job& job, ReadingState& state, int32_t face) {
     }
     ++state.missingNormalsShown;
     job.ui.beep();
-    job.ui.warning("Normal missing for face # " + std::to_string(face), state.place());
+    job.ui.warning(std::string(kMissingNormalOpening) + "face # " + std::to_string(face), state.place());
 }
 
 // An element line whose numbers are not read as they are written (see StatementReader); the

@@ -25,7 +25,6 @@
 
 namespace marlquin {
 
-inline constexpr std::string_view kContactAddress = "marlquin@users.invalid";
 inline constexpr int16_t kMostCorners = 32000;
 inline constexpr int16_t kMostSupportedCorners = 20000;
 inline constexpr std::size_t kQuotedLineLimit = 1000;
@@ -82,6 +81,11 @@ struct ElementTally {
 };
 
 std::string unsupportedStatementWarning(std::string_view line);
+// The line an unsupported-statement warning quotes; empty for any other text.
+std::string_view statementQuotedBy(std::string_view warning);
+// Object names (o) and smoothing groups (s): statements that nearly every exporter writes and
+// that the conversion has no use for.
+bool isUnusedStandardStatement(std::string_view line);
 // The warning about an element line of the kind ("vertex") whose numbers are not read as written:
 // the values read, and whether text that is no number was skipped or numbers were left over.
 std::string numbersReadOtherwiseWarning(std::string_view kind, std::string_view line, const double* values, int count,

@@ -31,6 +31,16 @@ struct Place {
     int32_t line = 0;
 };
 
+// The run's single error report: its whole text, as the window's box shows it, and the
+// description of the fault that it ends in. A fault the program looks for itself (a name POV-Ray
+// cannot read, a file without faces, a line that cannot be read) is foreseen; one that no check of
+// its own found (memory running out, a failure inside the library) is not.
+struct ErrorReport {
+    std::string_view text;
+    std::string_view description;
+    bool foreseen = false;
+};
+
 class UserInterface {
 public:
     virtual ~UserInterface() = default;
@@ -56,7 +66,7 @@ public:
     // empty when nothing was. The window has no use for it; the command line prints it.
     virtual void readingSummary(std::string_view /*summary*/, std::string_view /*file*/) {}
     // The run's single error report (the driver beeps before it).
-    virtual void reportError(std::string_view report) { message(report); }
+    virtual void reportError(const ErrorReport& report) { message(report.text); }
     // A run over several entries begins the work of the entry with this index (from 0).
     virtual void entryStarted(std::size_t /*index*/) {}
     // A run starts or ends; a window enables and hides its controls here.

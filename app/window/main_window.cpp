@@ -703,8 +703,8 @@ std::vector<RunOutcome> frmMarlquinmain::runOverEach(const std::vector<Entry>& e
 
 void frmMarlquinmain::entryStarted(std::size_t index) { batchEntry_ = index; }
 
-void frmMarlquinmain::reportError(std::string_view report) {
-    message(report, Buttons::OK, Icon::Critical, kProgramTitle);
+void frmMarlquinmain::reportError(const ErrorReport& report) {
+    message(report.text, Buttons::OK, Icon::Critical, kProgramTitle);
 }
 
 void frmMarlquinmain::warning(std::string_view text, Place place) {

@@ -72,7 +72,7 @@ public:
     void busyChanged(BusyStep step) override;
     void warning(std::string_view text, Place place) override;
     void entryStarted(std::size_t index) override;
-    void reportError(std::string_view report) override;
+    void reportError(const ErrorReport& report) override;
 
     // The size in twips of the client area, below the menu bar.
     double clientWidthTwips() const;

@@ -21,7 +21,7 @@ namespace {
 class QuietUI final : public SilentUserInterface {
 public:
     std::string report;
-    void reportError(std::string_view text) override { report = text; }
+    void reportError(const ErrorReport& error) override { report = error.text; }
 };
 
 }  // namespace

@@ -82,6 +82,8 @@ TEST_F(CliFaults, EverySourceIsTriedAndALastLineSumsUp) {
         EXPECT_EQ(r.out, "wrote: ./a.inc\nwrote: ./a.pov\nwrote: ./c.inc\nwrote: ./c.pov\n"
                          "2 of 3 files converted; failed: bad.obj\n")
             << options;
+        EXPECT_THAT(r.err, HasSubstr("error: ./bad.obj:1: vertex statement needs 3 numbers")) << options;
+        r = cli(std::string("convert -y -v ") + options + "a.obj bad.obj c.obj");
         EXPECT_THAT(r.err, HasSubstr("error: bad.obj: An unexpected error was encountered while Reading .OBJ file"))
             << options;
         fs::remove(folder.file("a.inc"));
@@ -269,6 +271,20 @@ TEST_F(CliFaults, TheFileSizeLimitIsAWriteError) {
     EXPECT_EQ(outputsIn(), (std::vector<std::string>{"grid.inc", "grid.pov"}));
 }
 
+// What a verb prints on standard output is its result: a write there that fails fails the command.
+TEST_F(CliFaults, AFailedWriteOfStandardOutputFailsTheCommand) {
+    folder.write("a.obj", kTriangle);
+    folder.write("walk_1.obj", kTriangle);
+    folder.write("walk_2.obj", kTriangle);
+    for (const char* arguments : {"info a.obj", "animate -q --farm print walk_1.obj walk_2.obj", "--help"}) {
+        const std::string command =
+            "cd '" + folder.path() + "' && '" MARLQUIN_CLI "' " + arguments + " </dev/null >/dev/full 2>stderr.txt";
+        const int raw = std::system(command.c_str());
+        EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 1) << arguments;
+        EXPECT_THAT(folder.read("stderr.txt"), HasSubstr("error: standard output: ")) << arguments;
+    }
+}
+
 struct Usage {
     const char* arguments;
     int status;
@@ -286,19 +302,41 @@ TEST_F(CliFaults, OptionsTakeWhatTheySayAndComplainClearly) {
     const Usage cases[] = {
         {"render -q -t 0 --library lib a.obj", 1, "POV-Ray wrote no picture for the scene converted from a.obj"},
         {"render -q -t 0 --library=lib --library lib a.obj", 1, "POV-Ray wrote no picture"},
-        {"render --time-limit 0 a.obj", 2, "--time-limit: takes whole seconds from 1 to 86400, not \"0\""},
+        {"render --time-limit 0 a.obj", 2, "--time-limit: takes a whole number from 1 to 86400 in decimal digits, not \"0\""},
         {"render --time-limit abc a.obj", 2, "not \"abc\""},
         {"render -o picture.gif a.obj", 2, "picture.gif: POV-Ray writes .png, .jpg, .jpeg, .tga, .ppm and .bmp"},
         {"render -y -o notes.txt a.obj", 2, "notes.txt: POV-Ray writes"},
         {"info --quiet a.obj", 0, ""},
-        {"convert --smooth-normals nan a.obj", 2, "--smooth-normals: takes degrees from 0 to 180, not \"nan\""},
+        {"convert --smooth-normals nan a.obj", 2, "--smooth-normals: takes degrees from 0 to 180 in decimal digits, not \"nan\""},
         {"convert --smooth-normals inf a.obj", 2, "not \"inf\""},
         {"convert --smooth-normals 1e400 a.obj", 2, "not \"1e400\""},
         {"convert --smooth-normals 180.5 a.obj", 2, "not \"180.5\""},
-        {"render --crease nan a.obj", 2, "--crease: takes degrees from 0 to 180, not \"nan\""},
+        {"render --crease nan a.obj", 2, "--crease: takes degrees from 0 to 180 in decimal digits, not \"nan\""},
         {"render --crease -inf a.obj", 2, "not \"-inf\""},
         {"render --crease=-0.5 a.obj", 2, "not \"-0.5\""},
         {"convert -q -y --smooth-normals 180 a.obj", 0, ""},
+        // Numbers in decimal digits only: no hex, no exponent, no sign, no blank, nothing past 64 bits;
+        // a leading zero is no octal.
+        {"convert --smooth-normals 1e2 a.obj", 2, "--smooth-normals: takes degrees"},
+        {"render --crease 0x10 a.obj", 2, "--crease: takes degrees"},
+        {"render --time-limit 0x10 a.obj", 2, "--time-limit: takes a whole number"},
+        {"render --time-limit +5 a.obj", 2, "--time-limit: takes a whole number"},
+        {"render -q -y --time-limit 010 --size 8x6 a.obj", 1, "POV-Ray wrote no picture"},
+        {"render -q -y --time-limit 08 --size 8x6 a.obj", 1, "POV-Ray wrote no picture"},
+        {"render --size 4294967306x4294967306 a.obj", 2, "--size takes WIDTHxHEIGHT"},
+        {"render \"--size=12x 8\" a.obj", 2, "--size takes WIDTHxHEIGHT"},
+        {"render --size 0x10x0x10 a.obj", 2, "--size takes WIDTHxHEIGHT"},
+        {"render --size 12x-8 a.obj", 2, "--size takes WIDTHxHEIGHT"},
+        {"convert -j 0x10 a.obj", 2, "--jobs: takes a whole number from 1 to 256"},
+        {"convert -j ' 2' a.obj", 2, "--jobs: takes a whole number"},
+        {"convert --threads 1e3 a.obj", 2, "--threads: takes a whole number from 1 to 1024"},
+        {"convert -t 0x4 a.obj", 2, "--mesh-type: takes a whole number"},
+        {"convert -t 4294967300 a.obj", 2, "--mesh-type: takes a whole number"},
+        {"convert -q -y -t 04 -j 02 --threads 010 a.obj", 0, ""},
+        {"animate --fps 0x18 a_1.obj a_2.obj", 2, "--fps: takes a whole number from 1 to 240"},
+        {"animate --fps 030.0 a_1.obj a_2.obj", 2, "--fps: takes a whole number"},
+        {"animate --frames-per-task 99999999999999999999 a_1.obj a_2.obj", 2, "--frames-per-task: takes a whole number"},
+        {"animate -j 0257 a_1.obj a_2.obj", 2, "--jobs: takes a whole number from 1 to 256"},
         {"render -q -y --crease 0 --size 8x6 a.obj", 1, "POV-Ray wrote no picture"},
     };
     for (const Usage& usage : cases) {

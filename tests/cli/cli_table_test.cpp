@@ -202,7 +202,8 @@ const CliCase kCases[] = {
     {"OutputsBesideASourceInAFolder", "convert -q sub/b.obj", 0, {made("sub/b.obj", 4, {"sub/b.inc", "sub/b.pov"})}},
     {"SeveralSources", "convert -q -t 2 a.obj c.obj", 0, {made("a.obj", 2, kPair), made("c.obj", 2, kCPair)}},
     // Warnings, and -q.
-    {"WarnsOfTheMissingNormal", "convert a.obj", 0, {made("a.obj", 4, kPair)}, {}, "Normal missing"},
+    {"WarnsOfTheMissingNormalWhenVerbose", "convert -v a.obj", 0, {made("a.obj", 4, kPair)}, {}, "Normal missing"},
+    {"MissingNormalIsNoWarningOfConsequence", "convert a.obj", 0, {made("a.obj", 4, kPair)}},
     // Overwriting: refused without a terminal, allowed with -y.
     {"ExistingIncludeIsKeptWithoutATerminal", "convert -q a.obj", 3, {}, {{"a.inc", "keep me"}}, "-y"},
     {"ExistingSceneIsKeptWithoutATerminal", "convert -q -t 3 a.obj", 3, {}, {{"a.pov", "keep me"}}, "-y"},
@@ -223,7 +224,9 @@ const CliCase kCases[] = {
     {"ParallelKeepDegenerates", "convert -q -j 2 --keep-degenerates a.obj c.obj", 0,
      {made("a.obj", 4, kPair, true), made("c.obj", 4, kCPair, true)}},
     {"JobsAtTheirLimits", "convert -q -j 256 --threads 1024 a.obj c.obj", 0, {made("a.obj", 4, kPair), made("c.obj", 4, kCPair)}},
-    {"ErrorReport", "convert -q bad.obj", 1, {}, {}, "An unexpected error was encountered while Reading .OBJ file"},
+    {"ErrorReport", "convert -q bad.obj", 1, {}, {}, "error: ./bad.obj:1: vertex statement needs 3 numbers"},
+    {"ErrorReportWhenVerbose", "convert -v bad.obj", 1, {}, {}, "An unexpected error was encountered while Reading .OBJ file"},
+    {"QuietAndVerboseExcludeEachOther", "convert -q -v a.obj", 2, {}, {}, "--verbose"},
     // Every source is tried, one after the other as at once.
     {"SerialRunWithAFailure", "convert -q a.obj bad.obj c.obj", 1, {made("a.obj", 4, kPair), made("c.obj", 4, kCPair)}, {},
      "bad.obj"},

@@ -14,6 +14,7 @@ namespace {
 
 using ::testing::AnyOf;
 using ::testing::HasSubstr;
+using ::testing::MatchesRegex;
 using ::testing::Not;
 using marlquin::testing::TempFolder;
 
@@ -49,8 +50,10 @@ TEST_F(CliTest, InfoPrintsTheStatisticsOfEachFile) {
               "\n"
               "file: ./b.obj\nlines: 1\nvertices: 1\nnormals: 0\nuvs: 0\nfaces: 0\ntriangles: 0\ngroups: 0\n"
               "materials: 0\ndegenerate-corners: 0\nmissing-normals: 0\nbounds: 0 0 0 1 1 1\n");
-    EXPECT_EQ(r.err, "warning: ./a.obj:6: Normal missing for face # 1\n");
-    EXPECT_EQ(cli("info -q a.obj").err, "");
+    EXPECT_EQ(r.err, "");
+    EXPECT_THAT(cli("info -v a.obj").err,
+                MatchesRegex("warning: \\./a\\.obj:6: Normal missing for face # 1\n"
+                             "\\./a\\.obj: Importing \\.OBJ in [0-9]+\\.[0-9]{3} s\n"));
 }
 
 TEST_F(CliTest, BadUsageExitsWithTwo) {
@@ -81,13 +84,16 @@ TEST_F(CliTest, ExistingOutputWithoutATerminalIsNotOverwritten) {
     EXPECT_THAT(folder.read("a.inc"), Not(HasSubstr("keep me")));
 }
 
+// An error says what is wrong first; -v adds the action and the procedure, as the window's box has them.
 TEST_F(CliTest, ErrorReportExitsWithOne) {
     folder.write("bad.obj", "v 1 2\n");
     Result r = cli("convert bad.obj");
     EXPECT_EQ(r.status, 1);
-    EXPECT_THAT(r.err, HasSubstr("error: An unexpected error was encountered while Reading .OBJ file in ParseNum "
-                                 "procedure : "));
-    EXPECT_THAT(r.err, HasSubstr("bad.obj"));
+    EXPECT_EQ(r.err, "error: ./bad.obj:1: vertex statement needs 3 numbers\n");
+    r = cli("convert -v bad.obj");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_THAT(r.err, HasSubstr("error: ./bad.obj: An unexpected error was encountered while Reading .OBJ file in "
+                                 "ParseNum procedure : ./bad.obj:1: vertex statement needs 3 numbers\n"));
     EXPECT_EQ(cli("info missing.obj").status, 1);
 }
 

@@ -107,8 +107,7 @@ TEST_F(ObjReaderTest, HugeLineIsQuotedInPart) {
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].text,
               "UNSUPPORTED statement encountered:'" + line.substr(0, 1000) +
-                  "...' This will be discarded because Marlquin doesn't know about it yet - please e-mail this OBJ file "
-                  "to marlquin@users.invalid so that I can investigate and hopefully include support in the next version.");
+                  "...' This will be discarded because Marlquin doesn't know about it yet.");
 }
 
 TEST_F(ObjReaderTest, FaceOfAMillionCornersKeeps32000) {

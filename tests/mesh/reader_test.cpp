@@ -15,18 +15,15 @@ namespace {
 using testing::Message;
 using testing::ObjReaderTest;
 
-const std::string kAddressTail =
-    " - please e-mail this OBJ file to marlquin@users.invalid so that I can investigate and hopefully include "
-    "support in the next version.";
 
 std::string unsupportedStatement(const std::string& line) {
     return "UNSUPPORTED statement encountered:'" + line +
-           "' This will be discarded because Marlquin doesn't know about it yet" + kAddressTail;
+           "' This will be discarded because Marlquin doesn't know about it yet.";
 }
 
 std::string unsupportedCornerCount(int n) {
     return "UNSUPPORTED number(" + std::to_string(n) +
-           ") of verteces in face encounters: Marlquin doesn't know how to handle this yet" + kAddressTail;
+           ") of verteces in face encounters: Marlquin doesn't know how to handle this yet.";
 }
 
 const std::string kTooManyCorners =

@@ -122,8 +122,7 @@ TEST_F(ObjReaderTest, NulByteInAQuotedLineIsShownAndNamed) {
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].text,
               "UNSUPPORTED statement encountered:'o a\\0b' This will be discarded because Marlquin doesn't know about it "
-              "yet - please e-mail this OBJ file to marlquin@users.invalid so that I can investigate and hopefully include "
-              "support in the next version. (The line holds binary data; a NUL byte is shown as \\0.)");
+              "yet. (The line holds binary data; a NUL byte is shown as \\0.)");
 }
 
 }  // namespace
