@@ -254,12 +254,32 @@ void addCommonOptions(CLI::App& command, Settings& settings, Command kind) {
         ->transform(wholeNumber(1, 1024));
 }
 
+// An option that takes one of the words, in any letter case, shown in the help as "y|z" (CLI11's
+// own transformers show the insides of their table there).
+template <class T>
+void takeOneOf(CLI::Option* option, const std::vector<std::pair<std::string, T>>& words) {
+    std::string names;
+    for (const auto& [word, value] : words) names.append(names.empty() ? "" : "|").append(word);
+    option->type_name(names)->transform(CLI::Validator(
+        [words, names](std::string& text) {
+            for (const auto& [word, value] : words)
+                if (CLI::detail::to_lower(text) == word) {
+                    text = std::to_string(static_cast<int>(value));
+                    return std::string();
+                }
+            return "takes " + names + ", not \"" + text + "\"";
+        },
+        ""));
+}
+
 // Of the 3.7 scene: which of the model's axes the camera takes as up.
 void addUpOption(CLI::App& command, Settings& settings) {
-    const std::map<std::string, UpAxis> axes{{"y", UpAxis::Y}, {"z", UpAxis::Z}};
-    command.add_option("--up", settings.up, "-t 4: the model's up axis, y (default) or z (CAD, 3D printing, scans)")
-        ->transform(CLI::CheckedTransformer(axes, CLI::ignore_case));
+    takeOneOf<UpAxis>(command.add_option("--up", settings.up, "-t 4: the model's up axis, y (default) or z (CAD, 3D printing, scans)"),
+                      {{"y", UpAxis::Y}, {"z", UpAxis::Z}});
 }
+
+const std::vector<std::pair<std::string, CameraView>> kViews{
+    {"front", CameraView::Front}, {"three-quarter", CameraView::ThreeQuarter}, {"side", CameraView::Side}, {"top", CameraView::Top}};
 
 // Of the 3.7 scene: a camera of its own, read once --up is known.
 void addCameraOption(CLI::App& command, std::string& text) {
@@ -360,12 +380,8 @@ int run(int argc, char** argv) {
     addCommonOptions(*renderCommand, settings, Command::Renders);
     addUpOption(*renderCommand, settings);
     addCameraOption(*renderCommand, cameraText);
-    const std::map<std::string, CameraView> views{{"front", CameraView::Front},
-                                                  {"three-quarter", CameraView::ThreeQuarter},
-                                                  {"side", CameraView::Side},
-                                                  {"top", CameraView::Top}};
-    renderCommand->add_option("--view", settings.view, "front, three-quarter, side or top (default: three-quarter, or face-on for a flat model)")
-        ->transform(CLI::CheckedTransformer(views));
+    takeOneOf(renderCommand->add_option("--view", settings.view, "Where the camera looks from (default: three-quarter, or face-on for a flat model)"),
+              kViews);
 
     AnimateSettings animate;
     CLI::App* animateCommand = app.add_subcommand(
@@ -378,8 +394,8 @@ int run(int argc, char** argv) {
     addCopyTexturesOption(*animateCommand, settings);
     animateCommand->add_option("--name", animate.name, "The animation's name (default: the name the frames share before their numbers)");
     addUpOption(*animateCommand, settings);
-    animateCommand->add_option("--view", settings.view, "-t 4: front, three-quarter, side or top (default: three-quarter, or face-on for a flat model)")
-        ->transform(CLI::CheckedTransformer(views));
+    takeOneOf(animateCommand->add_option("--view", settings.view, "-t 4: where the camera looks from (default: three-quarter, or face-on for a flat model)"),
+              kViews);
     animateCommand->add_flag("--follow", animate.follow, "Frame each frame on its own, rather than all frames once with a camera that holds still");
     animateCommand->add_flag("--force", animate.force, "Convert and render every frame, also those up to date");
     animateCommand->add_flag("--render", animate.render, "Render every frame into NAME_NUMBER.png with POV-Ray on this machine");
@@ -391,7 +407,8 @@ int run(int argc, char** argv) {
     animateCommand->add_option("--farm", animate.farm,
                                "slurm: render the frames as one Slurm array job (NAME.sbatch, submitted with sbatch; the folder "
                                "must be one the nodes share); print: print one POV-Ray command per frame")
-        ->check(CLI::IsMember({"slurm", "print"}));
+        ->check(CLI::IsMember({"slurm", "print"}).description(""))
+        ->type_name("slurm|print");
     animateCommand->add_option("--frames-per-task", animate.framesPerTask, "Frames each Slurm task renders (default: so that no more than 100 tasks run)")
         ->transform(wholeNumber(1, 1000000));
     animateCommand->add_flag("--wait", animate.wait, "Wait for the Slurm job, showing the frames on disk, then make the video");

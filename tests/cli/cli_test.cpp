@@ -65,6 +65,21 @@ TEST_F(CliTest, BadUsageExitsWithTwo) {
     EXPECT_THAT(cli("--version").out, HasSubstr("marlquin-cli "));
 }
 
+// The help lists choices as the words a user types, never the parser's insides.
+TEST_F(CliTest, EveryHelpListsChoicesAsWords) {
+    for (const char* verb : {"", "info", "convert", "export", "obese", "render", "animate"}) {
+        const Result r = cli(std::string(verb) + " --help");
+        EXPECT_EQ(r.status, 0) << verb;
+        for (const char* inside : {"ENUM", "->", "OR {"}) EXPECT_THAT(r.out, Not(HasSubstr(inside))) << verb;
+    }
+    EXPECT_THAT(cli("render --help").out, HasSubstr("--view front|three-quarter|side|top"));
+    EXPECT_THAT(cli("convert --help").out, HasSubstr("--up y|z"));
+    EXPECT_THAT(cli("animate --help").out, HasSubstr("--farm slurm|print"));
+    const Result refused = cli("render --view Sideways --up Z a.obj");
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_THAT(refused.err, HasSubstr("--view: takes front|three-quarter|side|top, not \"Sideways\""));
+}
+
 TEST_F(CliTest, ConvertListsTheFilesItWrote) {
     folder.write("a.obj", kTriangle);
     Result r = cli("convert -t 2 -q a.obj");
