@@ -16,6 +16,7 @@
 #include "pov/camera.h"
 #include "cli/animate.h"
 #include "cli/batch.h"
+#include "cli/info.h"
 #include "cli/option_values.h"
 #include "cli/session.h"
 #include "platform/interrupts.h"
@@ -27,37 +28,6 @@
 namespace marlquin::cli {
 
 namespace {
-
-void printInfo(const std::string& path, const Session& session) {
-    const MeshStore& s = session.store();
-    const RunState& run = session.state();
-    std::printf("file: %s\nlines: %d\nvertices: %d\nnormals: %d\nuvs: %d\nfaces: %d\ntriangles: %d\n", path.c_str(),
-                run.LineTotal, s.VertexCount(), s.NormalCount(), s.UVCount(), s.FaceCount(), s.TriangleCount());
-    std::printf("groups: %d\nmaterials: %d\ndegenerate-corners: %d\nmissing-normals: %d\n", s.GroupCount(),
-                s.MaterialCount(), run.DegenerateCount, run.MissingNormalCount);
-    std::printf("bounds: %s %s %s %s %s %s\n", bareNumber(s.BoundsMinX).c_str(), bareNumber(s.BoundsMinY).c_str(),
-                bareNumber(s.BoundsMinZ).c_str(), bareNumber(s.BoundsMaxX).c_str(), bareNumber(s.BoundsMaxY).c_str(),
-                bareNumber(s.BoundsMaxZ).c_str());
-}
-
-// Every file is read, as convert tries every source: one that fails is reported and the others
-// still print their statistics.
-int runInfo(const Settings& settings, const std::vector<std::string>& files) {
-    Session session(settings);
-    bool first = true;
-    int status = kDone;  // an error report outweighs a cancel
-    for (const std::string& path : sourcePaths(files)) {
-        RunOutcome outcome = session.run(kImportAction, {path});
-        if (outcome != RunOutcome::Done) {
-            if (status != kErrorReport) status = exitStatusOf(outcome);
-            continue;
-        }
-        if (!first) std::printf("\n");
-        printInfo(path, session);
-        first = false;
-    }
-    return status;
-}
 
 int runExport(const Settings& settings, const std::string& from, const std::vector<std::string>& targets) {
     Session session(settings);
@@ -337,6 +307,8 @@ int run(int argc, char** argv) {
 
     CLI::App* info = app.add_subcommand("info", "Read OBJ files and print their statistics");
     info->add_option("FILE.obj", files, "OBJ files to read")->required();
+    bool json = false;
+    info->add_flag("--json", json, "Print one JSON object a file, on a line of its own, for scripts (jq reads them)");
     addCommonOptions(*info, settings, Command::Reads);
 
     CLI::App* convert = app.add_subcommand("convert", "Convert: write NAME.inc and NAME.pov beside each source");
@@ -424,7 +396,7 @@ int run(int argc, char** argv) {
         std::fprintf(stderr, "error: --name names one model; give it one file at a time\n");
         return kBadUsage;
     }
-    if (info->parsed()) return runInfo(settings, files);
+    if (info->parsed()) return runInfo(settings, files, json);
     if (convert->parsed()) return convertEach(settings, files);
     if (exportCommand->parsed()) return runExport(settings, from, files);
     if (animateCommand->parsed()) return runAnimate(settings, animate, files);

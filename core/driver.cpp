@@ -51,13 +51,13 @@ void refuseUnsafeName(Job& job, const Entry& entry) {
     }
     std::string_view problem;
     if (breaksIncludeString(name))
-        problem = "holds a double quote, a backslash or a control character, which cannot stand inside the scene file's "
-                  "include line";
+        problem = "holds a double quote, a backslash or a control character, which the scene file's include line cannot "
+                  "hold";
     else if (job.run.MeshType == kPovRay37 && hasNonAscii(name))
-        problem = "holds a letter outside ASCII, which POV-Ray 3.7 cannot open from the scene file's include line";
+        problem = "holds a letter outside ASCII, which POV-Ray cannot read";
     if (problem.empty()) return;
     job.run.CurrentProcedure = "in Execute_Procedure";
-    fail("the file name \"" + name + "\" " + std::string(problem) + "; rename the file and try again");
+    fail(entry.SourcePath + ": the file name " + std::string(problem) + "; rename it");
 }
 
 // A source must be a file; a folder is named for what it is before its name is looked at.

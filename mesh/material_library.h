@@ -68,6 +68,13 @@ public:
     int filesRead() const { return filesRead_; }
     // What reading them had to say, in order.
     const std::vector<HeldWarning>& warnings() const { return warnings_; }
+    // The images that map statements name, and those of them found as files POV-Ray can read.
+    int imagesNamed() const { return imagesNamed_; }
+    int imagesFound() const { return imagesFound_; }
+    void countImage(bool found) {
+        ++imagesNamed_;
+        imagesFound_ += found;
+    }
 
     // Adds the material unless one of the same name is there; false when it was.
     bool add(LibraryMaterial material);
@@ -78,6 +85,7 @@ private:
     std::vector<LibraryMaterial> materials_;
     std::unordered_map<std::string, std::size_t> positions_;  // folded name -> index
     int filesRead_ = 0;
+    int imagesNamed_ = 0, imagesFound_ = 0;
     std::vector<HeldWarning> warnings_;
 };
 

@@ -403,12 +403,13 @@ private:
             return {};
         }
         const ImageKind kind = imageKindOf(name);
+        const std::optional<FoundFile> image = kind == ImageKind::None ? std::nullopt : locate(objFolder_, folder_, name, true);
+        library_.countImage(image.has_value());
         if (kind == ImageKind::None) {
             warn(what + inQuotes(name) + ofMaterial() +
                   " is not of a kind POV-Ray reads (png, jpeg, tga, tiff, ppm, gif, bmp, exr, hdr)" + otherwise);
             return {};
         }
-        const std::optional<FoundFile> image = locate(objFolder_, folder_, name, true);
         if (!image) {
             warn(what + inQuotes(name) + ofMaterial() + " was not found" + otherwise);
             return {};

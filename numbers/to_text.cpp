@@ -217,6 +217,17 @@ char* generalDouble(char* out, double value) {
 
 char* BareNumber(char* out, double value) { return generalDouble(out, value); }
 
+std::string groupedCount(long long count) {
+    const std::string digits = std::to_string(count);
+    const std::size_t first = count < 0 ? 1 : 0;
+    std::string grouped = digits.substr(0, first);
+    for (std::size_t i = first; i < digits.size(); ++i) {
+        if (i > first && (digits.size() - i) % 3 == 0) grouped += ',';
+        grouped += digits[i];
+    }
+    return grouped;
+}
+
 char* BareNumber(char* out, float value) { return general(out, value, 7); }
 
 }  // namespace marlquin

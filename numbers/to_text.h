@@ -37,6 +37,9 @@ char* PrintedNumber(char* out, T value) {
     return out;
 }
 
+// A count with a comma between each group of three digits ("1,204"), for the sentences of messages.
+std::string groupedCount(long long count);
+
 // The same forms as texts, for captions and messages.
 template <class T>
 std::string bareNumber(T value) {

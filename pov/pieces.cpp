@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "numbers/to_text.h"
 #include "run/chunk_workers.h"
 #include "run/error.h"
 
@@ -193,7 +194,9 @@ CornerCoverage checkTriangleCorners(const MeshStore& store, unsigned threads) {
 }
 
 void requireFaces(const MeshStore& store) {
-    if (store.FaceCount() == 0) fail("no faces to write");
+    if (store.FaceCount() != 0) return;
+    const int32_t points = store.VertexCount();
+    fail("no faces to write (it holds " + groupedCount(points) + (points == 1 ? " point" : " points") + " and no faces)");
 }
 
 void failNoTriangles() { fail("no triangles to write"); }

@@ -297,8 +297,9 @@ TEST(CliInfo, StatisticsFollowTheDegenerateSetting) {
     TempFolder folder;
     folder.write("a.obj", kFigure);
     const std::string common =
-        "file: ./a.obj\nlines: 12\nvertices: 5\nnormals: 1\nuvs: 2\nfaces: 2\ntriangles: %\ngroups: 1\nmaterials: 1\n"
-        "degenerate-corners: %\nmissing-normals: 1\nbounds: 0 0 0 1 1 0\n";
+        "file: ./a.obj\nlines: 12\nvertices: 5\nnormals in the file: 1\ncorners without a normal: 1\n"
+        "texture coordinates: 2\nfaces: 2\ntriangles: %\ngroups: 1\nmaterials: 1\n"
+        "textures: 0 named, 0 found, 0 missing\nrepeated corners removed: %\nbounds: x 0 to 1, y 0 to 1, z 0 to 0\n";
     auto stats = [&](char triangles, char degenerates) {
         std::string text = common;
         text[text.find('%')] = triangles;

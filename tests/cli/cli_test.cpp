@@ -15,6 +15,7 @@ namespace {
 using ::testing::AnyOf;
 using ::testing::HasSubstr;
 using ::testing::MatchesRegex;
+using ::testing::StartsWith;
 using ::testing::Not;
 using marlquin::testing::TempFolder;
 
@@ -45,15 +46,78 @@ TEST_F(CliTest, InfoPrintsTheStatisticsOfEachFile) {
     Result r = cli("info a.obj b.obj");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out,
-              "file: ./a.obj\nlines: 6\nvertices: 3\nnormals: 1\nuvs: 1\nfaces: 1\ntriangles: 1\ngroups: 0\n"
-              "materials: 0\ndegenerate-corners: 0\nmissing-normals: 1\nbounds: 0 -2 -0.25 1 1E-05 3\n"
+              "file: ./a.obj\nlines: 6\nvertices: 3\nnormals in the file: 1\ncorners without a normal: 1\n"
+              "texture coordinates: 1\nfaces: 1\ntriangles: 1\ngroups: 0\nmaterials: 0\n"
+              "textures: 0 named, 0 found, 0 missing\nrepeated corners removed: 0\n"
+              "bounds: x 0 to 1, y -2 to 1E-05, z -0.25 to 3\n"
               "\n"
-              "file: ./b.obj\nlines: 1\nvertices: 1\nnormals: 0\nuvs: 0\nfaces: 0\ntriangles: 0\ngroups: 0\n"
-              "materials: 0\ndegenerate-corners: 0\nmissing-normals: 0\nbounds: 0 0 0 1 1 1\n");
+              "file: ./b.obj\nlines: 1\nvertices: 1\nnormals in the file: 0\ncorners without a normal: 0\n"
+              "texture coordinates: 0\nfaces: 0\ntriangles: 0\ngroups: 0\nmaterials: 0\n"
+              "textures: 0 named, 0 found, 0 missing\nrepeated corners removed: 0\n"
+              "bounds: x 0 to 1, y 0 to 1, z 0 to 1\n");
     EXPECT_EQ(r.err, "");
     EXPECT_THAT(cli("info -v a.obj").err,
                 MatchesRegex("warning: \\./a\\.obj:6: Normal missing for face # 1\n"
                              "\\./a\\.obj: Importing \\.OBJ in [0-9]+\\.[0-9]{3} s\n"));
+}
+
+// info --json: one object a file, on a line of its own, as a JSON parser reads it, with the
+// documented keys; a name with quotes, a backslash or a newline stays one string.
+TEST_F(CliTest, InfoAsJsonIsOneObjectAFile) {
+    folder.write("a.obj", kTriangle);
+    folder.write("odd \"name\\\n.obj", "v 1 1 1\n");
+    folder.write("textured.obj", "mtllib textured.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nusemtl skin\nf 1/1 2/1 3/1\n");
+    folder.write("textured.mtl", "newmtl skin\nmap_Kd skin.png\nmap_Bump gone.png\nnewmtl eyes\nmap_Kd GONE.jpg\n");
+    folder.write("skin.png", "not really a picture, but a file");
+    folder.write("check.py",
+                 "import json, sys\n"
+                 "keys = ['file', 'lines', 'vertices', 'normals', 'corners_without_normal', 'texture_coordinates', 'faces',\n"
+                 "        'triangles', 'groups', 'materials', 'textures', 'repeated_corners_removed', 'bounds']\n"
+                 "for line in sys.stdin:\n"
+                 "    o = json.loads(line)\n"
+                 "    assert list(o) == keys, list(o)\n"
+                 "    t = o['textures']\n"
+                 "    b = o['bounds']\n"
+                 "    print(o['file'].replace('\\n', '<newline>'), o['vertices'], o['normals'], o['corners_without_normal'],\n"
+                 "          t['named'], t['found'], t['missing'], b['x'], b['y'], b['z'])\n");
+    const std::string command = "cd '" + folder.path() + "' && '" MARLQUIN_CLI
+                                "' info -q --json a.obj 'odd \"name\\\n.obj' textured.obj | python3 check.py";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string read;
+    char buffer[512];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) read.append(buffer, n);
+    EXPECT_EQ(::pclose(pipe), 0) << read;
+    EXPECT_EQ(read,
+              "./a.obj 3 1 1 0 0 0 [0, 1] [-2, 1e-05] [-0.25, 3]\n"
+              "./odd \"name\\<newline>.obj 1 0 0 0 0 0 [0, 1] [0, 1] [0, 1]\n"
+              "./textured.obj 3 0 0 3 1 2 [0, 1] [0, 1] [0, 0]\n");
+}
+
+// A refusal says first what is wrong and what to do, after the file's name; -v adds the action and
+// the procedure, as the window's box shows them.
+TEST_F(CliTest, RefusalsSayWhatIsWrongFirst) {
+    std::string cloud;
+    for (int i = 0; i < 1204; ++i) cloud += "v 1 2 3\n";
+    folder.write("cloud.obj", cloud);
+    folder.write("fill\u00e9 debout.obj", kTriangle);
+    struct Refusal {
+        std::string arguments, said;
+    } refusals[] = {
+        {"convert cloud.obj", "error: ./cloud.obj: no faces to write (it holds 1,204 points and no faces)\n"},
+        {"render cloud.obj", "error: ./cloud.obj: no faces to write (it holds 1,204 points and no faces)\n"},
+        {"export --from cloud.obj other.obj", "error: ./cloud.obj: no faces to write (it holds 1,204 points and no faces)\n"},
+        {"convert 'fill\u00e9 debout.obj'",
+         "error: ./fill\u00e9 debout.obj: the file name holds a letter outside ASCII, which POV-Ray cannot read; rename it\n"},
+        {"convert -v cloud.obj",
+         "error: ./cloud.obj: An unexpected error was encountered while Writing to POV-Ray 3.7 mesh2 .INC file in "
+         "WritePOV37Mesh2 procedure : ./cloud.obj: no faces to write (it holds 1,204 points and no faces)\n"},
+    };
+    for (const Refusal& refusal : refusals) {
+        const Result r = cli(refusal.arguments);
+        EXPECT_EQ(r.status, 1) << refusal.arguments;
+        EXPECT_THAT(r.err, StartsWith(refusal.said)) << refusal.arguments;
+    }
 }
 
 TEST_F(CliTest, BadUsageExitsWithTwo) {

@@ -341,7 +341,7 @@ TEST(NothingToWrite, MeshIncludeWritersRefuseAStoreWithoutFaces) {
     for (Writer writer : {ExportPOVMesh, WriteuvPOVMesh, WriteuvPOVMesh2, WritePOV37Mesh2}) {
         MemoryJob m;
         m.mesh.v(1, 2, 3);
-        EXPECT_EQ(describe([&] { writer(m.job, kBase); }), "no faces to write");
+        EXPECT_EQ(describe([&] { writer(m.job, kBase); }), "no faces to write (it holds 1 point and no faces)");
         EXPECT_FALSE(m.has(kInclude));
     }
 }

@@ -260,7 +260,7 @@ void MainWindowTest::namesWithBlanksAndLettersOutsideAscii_data() {
     QTest::newRow("blanks") << 4 << "my figure" << QString();
     QTest::newRow("outside ASCII, uvPOV") << 1 << "f\u00efgure" << QString();
     QTest::newRow("outside ASCII, POV-Ray 3.7")
-        << 4 << "f\u00efgure" << "the file name \"f\u00efgure\" holds a letter outside ASCII";
+        << 4 << "f\u00efgure" << "f\u00efgure.obj: the file name holds a letter outside ASCII";
 }
 
 // The entry's name reaches the files and the messages as the folder lists it.
