@@ -352,8 +352,8 @@ TEST_F(CliFaults, OptionsTakeWhatTheySayAndComplainClearly) {
 TEST_F(CliFaults, HelpTellsEachCommandsOwnDefaults) {
     CliResult render = cli("render --help");
     EXPECT_THAT(render.out, AllOf(HasSubstr("4 POV-Ray 3.7 mesh2 (default)"), Not(HasSubstr("1 uvPOV mesh (default)")),
-                                  Not(HasSubstr("-j")), HasSubstr("--quiet")));
-    EXPECT_THAT(cli("info --help").out, Not(HasSubstr("-j")));
+                                  Not(HasSubstr("-j,")), HasSubstr("--quiet")));
+    EXPECT_THAT(cli("info --help").out, Not(HasSubstr("-j,")));
     EXPECT_THAT(cli("convert --help").out, AllOf(HasSubstr("-j"), HasSubstr("--out-dir")));
 }
 

@@ -49,8 +49,8 @@ TEST_F(Pov37Limits, NameOutsideAsciiIsRefusedFor37BeforeAnythingIsWritten) {
     const std::string source = folder.write("f\xC3\xAFgure.obj", kSquare);
     run.MeshType = kPovRay37;
     EXPECT_EQ(convert(source), RunOutcome::Failed);
-    EXPECT_THAT(ui.texts().back(), HasSubstr("the file name \"f\xC3\xAFgure\" holds a letter outside ASCII, which POV-Ray "
-                                             "3.7 cannot open from the scene file's include line"));
+    EXPECT_THAT(ui.texts().back(), HasSubstr(source + ": the file name holds a letter outside ASCII, which POV-Ray cannot "
+                                                      "read; rename it"));
     EXPECT_FALSE(folder.exists("f\xC3\xAFgure.inc"));
     EXPECT_FALSE(folder.exists("f\xC3\xAFgure.pov"));
 
