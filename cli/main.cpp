@@ -186,6 +186,17 @@ void addCopyTexturesOption(CLI::App& command, Settings& settings) {
                      "-t 4: copy every image the model maps beside the outputs, under plain names, so that the folder renders anywhere");
 }
 
+// Normals given, once the file is read, to the corners that have none; every dialect writes them.
+void addNormalRepairOptions(CLI::App& command, Settings& settings) {
+    command.add_flag("--fix-normal-references", settings.fixNormalReferences,
+                     "Give a corner without a normal the one its vertex has at a corner nearby, or a smooth one");
+    command.add_option("--fix-normals", settings.fixNormalsCrease,
+                       "Give faces without normals smooth ones, edges sharper than DEG degrees kept (default 60)")
+        ->expected(0, 1)
+        ->default_str("60")
+        ->check(degrees());
+}
+
 // --name: the identifier the 3.7 include declares the model under.
 void addNameOption(CLI::App& command, Settings& settings) {
     command.add_option("--name", settings.modelName, "-t 4: the model's name in its include (default: made from the output name)")
@@ -322,6 +333,7 @@ int run(int argc, char** argv) {
     addCameraOption(*convert, cameraText);
     addNameOption(*convert, settings);
     addCopyTexturesOption(*convert, settings);
+    addNormalRepairOptions(*convert, settings);
 
     CLI::App* exportCommand =
         app.add_subcommand("export", "Read SOURCE, then write its mesh under the output name of each TARGET");
@@ -331,6 +343,7 @@ int run(int argc, char** argv) {
     addUpOption(*exportCommand, settings);
     addNameOption(*exportCommand, settings);
     addCopyTexturesOption(*exportCommand, settings);
+    addNormalRepairOptions(*exportCommand, settings);
 
     CLI::App* obese = app.add_subcommand("obese", "Read FILE, then outline its faces of 5 or more corners in Obese.pov");
     obese->add_option("FILE.obj", from, "The OBJ file to read")->required();
@@ -352,6 +365,7 @@ int run(int argc, char** argv) {
     addCommonOptions(*renderCommand, settings, Command::Renders);
     addUpOption(*renderCommand, settings);
     addCameraOption(*renderCommand, cameraText);
+    addNormalRepairOptions(*renderCommand, settings);
     takeOneOf(renderCommand->add_option("--view", settings.view, "Where the camera looks from (default: three-quarter, or face-on for a flat model)"),
               kViews);
 

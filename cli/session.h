@@ -33,6 +33,8 @@ struct Settings {
     unsigned threads = 0;  // per file; 0: all cores, shared among the files of -j
     double smoothingCrease = kDefaultCrease;  // see RunState::SmoothingCrease
     bool flat = false;                        // --flat: the crease is taken as none
+    bool fixNormalReferences = false;         // see RunState::FixNormalReferences
+    double fixNormalsCrease = -1;             // see RunState::FixNormalsCrease
     std::string modelName;                    // see RunState::ModelName
     bool copyTextures = false;                // see RunState::CopyTextures
     CameraView view = CameraView::Automatic;
@@ -108,6 +110,8 @@ private:
         run_.RemoveDegenerates = !settings.keepDegenerates;
         run_.ThreadsPerFile = static_cast<uint16_t>(settings.threads);
         run_.SmoothingCrease = settings.flat ? -1 : settings.smoothingCrease;
+        run_.FixNormalReferences = settings.fixNormalReferences;
+        run_.FixNormalsCrease = settings.fixNormalsCrease;
         run_.ModelName = settings.modelName;
         run_.CopyTextures = settings.copyTextures;
         run_.View = settings.view;

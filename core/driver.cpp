@@ -9,6 +9,7 @@
 #include "run/chunk_workers.h"
 #include "run/error.h"
 #include "mesh/materials.h"
+#include "mesh/normal_repair.h"
 #include "mesh/reader.h"
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -169,7 +170,10 @@ void runAction(Job& job, std::span<const Entry> entries, std::vector<EntryResult
     if (action == kImportAction) perEntry = importEntry;
     else if (action == kExportAction) perEntry = exportEntry;
     else if (action == kConvertAction) perEntry = convertEntry;
-    else if (action == kObeseAction) {
+    else if (action == kFixNormalReferencesAction || action == kFixNormalsAction) {
+        if (!job.run.Cancelled) correctNormals(job, action);
+        return;
+    } else if (action == kObeseAction) {
         if (!job.run.Cancelled) WritePOV_ObeseFaces(job, obeseBaseOf(job.run));
         return;
     } else {
@@ -203,6 +207,25 @@ void reportError(Job& job, const CurrentError& error) {
 void readSource(Job& job, const std::string& source) {
     ReadOBJ(job, source);
     if (!job.run.Cancelled) ReadMaterialLibraries(job, povImagePathProblem);
+    if (!job.run.Cancelled && job.run.FixNormalReferences) correctNormals(job, kFixNormalReferencesAction);
+    if (!job.run.Cancelled && job.run.FixNormalsCrease >= 0) correctNormals(job, kFixNormalsAction);
+}
+
+void correctNormals(Job& job, std::string_view action) {
+    const std::string_view procedure = action == kFixNormalsAction ? "in CorrectMissingNormals" : "in CorrectMissingNormalReferences";
+    job.run.CurrentProcedure = procedure;
+    const bool references = action == kFixNormalReferencesAction;
+    const double crease = references || job.run.FixNormalsCrease < 0 ? std::max(job.run.SmoothingCrease, 0.0) : job.run.FixNormalsCrease;
+    NormalRepair repair;
+    // A large store takes a while; the window goes on drawing meanwhile.
+    ChunkWorkers::runAside(
+        [&] { repair = references ? missingNormalReferences(job.store, crease) : missingNormals(job.store, crease); },
+        servingEventsOf(job));
+    if (job.run.Cancelled) return;
+    applyNormalRepair(job.store, repair);
+    job.run.CornersGivenNormals += static_cast<int32_t>(repair.corners.size());
+    if (references) job.run.MissingNormalCount = 0;
+    job.run.CurrentProcedure = "in unspecified";
 }
 
 std::string obeseBaseOf(const RunState& run) {
@@ -264,6 +287,7 @@ void SetBusy(Job& job, bool busy) {
         run.Cancelled = false;
         run.Busy = true;
         run.MissingNormalCount = 0;
+        run.CornersGivenNormals = 0;
         job.ui.busyChanged(BusyStep::Busy);
         return;
     }

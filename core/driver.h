@@ -16,6 +16,8 @@ inline constexpr std::string_view kConvertAction = "Converting .OBJ to POV mesh"
 inline constexpr std::string_view kImportAction = "Importing .OBJ";
 inline constexpr std::string_view kExportAction = "Exporting to POV mesh";
 inline constexpr std::string_view kObeseAction = "Exporting Obese Faces to POV mesh";
+inline constexpr std::string_view kFixNormalReferencesAction = "Correcting Missing Normal References";
+inline constexpr std::string_view kFixNormalsAction = "Correcting Missing Normals";
 
 inline constexpr std::string_view kCancelledByUser = "Cancelled by User";
 
@@ -40,6 +42,10 @@ std::string outputBaseIn(std::string_view folder, std::string_view sourcePath);
 // Reads the OBJ file into the store, then the material libraries it names, which are read once
 // for every scene written from the store.
 void readSource(Job& job, const std::string& source);
+
+// Gives the store's corners without a normal the ones the action names (the two above), with
+// the crease of RunState::SmoothingCrease; the count lands in RunState::CornersGivenNormals.
+void correctNormals(Job& job, std::string_view action);
 
 void SetBusy(Job& job, bool busy);
 

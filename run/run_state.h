@@ -52,6 +52,13 @@ struct RunState {
     // than this many degrees kept sharp; negative: its triangles stay flat.
     double SmoothingCrease = kDefaultCrease;
     CameraView View = CameraView::Automatic;  // of the POV-Ray 3.7 scene
+    // Normals given to the corners without, after each file is read: the ones their vertices
+    // have elsewhere, and smooth ones up to this crease (degrees; negative: none) for faces
+    // without any.
+    bool FixNormalReferences = false;
+    double FixNormalsCrease = -1;
+    // The corners that the last run gave normals.
+    int32_t CornersGivenNormals = 0;
     // The identifier the POV-Ray 3.7 include declares the model under (a valid one); empty: made
     // from the output name.
     std::string ModelName;

@@ -121,6 +121,13 @@ std::string_view doneWordOf(std::string_view action) {
     return "converted";
 }
 
+bool correctsNormals(std::string_view action) {
+    return action == kFixNormalReferencesAction || action == kFixNormalsAction;
+}
+
+// The actions over the store alone, for which no file need be selected.
+bool worksOnTheStore(std::string_view action) { return action == kObeseAction || correctsNormals(action); }
+
 bool startsWithAnyOf(std::string_view text, const std::vector<std::string>& names) {
     return std::ranges::any_of(names, [text](const std::string& name) { return text.starts_with(name); });
 }
@@ -327,6 +334,8 @@ void frmMarlquinmain::buildMenus() {
     connect(mnuFileConvert2uvPOVmesh, &QAction::triggered, this, [this] { runAction(kConvertAction); });
     connect(mnuFileAnimationMarlquin, &QAction::triggered, this, [this] { mnuFileAnimationMarlquin_Click(); });
     connect(mnuToolsExportObeseFacesToPov, &QAction::triggered, this, [this] { runAction(kObeseAction); });
+    connect(mnuToolsCorrectMissingNormalRefs, &QAction::triggered, this, [this] { runAction(kFixNormalReferencesAction); });
+    connect(mnuToolsCorrctMissingNormals, &QAction::triggered, this, [this] { runAction(kFixNormalsAction); });
     connect(mnuFileExit, &QAction::triggered, this, [this] { mnuFileExit_Click(); });
     connect(mnuToolsRenderPreview, &QAction::triggered, this, [this] { renderSelectedPreview(); });
     connect(mnuTools3DView, &QAction::triggered, this, [this] { open3DView(); });
@@ -550,7 +559,7 @@ void frmMarlquinmain::runAction(std::string_view action) {
         beep();
         return;
     }
-    if (action != kObeseAction && selectedEntries().empty()) {
+    if (!worksOnTheStore(action) && selectedEntries().empty()) {
         message(nothingSelectedFor(action), Buttons::OK, Icon::Exclamation, kProgramTitle);
         return;
     }
@@ -565,7 +574,7 @@ void frmMarlquinmain::runAction(std::string_view action) {
 
 // What writes must have a folder to write into, and two entries must not write the same files.
 std::optional<std::string> frmMarlquinmain::refusalOf(std::string_view action) const {
-    if (action == kImportAction) return std::nullopt;
+    if (action == kImportAction || correctsNormals(action)) return std::nullopt;
     const std::string& folder = run_.OutputFolder;
     if (!folder.empty() && platform::pathKind(folder) != platform::PathKind::Folder)
         return "The output folder " + folder + " is not a folder that exists; choose another in Tools > Options.";
@@ -626,7 +635,7 @@ void frmMarlquinmain::mnuFileAnimationMarlquin_Click() {
 void frmMarlquinmain::Execute_Procedure() {
     const std::vector<Entry> entries = selectedEntries();
     const std::string_view action = run_.CurrentAction;  // the writers name their own work in it
-    const bool overEach = action != kObeseAction && entries.size() > 1;
+    const bool overEach = !worksOnTheStore(action) && entries.size() > 1;
     std::vector<RunOutcome> outcomes;
     if (overEach) outcomes = runOverEach(entries);
     else outcomes.assign(std::max<std::size_t>(entries.size(), 1), marlquin::Execute_Procedure(job_, entries));
@@ -647,6 +656,10 @@ void frmMarlquinmain::showResult(std::string_view action, const std::vector<Entr
             const std::string scene = ObeseScenePath(obeseBaseOf(run_));
             line = writtenLine({{platform::fileNamePartOfText(scene)}}, folderShown(platform::folderPartOfText(scene), home));
         }
+    } else if (correctsNormals(action)) {
+        if (outcomes.front() == RunOutcome::Done)
+            line = std::to_string(run_.CornersGivenNormals) + " corners given normals; Export to POV writes them in every "
+                   "dialect";
     } else if (action == kImportAction) {
         if (outcomes.back() == RunOutcome::Done && !entries.empty())
             line = platform::fileNamePartOfText(entries.back().SourcePath) + " imported: " +
@@ -757,9 +770,12 @@ void frmMarlquinmain::busyChanged(BusyStep step) {
             // What needs a mesh follows the store: an Import of a file without faces takes it away.
             const bool meshStored = store_.FaceCount() > 0;
             mnuToolsExportObeseFacesToPov->setEnabled(meshStored);
+            mnuToolsCorrectMissingNormalRefs->setEnabled(meshStored);
+            mnuToolsCorrctMissingNormals->setEnabled(meshStored);
             mnuFileExportPOV->setEnabled(meshStored);
             mnuToolsRenderPreview->setEnabled(renderPreviewPossible());
-            if (view3D_ && (run_.CurrentAction == kImportAction || run_.CurrentAction == kConvertAction)) view3D_->showStore();
+            if (view3D_ && (run_.CurrentAction == kImportAction || run_.CurrentAction == kConvertAction || correctsNormals(run_.CurrentAction)))
+                view3D_->showStore();
             // The warning lines stay, with the run's last counts, until the next run starts.
             showWarningCounts();
             File1->setFocus(Qt::OtherFocusReason);  // the list the next run starts from, its entry current

@@ -143,7 +143,8 @@ void MainWindowTest::menuEntries() {
     rig.click("a.obj");
     QTest::mouseClick(rig.window.cmdConvertOBJtoUVPOVmesh, Qt::LeftButton);
     const bool afterRun = enabled || name == "mnuFileExportPOV" || name == "mnuToolsExportObeseFacesToPov" ||
-                          name == "mnuToolsRenderPreview";
+                          name == "mnuToolsRenderPreview" || name == "mnuToolsCorrectMissingNormalRefs" ||
+                          name == "mnuToolsCorrctMissingNormals";
     QCOMPARE(action->isEnabled(), afterRun);
 }
 
