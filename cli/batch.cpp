@@ -10,10 +10,10 @@
 
 namespace marlquin::cli {
 
-void listWritten(const std::vector<Entry>& entries, bool meshInclude) {
+void listWritten(const std::vector<Entry>& entries, bool meshInclude, std::FILE* out) {
     for (const Entry& entry : entries) {
-        if (meshInclude) std::printf("wrote: %s.inc\n", entry.OutputBase.c_str());
-        std::printf("wrote: %s.pov\n", entry.OutputBase.c_str());
+        if (meshInclude) std::fprintf(out, "wrote: %s.inc\n", entry.OutputBase.c_str());
+        std::fprintf(out, "wrote: %s.pov\n", entry.OutputBase.c_str());
     }
 }
 
@@ -132,6 +132,8 @@ void convertInTurn(const Settings& settings, const std::vector<Entry>& entries, 
 int convertEach(const Settings& settings, const std::vector<std::string>& files) {
     const std::vector<Entry> entries = entriesFor(sourcePaths(files), settings.outDir);
     if (refuseClashes(entries, files)) return kBadUsage;
+    if (!settings.outDir.empty())
+        if (const int status = makeOutputFolder(settings.outDir, "-o"); status != kDone) return status;
     ConvertReport report(files, convertWriterFor(settings.meshType) != nullptr);
     if (settings.jobs > 1 && entries.size() > 1) convertInParallel(settings, entries, files, report);
     else convertInTurn(settings, entries, files, report);

@@ -1,6 +1,7 @@
 #pragma once
 // Converting several sources in one command: the entries and their clashes, each source in a run
 // of its own (in turn, or -j at once), and the report that sums them up.
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -9,7 +10,7 @@
 namespace marlquin::cli {
 
 // Lists the files that the entries wrote: NAME.inc (when the dialect writes one) and NAME.pov.
-void listWritten(const std::vector<Entry>& entries, bool meshInclude);
+void listWritten(const std::vector<Entry>& entries, bool meshInclude, std::FILE* out = stdout);
 
 // The entries of sources whose files go into a folder of the user's choice, or beside them.
 std::vector<Entry> entriesFor(const std::vector<std::string>& sources, const std::string& outDir);

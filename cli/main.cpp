@@ -64,12 +64,31 @@ std::string renderHint(int16_t meshType) {
     return {};
 }
 
+// -o - : the picture goes to standard output.
+constexpr std::string_view kStandardOutput = "-";
+
+// A name that ends in "/", or an existing folder, names the picture's folder.
+bool namesAFolder(const std::string& output) {
+    return output.ends_with('/') || platform::pathKind(output) == platform::PathKind::Folder;
+}
+
 // The picture: beside the source by default, inside a folder that -o names.
 std::string pictureFor(const std::string& source, const std::string& output) {
     if (output.empty()) return outputBaseOf(source) + ".png";
-    if (platform::pathKind(output) == platform::PathKind::Folder)
-        return sourcePathIn(output, platform::FileNamePart(source, true) + ".png");
+    if (namesAFolder(output)) return sourcePathIn(output, platform::FileNamePart(source, true) + ".png");
     return output;
+}
+
+// The folder of the picture that -o names, made as -o of convert is.
+int makePictureFolder(const std::string& output) {
+    if (output.empty()) return kDone;
+    if (namesAFolder(output)) return makeOutputFolder(output, "-o");
+    const std::string folder = platform::FolderPart(output);
+    return output.find('/') == std::string::npos || folder.empty() ? kDone : makeOutputFolder(folder, "-o");
+}
+
+bool writeToStandardOutput(const std::string& bytes) {
+    return std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size();
 }
 
 // POV-Ray's progress as one line of a terminal, drawn over and over; cleared once done.
@@ -106,20 +125,29 @@ int runRender(const Settings& settings, const std::string& file, const RenderSet
         return kBadUsage;
     }
     preview.source = sourcePaths({file}).front();
-    request.output = pictureFor(preview.source, options.output);
-    if (pictureFormatOf(request.output).empty()) {
-        std::fprintf(stderr, "error: %s: POV-Ray writes .png, .jpg, .jpeg, .tga, .ppm and .bmp pictures only\n",
-                     request.output.c_str());
+    const bool toStandardOutput = options.output == kStandardOutput;
+    if (toStandardOutput && ::isatty(1) == 1) {
+        std::fprintf(stderr, "error: -o - writes the picture to standard output, which is a terminal here: redirect it "
+                             "(> picture.png) or pipe it (| display -)\n");
         return kBadUsage;
     }
-    std::error_code error = platform::checkOutputName(request.output);
-    if (!error) error = platform::checkOutputFolder(request.output);  // known before the render, not after
-    if (error) {
-        std::fprintf(stderr, "error: %s: cannot write: %s\n", request.output.c_str(), error.message().c_str());
-        return kErrorReport;
-    }
     Session session(settings);
-    if (!session.mayOverwrite(request.output)) return kCancelled;
+    if (!toStandardOutput) {
+        request.output = pictureFor(preview.source, options.output);
+        if (pictureFormatOf(request.output).empty()) {
+            std::fprintf(stderr, "error: %s: POV-Ray writes .png, .jpg, .jpeg, .tga, .ppm and .bmp pictures only\n",
+                         request.output.c_str());
+            return kBadUsage;
+        }
+        if (const int status = makePictureFolder(options.output); status != kDone) return status;
+        std::error_code error = platform::checkOutputName(request.output);
+        if (!error) error = platform::checkOutputFolder(request.output);  // known before the render, not after
+        if (error) {
+            std::fprintf(stderr, "error: %s: cannot write: %s\n", request.output.c_str(), error.message().c_str());
+            return kErrorReport;
+        }
+        if (!session.mayOverwrite(request.output)) return kCancelled;
+    }
     preview.beside = options.beside;
     preview.sourceLabel = file;
     request.timeLimit = std::chrono::seconds(options.timeLimit);
@@ -129,17 +157,20 @@ int runRender(const Settings& settings, const std::string& file, const RenderSet
     const PreviewResult result = session.preview(preview);
     bar.clear();
     if (options.beside && result.outcome != PreviewOutcome::NotWritten)
-        listWritten({result.written}, convertWriterFor(settings.meshType) != nullptr);
+        listWritten({result.written}, convertWriterFor(settings.meshType) != nullptr, toStandardOutput ? stderr : stdout);
     switch (result.outcome) {
         case PreviewOutcome::NoScratchFolder:
             std::fprintf(stderr, "error: no scratch folder could be made: %s\n", std::strerror(result.scratchError));
             return kErrorReport;
         case PreviewOutcome::NotWritten: return exitStatusOf(result.writing);
         case PreviewOutcome::NotRendered:
-            std::fprintf(stderr, "error: %s%s\n", result.render.message.c_str(), renderHint(settings.meshType).c_str());
+            std::fprintf(stderr, "error: %s%s\n", result.render.message.c_str(),
+                         result.render.outcome == RenderOutcome::TimedOut ? " Give it more seconds with --time-limit."
+                                                                          : renderHint(settings.meshType).c_str());
             return kErrorReport;
         case PreviewOutcome::Rendered: break;
     }
+    if (toStandardOutput) return writeToStandardOutput(result.render.picture) ? kDone : kErrorReport;
     std::printf("wrote: %s\n", request.output.c_str());
     return kDone;
 }
@@ -325,8 +356,7 @@ int run(int argc, char** argv) {
     CLI::App* convert = app.add_subcommand("convert", "Convert: write NAME.inc and NAME.pov beside each source");
     convert->add_option("FILE.obj", files, "OBJ files to convert")->required();
     addCommonOptions(*convert, settings, Command::ConvertsSeveral);
-    convert->add_option("-o,--out-dir", settings.outDir, "Write the files into this folder instead")
-        ->check(CLI::ExistingDirectory);
+    convert->add_option("-o,--out-dir", settings.outDir, "Write the files into this folder instead, made if missing (not its parents)");
     convert->add_option("-j,--jobs", settings.jobs, "Convert this many files at once")->transform(wholeNumber(1, 256));
     addUpOption(*convert, settings);
     std::string cameraText;

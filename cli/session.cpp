@@ -1,6 +1,9 @@
 #include "cli/session.h"
 
+#include <filesystem>
+
 #include "cli/option_values.h"
+#include "platform/files.h"
 
 namespace marlquin::cli {
 
@@ -22,6 +25,27 @@ bool parseSize(const std::string& text, int& width, int& height) {
     width = static_cast<int>(*w);
     height = static_cast<int>(*h);
     return true;
+}
+
+int makeOutputFolder(const std::string& folder, std::string_view option) {
+    namespace fs = std::filesystem;
+    const auto refuse = [&](int status, const std::string& why) {
+        std::fprintf(stderr, "error: %.*s %s: %s\n", static_cast<int>(option.size()), option.data(), folder.c_str(), why.c_str());
+        return status;
+    };
+    switch (platform::pathKind(folder)) {
+        case platform::PathKind::Folder: return kDone;
+        case platform::PathKind::Missing: break;
+        default: return refuse(kBadUsage, "this is not a folder");
+    }
+    const fs::path path = fs::path(folder).lexically_normal();
+    const fs::path parent = (path.has_filename() ? path : path.parent_path()).parent_path();
+    if (!parent.empty() && platform::pathKind(parent.string()) != platform::PathKind::Folder)
+        return refuse(kBadUsage, "the folder " + parent.string() + " above it does not exist (only the last folder is made)");
+    std::error_code error;
+    if (!fs::create_directory(path, error) && !fs::is_directory(path))
+        return refuse(kErrorReport, "the folder could not be made: " + error.message());
+    return kDone;
 }
 
 std::vector<std::string> sourcePaths(const std::vector<std::string>& arguments) {

@@ -130,6 +130,11 @@ int exitStatusOf(RunOutcome outcome);
 // A picture size WIDTHxHEIGHT, each from 1 to 16384 in decimal digits.
 bool parseSize(const std::string& text, int& width, int& height);
 
+// The folder an option names for the outputs, made when it is missing: that folder only, as
+// mkdir without -p makes it. kDone when it is there; else the exit status, after an error that
+// names the folder in the way or the missing one above it.
+int makeOutputFolder(const std::string& folder, std::string_view option);
+
 // A bare file name is taken from the current folder, so that its outputs land there too.
 std::vector<std::string> sourcePaths(const std::vector<std::string>& arguments);
 

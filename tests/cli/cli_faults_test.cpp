@@ -145,7 +145,8 @@ TEST_F(CliFaults, OutputsGoIntoTheFolderOfOutDir) {
     EXPECT_EQ(r.out, "wrote: out/a.inc\nwrote: out/a.pov\n");
     EXPECT_THAT(folder.read("out/a.pov"), HasSubstr("#include \"a.inc\""));
     EXPECT_TRUE(outputsIn().empty());
-    EXPECT_EQ(cli("convert -o missing a.low.obj").status, 2);
+    EXPECT_EQ(cli("convert -o missing/deeper a.low.obj").status, 2);
+    EXPECT_FALSE(fs::exists(folder.file("missing")));
 }
 
 TEST_F(CliFaults, SourcesWithoutAnOutputNameAndPipesAtOutputNamesAreRefused) {
@@ -283,6 +284,60 @@ TEST_F(CliFaults, AFailedWriteOfStandardOutputFailsTheCommand) {
         EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 1) << arguments;
         EXPECT_THAT(folder.read("stderr.txt"), HasSubstr("error: standard output: ")) << arguments;
     }
+}
+
+// -o on every verb that has it: a missing folder is made (that one only); a missing folder above
+// it is an error that names it, and nothing is made.
+TEST_F(CliFaults, OutputFoldersAreMadeOneLevelDeep) {
+    folder.write("walk_1.obj", kTriangle);
+    folder.write("walk_2.obj", kTriangle);
+    const std::pair<std::string, std::string> verbs[] = {
+        {"convert -q -o ", " walk_1.obj"},
+        {"animate -q -o ", " walk_1.obj walk_2.obj"},
+    };
+    for (const auto& [before, after] : verbs) {
+        CliResult made = cli(before + "made" + after);
+        EXPECT_EQ(made.status, 0) << before << made.err;
+        EXPECT_TRUE(fs::is_directory(folder.file("made"))) << before;
+        CliResult refused = cli(before + "missing/made" + after);
+        EXPECT_NE(refused.status, 0) << before;
+        EXPECT_THAT(refused.err, HasSubstr("missing")) << before;
+        EXPECT_FALSE(fs::exists(folder.file("missing"))) << before;
+        fs::remove_all(folder.file("made"));
+    }
+}
+
+// render -o - writes the picture to standard output, for a pipe; never to a terminal.
+TEST_F(CliFaults, RenderToStandardOutput) {
+    if (!povrayInstalled()) GTEST_SKIP() << "povray is not installed";
+    folder.write("a.obj", kTriangle);
+    CliResult r = cli("render -q --size 16x12 -o - a.obj");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(r.out.starts_with("\x89PNG\r\n\x1a\n"));
+    EXPECT_FALSE(folder.exists("-") || folder.exists("a.png"));
+    const std::string command = "cd '" + folder.path() + "' && '" MARLQUIN_CLI "' render -q --size 16x12 -o - a.obj | file -";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    char line[256] = {};
+    EXPECT_NE(std::fgets(line, sizeof line, pipe), nullptr);
+    ::pclose(pipe);
+    EXPECT_THAT(line, HasSubstr("PNG image data, 16 x 12"));
+
+    int terminal = -1, terminalSide = -1;
+    ASSERT_EQ(::openpty(&terminal, &terminalSide, nullptr, nullptr, nullptr), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(terminalSide, 1);
+        ::dup2(::open(folder.file("stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
+        if (::chdir(folder.path().c_str()) != 0) ::_exit(126);
+        ::execl(MARLQUIN_CLI, MARLQUIN_CLI, "render", "-o", "-", "a.obj", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(terminalSide);
+    const int status = awaitCli(child);
+    ::close(terminal);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2);
+    EXPECT_THAT(folder.read("stderr.txt"), HasSubstr("error: -o - writes the picture to standard output, which is a terminal"));
 }
 
 struct Usage {

@@ -57,6 +57,7 @@ protected:
 struct BadPicturePlace {
     const char* output;
     const char* says;
+    int status;  // 2: -o names a folder that cannot be made
 };
 
 // Nothing is converted or rendered for a picture that could not be put in its place.
@@ -65,17 +66,18 @@ TEST_F(CliRender, APictureThatCannotBeWrittenIsRefusedBeforePovRayStarts) {
     folder.write("file", "");
     fs::create_symlink("/dev/null", folder.file("null.png"));
     const BadPicturePlace cases[] = {
-        {"missing/", "missing/: cannot write: No such file or directory"},
-        {"missing/a.png", "missing/a.png: cannot write: No such file or directory"},
-        {"file/a.png", "file/a.png: cannot write: Not a directory"},
-        {"null.png", "null.png: cannot write: it is a pipe, a device or a socket, not a regular file"},
+        {"missing/deeper/", "error: -o missing/deeper/: the folder missing above it does not exist", 2},
+        {"missing/deeper/a.png", "error: -o missing/deeper: the folder missing above it does not exist", 2},
+        {"file/a.png", "error: -o file: this is not a folder", 2},
+        {"null.png", "null.png: cannot write: it is a pipe, a device or a socket, not a regular file", 1},
     };
     for (const BadPicturePlace& c : cases) {
         SCOPED_TRACE(c.output);
         CliResult r = cli(std::string("render -y -o ") + c.output + " a.obj");
-        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.status, c.status);
         EXPECT_THAT(r.err, HasSubstr(c.says));
         EXPECT_FALSE(folder.exists("started"));
+        EXPECT_FALSE(folder.exists("missing"));
     }
     EXPECT_EQ(fs::read_symlink(folder.file("null.png")), "/dev/null");
     EXPECT_TRUE(namesIn(folder.file("tmp")).empty());

@@ -72,6 +72,7 @@ std::map<std::string, std::string> referenceFiles(const Conversion& c) {
     TempFolder folder;
     std::filesystem::create_directories(folder.file("sub"));
     const std::string source = folder.write(c.source, kSources.at(c.source));
+    for (const std::string& name : c.files) std::filesystem::create_directories(std::filesystem::path(folder.file(name)).parent_path());
     const std::string base = c.obese ? folder.file(c.source.substr(0, c.source.find('.')))
                                      : folder.file(c.files.front().substr(0, c.files.front().rfind('.')));
     JobFixture f;
@@ -236,7 +237,13 @@ const CliCase kCases[] = {
     {"OutDirWithJobs", "convert -q -j 2 --out-dir sub --keep-degenerates Figure.low.obj c.obj", 0,
      {made("Figure.low.obj", 4, {"sub/Figure.inc", "sub/Figure.pov"}, true), made("c.obj", 4, {"sub/c.inc", "sub/c.pov"}, true)}},
     {"OutDirBesideItsSource", "convert -q -o sub sub/b.obj", 0, {made("sub/b.obj", 4, {"sub/b.inc", "sub/b.pov"})}},
-    {"OutDirThatDoesNotExist", "convert -q -o nowhere a.obj", 2, {}, {}, "nowhere"},
+    {"OutDirThatDoesNotExistIsMade", "convert -q -o made a.obj", 0, {made("a.obj", 4, {"made/a.inc", "made/a.pov"})}},
+    {"OutDirWhoseParentDoesNotExist", "convert -q -o nowhere/made a.obj", 2, {}, {},
+     "error: -o nowhere/made: the folder nowhere above it does not exist"},
+    {"RenderIntoAFolderThatIsMade", "render -q --size 8x6 -o made/ a.obj", 0, {}, {}, {}, {{"made/a.png", 8, 6}}},
+    {"RenderIntoAPictureWhoseFolderIsMade", "render -q --size 8x6 -o made/pic.png a.obj", 0, {}, {}, {}, {{"made/pic.png", 8, 6}}},
+    {"RenderWhosePictureFolderHasNoParent", "render -q -o nowhere/made/pic.png a.obj", 2, {}, {},
+     "error: -o nowhere/made: the folder nowhere above it does not exist"},
     {"OutDirThatIsAFile", "convert -q -o a.obj c.obj", 2, {}, {}, "a.obj"},
     // Sources whose outputs would clash, or that have no output name, write nothing.
     {"SameSourceTwice", "convert -q -y a.obj a.obj", 2, {}, {}, "would both write"},
