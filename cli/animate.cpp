@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 #include "core/farm.h"
@@ -69,11 +70,41 @@ std::string problemWithOptions(const Settings& settings, const AnimateSettings& 
     return {};
 }
 
-// On standard output, unless that is for the commands of --farm print.
-void listConverted(const Animation& animation, std::FILE* out) {
-    std::fprintf(out, "wrote: %s\nwrote: %s\n", animation.scenePath().c_str(), animation.iniPath().c_str());
-    std::fprintf(out, "wrote: %s to %s (%zu frames)\n", animation.includePath(animation.firstNumber()).c_str(),
-                 platform::FileNamePart(animation.includePath(animation.lastNumber())).c_str(), animation.frames().size());
+// The names, all of them up to ten, else the first five and the last four about "...".
+std::string listOf(const std::vector<std::string>& names) {
+    constexpr std::size_t kMost = 10, kHead = 5, kTail = 4;
+    std::string list;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (names.size() > kMost && i >= kHead && i < names.size() - kTail) {
+            if (i == kHead) list += ", ...";
+            continue;
+        }
+        list += (list.empty() ? "" : ", ") + names[i];
+    }
+    return list;
+}
+
+// The files of the frames: one alone, a run of consecutive frames as FIRST to LAST, else a list;
+// the first with its folder.
+std::string framesWording(const std::vector<int32_t>& frames, const std::function<std::string(int32_t)>& pathOf) {
+    const bool consecutive = frames.back() - frames.front() + 1 == static_cast<int32_t>(frames.size());
+    if (frames.size() == 1) return pathOf(frames.front());
+    if (consecutive) return pathOf(frames.front()) + " to " + platform::FileNamePart(pathOf(frames.back()));
+    std::vector<std::string> names;
+    for (int32_t frame : frames) names.push_back(names.empty() ? pathOf(frame) : platform::FileNamePart(pathOf(frame)));
+    return listOf(names);
+}
+
+// On standard output, unless that is for the commands of --farm print: the files written, and how
+// many frames were up to date.
+void listConverted(const Animation& animation, const AnimationWritten& written, std::FILE* out) {
+    for (const std::string& file : written.files) std::fprintf(out, "wrote: %s\n", file.c_str());
+    const std::size_t all = animation.frames().size(), converted = written.includes.size();
+    if (converted != all) std::fprintf(out, "%zu of %zu frames up to date, %zu converted\n", all - converted, all, converted);
+    if (converted != 0)
+        std::fprintf(out, "wrote: %s (%zu frame%s)\n",
+                     framesWording(written.includes, [&](int32_t frame) { return animation.includePath(frame); }).c_str(), converted,
+                     converted == 1 ? "" : "s");
     std::fflush(out);
 }
 
@@ -162,8 +193,9 @@ int renderFrames(Session& session, const Settings& settings, const AnimateSettin
     }
     if (result.outcome != FarmOutcome::Rendered) return kDone;
     if (!frames.empty())
-        std::printf("wrote: %s to %s (%zu of %zu frames rendered)\n", animation.picturePath(frames.front()).c_str(),
-                    animation.pictureName(frames.back()).c_str(), frames.size(), animation.frames().size());
+        std::printf("wrote: %s (%zu of %zu frames rendered)\n",
+                    framesWording(frames, [&](int32_t frame) { return animation.picturePath(frame); }).c_str(), frames.size(),
+                    animation.frames().size());
     if (!remakeVideo) return kDone;
     const VideoResult video = assembleVideo(animation, {options.video, options.fps});
     if (video.outcome != VideoOutcome::Made) {
@@ -234,9 +266,10 @@ int runAnimate(const Settings& settings, const AnimateSettings& options, const s
     }
 
     Session session(settings);
-    const RunOutcome outcome = session.animate(animation, {settings.jobs, options.follow, options.force, width, height});
+    AnimationWritten written;
+    const RunOutcome outcome = session.animate(animation, {settings.jobs, options.follow, options.force, width, height}, &written);
     if (outcome != RunOutcome::Done) return exitStatusOf(outcome);
-    listConverted(animation, options.farm == "print" ? stderr : stdout);
+    listConverted(animation, written, options.farm == "print" ? stderr : stdout);
     if (!renders(options)) return kDone;
     return renderFrames(session, settings, options, animation, width, height);
 }

@@ -94,7 +94,9 @@ public:
         run_.CurrentAction = action;
         return Execute_Procedure(job_, entries);
     }
-    RunOutcome animate(const Animation& animation, const AnimationOptions& options) { return Animate(job_, animation, options); }
+    RunOutcome animate(const Animation& animation, const AnimationOptions& options, AnimationWritten* written = nullptr) {
+        return Animate(job_, animation, options, written);
+    }
     // The session's store, run state and console, for work that goes on after a run.
     Job& job() { return job_; }
     // Writes the scene with the session's settings and renders it.

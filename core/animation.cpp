@@ -63,6 +63,38 @@ int32_t frameNumberOf(std::string_view digits) {
     return static_cast<int32_t>(number);
 }
 
+// "the files hold two sequences: cam.* (120 files) and walk* (48 files)" when the names fall into
+// groups by what comes before their numbers, each of several files, whose numbers meet: the shell's
+// glob took in two sequences. Empty otherwise (names that merely differ before their numbers, such
+// as left_1 and lean_2, may be one sequence).
+std::string twoSequencesIn(const std::vector<std::string>& sources) {
+    struct Group {
+        std::string prefix;
+        std::unordered_set<int32_t> numbers;
+        std::size_t files = 0;
+    };
+    std::vector<Group> groups;
+    for (const std::string& source : sources) {
+        const NumberedName named = numberedNameOf(source);
+        auto group = std::find_if(groups.begin(), groups.end(), [&](const Group& g) { return g.prefix == named.prefix; });
+        if (group == groups.end()) group = groups.insert(groups.end(), {named.prefix, {}, 0});
+        group->numbers.insert(frameNumberOf(named.digits));
+        ++group->files;
+    }
+    if (groups.size() < 2) return {};
+    std::unordered_set<int32_t> seen;
+    bool meet = false;
+    for (const Group& group : groups) {
+        if (group.files < 2) return {};
+        for (int32_t number : group.numbers) meet = !seen.insert(number).second || meet;
+    }
+    if (!meet) return {};
+    std::string told = "the files hold " + std::string(groups.size() == 2 ? "two" : std::to_string(groups.size())) + " sequences: ";
+    for (std::size_t i = 0; i < groups.size(); ++i)
+        told += (i == 0 ? "" : i + 1 == groups.size() ? " and " : ", ") + groups[i].prefix + "* (" + std::to_string(groups[i].files) + " files)";
+    return told + "; give the files of one";
+}
+
 std::string missingFrames(const Frame& before, const Frame& after) {
     const int32_t first = before.number + 1, last = after.number - 1;
     std::string which = first == last ? "frame " + std::to_string(first)
@@ -322,8 +354,8 @@ void addMaterials(std::vector<SceneMaterial>& all, std::unordered_set<std::strin
 
 class AnimationRun {
 public:
-    AnimationRun(Job& job, const Animation& animation, const AnimationOptions& options)
-        : job_(job), animation_(animation), options_(options), stamp_(conversionStampOf(job.run, animation)) {
+    AnimationRun(Job& job, const Animation& animation, const AnimationOptions& options, AnimationWritten& written)
+        : job_(job), animation_(animation), options_(options), written_(written), stamp_(conversionStampOf(job.run, animation)) {
         scene_.meshType = job.run.MeshType;
         scene_.includePrefix = animation.framesFolderName() + "/" + animation.name() + "_";
         scene_.digits = animation.positionDigits();
@@ -393,8 +425,9 @@ private:
                 job_.run.CurrentProcedure = frame.failedProcedure;
                 fail(namingTheFrame(frame.failure, frames[i].source));
             }
-            if (!frame.cancelled && frame.convert)
-                placeFiles(job_, frame.unit, animation_.includePath(frames[i].number), animation_, fingerprints[i]);
+            if (!frame.cancelled && frame.convert &&
+                !placeFiles(job_, frame.unit, animation_.includePath(frames[i].number), animation_, fingerprints[i]).empty())
+                written_.includes.push_back(frames[i].number);
             if (frame.cancelled || job_.run.Cancelled) {
                 stop = true;
                 job_.run.Cancelled = true;
@@ -450,12 +483,13 @@ private:
         WriteAnimationIni(job_, animation_.iniPath(), ini);
         job_.run.CurrentAction = kAnimateAction;
         job_.run.CurrentProcedure = "in Animate";
-        placeFiles(job_, unit, animation_.inFolder(name) + ".*", animation_);
+        for (std::string& file : placeFiles(job_, unit, animation_.inFolder(name) + ".*", animation_)) written_.files.push_back(std::move(file));
     }
 
     Job& job_;
     const Animation& animation_;
     const AnimationOptions& options_;
+    AnimationWritten& written_;
     const std::string stamp_;
     AnimationScene scene_;
     bool firstAdded_ = true;
@@ -482,6 +516,10 @@ FrameOrder orderFrames(const std::vector<std::string>& sources) {
     }
     if (order.frames.size() < 2) {
         order.problem = "an animation needs two frames or more";
+        return order;
+    }
+    if (std::string both = twoSequencesIn(sources); !both.empty()) {
+        order.problem = both;
         return order;
     }
     std::stable_sort(order.frames.begin(), order.frames.end(), [](const Frame& a, const Frame& b) { return a.number < b.number; });
@@ -630,24 +668,26 @@ std::string outputIsASource(const Animation& animation, const std::vector<std::s
 
 std::string Animation::inFolder(const std::string& name) const { return sourcePathIn(folder_, name); }
 
-void placeFiles(Job& job, platform::FileUnit& unit, const std::string& what, const Animation& animation,
-                const std::string& madeFrom) {
+std::vector<std::string> placeFiles(Job& job, platform::FileUnit& unit, const std::string& what, const Animation& animation,
+                                    const std::string& madeFrom) {
     const std::function<void()> serve = servingEventsOf(job);
     // A file left as it was because it would not change is the animation's as much as one written.
     const std::vector<std::string> names = unit.names();
     ChunkWorkers::runAside([&] { unit.dropUnchanged(); }, serve);
     AnimationRecord record(animation);
-    for (const std::string& name : unit.names()) {
+    std::vector<std::string> written = unit.names();
+    for (const std::string& name : written) {
         if (record.owns(name)) continue;
         CheckOverwrite(job, name);
-        if (job.run.Cancelled) return;
+        if (job.run.Cancelled) return {};
     }
     std::error_code error;
     ChunkWorkers::runAside([&] { error = unit.commit(); }, serve);
     if (error) fail(what + ": the written files could not be put in place: " + error.message());
-    if (names.empty()) return;
+    if (names.empty()) return written;
     for (const std::string& name : names) record.noteWritten(name, madeFrom);
     if ((error = record.save())) fail(animation.recordPath() + ": cannot write: " + error.message());
+    return written;
 }
 
 bool isOutOfDate(const std::string& path, const std::vector<std::string>& madeFrom) {
@@ -661,8 +701,9 @@ bool isOutOfDate(const std::string& path, const std::vector<std::string>& madeFr
     });
 }
 
-RunOutcome Animate(Job& job, const Animation& animation, const AnimationOptions& options) {
-    return runAsAction(job, [&] { AnimationRun(job, animation, options).run(); });
+RunOutcome Animate(Job& job, const Animation& animation, const AnimationOptions& options, AnimationWritten* written) {
+    AnimationWritten ignored;
+    return runAsAction(job, [&] { AnimationRun(job, animation, options, written ? *written : ignored).run(); });
 }
 
 }  // namespace marlquin

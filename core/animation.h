@@ -132,13 +132,19 @@ struct AnimationOptions {
 // content it has is left untouched, so no question comes up for it. A frame that fails ends the
 // run in the error report, which names it; the frames converted before it keep their includes,
 // and the scene and the INI are not written.
-RunOutcome Animate(Job& job, const Animation& animation, const AnimationOptions& options);
+// What a run wrote: the files it put in place (those that would not change are not), in order.
+struct AnimationWritten {
+    std::vector<std::string> files;
+    std::vector<int32_t> includes;  // the frames whose include was written
+};
+RunOutcome Animate(Job& job, const Animation& animation, const AnimationOptions& options, AnimationWritten* written = nullptr);
 
 // Puts the files of the unit in place, unless the user refuses to have one that exists
 // overwritten (Cancelled is then set); those that would not change are left untouched, and the
 // animation's own files (its record says) are replaced without a question. The files placed are
-// noted in the record as made from madeFrom. what names them in an error.
-void placeFiles(Job& job, platform::FileUnit& unit, const std::string& what, const Animation& animation,
+// noted in the record as made from madeFrom. what names them in an error. The files written (not
+// those left as they were).
+std::vector<std::string> placeFiles(Job& job, platform::FileUnit& unit, const std::string& what, const Animation& animation,
                 const std::string& madeFrom = {});
 
 // The animation's outputs among the paths that are one of its frames' sources, as "the output X

@@ -125,7 +125,9 @@ TEST(CliAnimate, RendersAndMakesAVideoThenRunsAgainWithNothingToDo) {
     folder.write("walk_3.obj", folder.read("walk_3.obj") + "v 0.1 0.1 0.1\nf 1 2 17\n");
     const CliResult changed = runCli(folder, command);
     ASSERT_EQ(changed.status, 0) << changed.err;
-    EXPECT_THAT(changed.out, HasSubstr("wrote: ./walk_3.png to walk_3.png (1 of 4 frames rendered)"));
+    EXPECT_THAT(changed.out, HasSubstr("3 of 4 frames up to date, 1 converted\nwrote: ./walk_frames/walk_3.inc (1 frame)\n"));
+    EXPECT_THAT(changed.out, ::testing::Not(HasSubstr("wrote: ./walk.pov")));
+    EXPECT_THAT(changed.out, HasSubstr("wrote: ./walk_3.png (1 of 4 frames rendered)"));
     EXPECT_EQ(fs::last_write_time(folder.file("walk_2.png")), picture);
     EXPECT_NE(fs::last_write_time(folder.file("walk.gif")), made);
 }
@@ -195,6 +197,35 @@ TEST(CliAnimate, RendersSlicesOfFramesWithTheirShareOfTheThreads) {
         std::sort(made.begin(), made.end());
         EXPECT_EQ(made, calls) << arguments;
         for (int k = 1; k <= 12; ++k) EXPECT_THAT(folder.read("walk_" + std::string(k < 10 ? "0" : "") + std::to_string(k) + ".png"), StartsWith("\x89PNG")) << k;
+    }
+}
+
+// What a run again says: only the files it wrote, how many frames were up to date, scattered
+// frames as a list (shortened in the middle past ten), one frame alone not as a range.
+TEST(CliAnimate, ToldOnlyWhatItWrote) {
+    TempFolder folder;
+    const std::vector<std::string> names = writeMovingCube(folder, {.frames = 14});
+    const std::string frames = frameArguments(names);
+    ASSERT_EQ(runCli(folder, "animate" + frames).status, 0);
+    auto change = [&](std::initializer_list<int> which) {
+        for (int k : which) folder.write("walk_" + std::to_string(k) + ".obj", folder.read("walk_" + std::to_string(k) + ".obj") + "v 0.1 0.1 0.1\nf 1 2 17\n");
+    };
+    const struct {
+        std::initializer_list<int> changed;
+        std::string told;
+    } cases[] = {
+        {{}, "14 of 14 frames up to date, 0 converted\n"},
+        {{7}, "13 of 14 frames up to date, 1 converted\nwrote: ./walk_frames/walk_07.inc (1 frame)\n"},
+        {{2, 5, 11}, "11 of 14 frames up to date, 3 converted\nwrote: ./walk_frames/walk_02.inc, walk_05.inc, walk_11.inc (3 frames)\n"},
+        {{1, 2, 3, 5, 6, 7, 8, 10, 11, 12, 13, 14},
+         "2 of 14 frames up to date, 12 converted\nwrote: ./walk_frames/walk_01.inc, walk_02.inc, walk_03.inc, walk_05.inc, "
+         "walk_06.inc, ..., walk_11.inc, walk_12.inc, walk_13.inc, walk_14.inc (12 frames)\n"},
+    };
+    for (const auto& c : cases) {
+        change(c.changed);
+        const CliResult result = runCli(folder, "animate" + frames);
+        ASSERT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(result.out, c.told);
     }
 }
 

@@ -45,6 +45,10 @@ TEST(FrameOrder, IsByTheNumberAtTheEndOfTheName) {
         {{"walk_1.obj", "walk_9.obj"}, {}, "frames 2 to 8 are missing between walk_1.obj and walk_9.obj"},
         {{"walk_3.obj", "walk_03.obj", "walk_2.obj"}, {}, "walk_3.obj and walk_03.obj are both frame 3"},
         {{"walk_1.obj", "walk_1.obj"}, {}, "walk_1.obj and walk_1.obj are both frame 1"},
+        {{"cam.0001.obj", "cam.0002.obj", "cam.0003.obj", "walk000001.obj", "walk000002.obj"},
+         {},
+         "the files hold two sequences: cam.* (3 files) and walk* (2 files); give the files of one"},
+        {{"d/left_1.obj", "d/lean_2.obj"}, {"d/left_1.obj", "d/lean_2.obj"}, ""},  // one file a name: one sequence
         {{"walk_1.obj", "walk.obj"}, {}, "walk.obj has no frame number at the end of its name"},
         {{"walk_1.obj", "walk_2x.obj"}, {}, "walk_2x.obj has no frame number at the end of its name"},
         {{"walk_1.obj"}, {}, "an animation needs two frames or more"},
