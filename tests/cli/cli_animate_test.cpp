@@ -12,6 +12,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <thread>
 
@@ -226,6 +227,30 @@ TEST(CliAnimate, ToldOnlyWhatItWrote) {
         const CliResult result = runCli(folder, "animate" + frames);
         ASSERT_EQ(result.status, 0) << result.err;
         EXPECT_EQ(result.out, c.told);
+    }
+}
+
+// Runs again after each kind of change ask nothing about the animation's own files and end well.
+TEST(CliAnimate, RunsAgainWithoutQuestionsAfterEachKindOfChange) {
+    TempFolder folder;
+    if (std::system("command -v ffmpeg >/dev/null") != 0) GTEST_SKIP() << "ffmpeg is not installed (tools/install-deps.sh installs it)";
+    const std::string frames = frameArguments(writeMovingCube(folder, {.frames = 4}));
+    const std::string command = "animate --render --video walk.gif";
+    ASSERT_EQ(runCli(folder, command + " --size 32x24" + frames).status, 0);
+    const std::pair<std::string, std::function<void()>> changes[] = {
+        {"another size, forced", [] {}},
+        {"a frame edited", [&] { folder.write("walk_2.obj", folder.read("walk_2.obj") + "v 0.1 0.1 0.1\nf 1 2 17\n"); }},
+        {"pictures deleted", [&] {
+             for (const char* picture : {"walk_1.png", "walk_3.png", "walk_4.png"}) fs::remove(folder.file(picture));
+         }},
+    };
+    for (const auto& [change, make] : changes) {
+        make();
+        const std::string options = change == "another size, forced" ? " --size 40x30 --force" : " --size 40x30";
+        const CliResult result = runCli(folder, command + options + frames);
+        EXPECT_EQ(result.status, 0) << change << result.err;
+        EXPECT_THAT(result.err, ::testing::Not(HasSubstr("exists"))) << change;
+        EXPECT_THAT(result.out, HasSubstr("wrote: walk.gif")) << change;
     }
 }
 

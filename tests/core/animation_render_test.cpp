@@ -121,6 +121,13 @@ TEST_F(AnimationRender, PovRayRendersEveryFrameFromTheIniAlone) {
     EXPECT_EQ(ui.progress.back(), (std::pair<int32_t, int32_t>{kFrames * 1000, kFrames * 1000}));
     EXPECT_TRUE(framesToRender(*animation, false).empty());
     EXPECT_EQ(framesToRender(*animation, true).size(), std::size_t{kFrames});
+
+    // One POV-Ray a frame renders the same pixels as the slices.
+    LocalFarm frameEach({.jobs = 3, .width = kWidth, .height = kHeight, .sliced = false});
+    ASSERT_EQ(frameEach.render(job, *animation, framesToRender(*animation, true)).outcome, FarmOutcome::Rendered);
+    const std::vector<Picture> alone = pictures();
+    for (int k = 1; k <= kFrames; ++k)
+        EXPECT_TRUE(alone[static_cast<std::size_t>(k - 1)].pixels == again[static_cast<std::size_t>(k - 1)].pixels) << "frame " << k;
 }
 
 // A frame whose include POV-Ray cannot parse ends the rendering with POV-Ray's own error for it.
