@@ -15,11 +15,11 @@ struct VersionInfo {
     int32_t minor = MARLQUIN_VERSION_MINOR;
     int32_t revision = MARLQUIN_VERSION_PATCH;
     std::string_view companyName = "the Marlquin developers";
-    std::string_view legalCopyright = "Copyright \u00A9 2026 the Marlquin developers";
+    std::string_view legalCopyright = "Copyright \u00A9 2026 The Marlquin authors";
     std::string_view legalTrademarks = "";
     std::string_view fileDescription = "Converts OBJ meshes to POV-Ray, keeping every texture coordinate";
     std::string_view comments =
-        "Marlquin comes with no warranty. It never changes a source file and replaces an output file only "
+        "Marlquin is released under the MIT licence and comes with no warranty. It never changes a source file and replaces an output file only "
         "once the new one is complete, but keep a copy of every mesh you care about.";
 };
 

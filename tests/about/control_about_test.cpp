@@ -60,7 +60,7 @@ private slots:
         QVERIFY(box.lblDescription->text().startsWith("The \"Trelliq\" control makes setting the minimum"));
         QVERIFY(box.lblDescription->text().endsWith("(unlike some alternative methods)."));
         QCOMPARE(box.lblDisclaimer->text(), about::rightsLine());
-        QVERIFY(box.lblDisclaimer->text().endsWith("Copyright \u00A9 2026 the Marlquin developers"));
+        QVERIFY(box.lblDisclaimer->text().endsWith("Copyright \u00A9 2026 The Marlquin authors"));
         QCOMPARE(box.cmdOK->text(), QString("&OK"));
         QVERIFY(box.cmdOK->isDefault());
         QCOMPARE(box.cmdSysInfo->text(), QString("&System Info..."));
