@@ -10,6 +10,22 @@
 
 namespace marlquin::cli {
 
+std::string listOfNames(std::span<const std::string> names) {
+    constexpr std::size_t kMostShown = 10, kFirst = 5, kLast = 4;
+    std::vector<std::string> shown;
+    if (names.size() <= kMostShown) {
+        shown.assign(names.begin(), names.end());
+    } else {
+        shown.assign(names.begin(), names.begin() + kFirst);
+        shown.push_back(std::to_string(names.size() - kFirst - kLast) + " more");
+        shown.insert(shown.end(), names.end() - kLast, names.end());
+    }
+    std::string list;
+    for (std::size_t i = 0; i < shown.size(); ++i)
+        list.append(i == 0 ? "" : i + 1 == shown.size() ? " and " : ", ").append(shown[i]);
+    return list;
+}
+
 void listWritten(const std::vector<Entry>& entries, bool meshInclude, std::FILE* out) {
     for (const Entry& entry : entries) {
         if (meshInclude) std::fprintf(out, "wrote: %s.inc\n", entry.OutputBase.c_str());

@@ -2,12 +2,17 @@
 // Converting several sources in one command: the entries and their clashes, each source in a run
 // of its own (in turn, or -j at once), and the report that sums them up.
 #include <cstdio>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "cli/session.h"
 
 namespace marlquin::cli {
+
+// Names as a list for a report's line: "walk_05.png, walk_12.png and walk_31.png"; past ten, the
+// first five and the last four with how many stand between ("a, b, c, d, e, 3 more, w, x, y and z").
+std::string listOfNames(std::span<const std::string> names);
 
 // Lists the files that the entries wrote: NAME.inc (when the dialect writes one) and NAME.pov.
 void listWritten(const std::vector<Entry>& entries, bool meshInclude, std::FILE* out = stdout);

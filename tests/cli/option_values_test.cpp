@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "cli/batch.h"
 #include "cli/console_ui.h"
 #include "cli/option_values.h"
 #include "cli/session.h"
@@ -72,6 +73,25 @@ TEST(ProgressLine, ShowsWhatIsDoneTheTimeSpentAndTheTimeLeft) {
          "[..............................]   0% Slurm job 42: 0 of 8 frames, 0:09 elapsed"},
     };
     for (const Case& c : cases) EXPECT_EQ(progressLine(c.caption, c.done, c.elapsed), c.line) << c.caption;
+}
+
+// Scattered names as a list, never as a range; a long list shortened in its middle.
+TEST(ListOfNames, WordsScatteredNamesAsAList) {
+    auto frames = [](std::initializer_list<int> numbers) {
+        std::vector<std::string> names;
+        for (int n : numbers) names.push_back("run_" + std::to_string(n) + ".png");
+        return names;
+    };
+    EXPECT_EQ(listOfNames({}), "");
+    EXPECT_EQ(listOfNames(frames({30})), "run_30.png");
+    EXPECT_EQ(listOfNames(frames({5, 31})), "run_5.png and run_31.png");
+    EXPECT_EQ(listOfNames(frames({5, 12, 31})), "run_5.png, run_12.png and run_31.png");
+    EXPECT_EQ(listOfNames(frames({1, 2, 3, 4, 5, 6, 7, 8, 9, 10})),
+              "run_1.png, run_2.png, run_3.png, run_4.png, run_5.png, run_6.png, run_7.png, run_8.png, run_9.png and "
+              "run_10.png");
+    EXPECT_EQ(listOfNames(frames({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11})),
+              "run_1.png, run_2.png, run_3.png, run_4.png, run_5.png, 2 more, run_8.png, run_9.png, run_10.png and "
+              "run_11.png");
 }
 
 }  // namespace
