@@ -53,6 +53,13 @@ contents)
     head -n 1 "$root/usr/share/doc/marlquin/copyright" |
         grep -qx "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ||
         fail "the copyright file is not in the machine-readable format"
+    # Marlquin's own files under the MIT licence, marlquin-cli also under CLI11's BSD-3-clause.
+    copyright=$root/usr/share/doc/marlquin/copyright
+    awk '/^Files: \*$/ {getline; getline; print}' "$copyright" | grep -qx "License: MIT" ||
+        fail "the copyright file does not give Marlquin's files the MIT licence"
+    grep -qx "License: MIT and BSD-3-clause" "$copyright" || fail "the copyright file lost CLI11's BSD-3-clause terms"
+    grep -q "<project_license>MIT</project_license>" "$root/usr/share/metainfo/invalid.marlquin.marlquin.metainfo.xml" ||
+        fail "the AppStream metadata names no project licence"
     ;;
 lintian)
     readme=$4
