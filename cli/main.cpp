@@ -29,10 +29,29 @@ namespace marlquin::cli {
 
 namespace {
 
-int runExport(const Settings& settings, const std::string& from, const std::vector<std::string>& targets) {
+// The OBJ files of --obj, each written under the name given.
+std::vector<Entry> objEntriesFor(const std::vector<std::string>& targets) {
+    std::vector<Entry> entries;
+    for (std::string target : sourcePaths(targets)) {
+        std::string base = target;
+        if (base.size() > 4 && asciiFolded(base.substr(base.size() - 4)) == ".obj") base.resize(base.size() - 4);
+        entries.push_back({std::move(target), std::move(base)});
+    }
+    return entries;
+}
+
+// With obj, the targets are OBJ files to write the mesh back into.
+int runExport(const Settings& settings, const std::string& from, const std::vector<std::string>& targets, bool obj) {
     Session session(settings);
     RunOutcome outcome = session.run(kImportAction, sourcePaths({from}));
     if (outcome != RunOutcome::Done) return exitStatusOf(outcome);
+    if (obj) {
+        const std::vector<Entry> objEntries = objEntriesFor(targets);
+        outcome = session.run(kExportOBJAction, objEntries);
+        if (outcome == RunOutcome::Done)
+            for (const Entry& entry : objEntries) std::printf("wrote: %s\n", objTargetOf(entry.OutputBase).c_str());
+        return exitStatusOf(outcome);
+    }
     const std::vector<Entry> entries = entriesFor(sourcePaths(targets), {});
     if (refuseClashes(entries, targets)) return kBadUsage;
     outcome = session.run(kExportAction, entries);
@@ -369,6 +388,8 @@ int run(int argc, char** argv) {
         app.add_subcommand("export", "Read SOURCE, then write its mesh under the output name of each TARGET");
     exportCommand->add_option("--from", from, "The OBJ file to read")->required();
     exportCommand->add_option("TARGET.obj", files, "Names to write the mesh under")->required();
+    bool exportOBJ = false;
+    exportCommand->add_flag("--obj", exportOBJ, "Write the mesh back as OBJ into each TARGET.obj, its material libraries and images beside it");
     addCommonOptions(*exportCommand, settings, Command::Writes);
     addUpOption(*exportCommand, settings);
     addNameOption(*exportCommand, settings);
@@ -442,7 +463,7 @@ int run(int argc, char** argv) {
     }
     if (info->parsed()) return runInfo(settings, files, json);
     if (convert->parsed()) return convertEach(settings, files);
-    if (exportCommand->parsed()) return runExport(settings, from, files);
+    if (exportCommand->parsed()) return runExport(settings, from, files, exportOBJ);
     if (animateCommand->parsed()) return runAnimate(settings, animate, files);
     if (renderCommand->parsed()) return runRender(settings, from, render);
     return runObese(settings, from);

@@ -14,6 +14,7 @@
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "pov/conventions.h"
+#include "pov/obj_writer.h"
 #include "pov/pov_strings.h"
 #include "pov/writers.h"
 
@@ -114,6 +115,15 @@ void exportEntry(Job& job, const Entry& entry) {
     if (!job.run.Cancelled) writeMeshAndScene(job, meshWriter, entry.OutputBase);
 }
 
+void exportOBJEntry(Job& job, const Entry& entry) {
+    const std::string target = objTargetOf(entry.OutputBase);
+    if (platform::namesFile(target, job.run.SourceFile)) {
+        job.run.CurrentProcedure = "in Execute_Procedure";
+        fail("the output " + fileNamePartOfText(target) + " is the source");
+    }
+    if (!job.run.Cancelled) WriteOBJ(job, target);
+}
+
 void convertEntry(Job& job, const Entry& entry) {
     refuseFolderSource(job, entry);
     refuseUnsafeName(job, entry);
@@ -170,6 +180,7 @@ void runAction(Job& job, std::span<const Entry> entries, std::vector<EntryResult
     if (action == kImportAction) perEntry = importEntry;
     else if (action == kExportAction) perEntry = exportEntry;
     else if (action == kConvertAction) perEntry = convertEntry;
+    else if (action == kExportOBJAction) perEntry = exportOBJEntry;
     else if (action == kFixNormalReferencesAction || action == kFixNormalsAction) {
         if (!job.run.Cancelled) correctNormals(job, action);
         return;
@@ -227,6 +238,8 @@ void correctNormals(Job& job, std::string_view action) {
     if (references) job.run.MissingNormalCount = 0;
     job.run.CurrentProcedure = "in unspecified";
 }
+
+std::string objTargetOf(std::string_view outputBase) { return std::string(outputBase) + ".obj"; }
 
 std::string obeseBaseOf(const RunState& run) {
     if (!run.OutputFolder.empty()) return sourcePathIn(run.OutputFolder, "");

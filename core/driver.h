@@ -16,6 +16,7 @@ inline constexpr std::string_view kConvertAction = "Converting .OBJ to POV mesh"
 inline constexpr std::string_view kImportAction = "Importing .OBJ";
 inline constexpr std::string_view kExportAction = "Exporting to POV mesh";
 inline constexpr std::string_view kObeseAction = "Exporting Obese Faces to POV mesh";
+inline constexpr std::string_view kExportOBJAction = "Exporting to OBJ";
 inline constexpr std::string_view kFixNormalReferencesAction = "Correcting Missing Normal References";
 inline constexpr std::string_view kFixNormalsAction = "Correcting Missing Normals";
 
@@ -28,6 +29,9 @@ using MeshWriter = void (*)(Job&, const std::string&);
 // The mesh include writer that an action runs for a dialect, or nullptr when it writes none.
 MeshWriter convertWriterFor(int16_t meshType);
 MeshWriter exportWriterFor(int16_t meshType);
+
+// The OBJ file that Export to OBJ writes for an entry: its output base and ".obj".
+std::string objTargetOf(std::string_view outputBase);
 
 // The base of the obese-face scene: the output folder, or the folder of the file read last.
 std::string obeseBaseOf(const RunState& run);

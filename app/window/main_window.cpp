@@ -117,7 +117,7 @@ std::string_view dialectName(int16_t meshType) {
 // What a run of several entries did with one that went well.
 std::string_view doneWordOf(std::string_view action) {
     if (action == kImportAction) return "imported";
-    if (action == kExportAction) return "exported";
+    if (action == kExportAction || action == kExportOBJAction) return "exported";
     return "converted";
 }
 
@@ -134,7 +134,7 @@ bool startsWithAnyOf(std::string_view text, const std::vector<std::string>& name
 
 std::string nothingSelectedFor(std::string_view action) {
     const std::string_view what = action == kImportAction   ? "to import"
-                                  : action == kExportAction ? "under whose names to export the mesh"
+                                  : action == kExportAction || action == kExportOBJAction ? "under whose names to export the mesh"
                                                             : "to convert";
     return "Select the .obj files " + std::string(what) +
            " in the file list first: click one, and Shift or Ctrl and a click add more.";
@@ -336,6 +336,7 @@ void frmMarlquinmain::buildMenus() {
     connect(mnuToolsExportObeseFacesToPov, &QAction::triggered, this, [this] { runAction(kObeseAction); });
     connect(mnuToolsCorrectMissingNormalRefs, &QAction::triggered, this, [this] { runAction(kFixNormalReferencesAction); });
     connect(mnuToolsCorrctMissingNormals, &QAction::triggered, this, [this] { runAction(kFixNormalsAction); });
+    connect(mnuToolsExportOBJ, &QAction::triggered, this, [this] { runAction(kExportOBJAction); });
     connect(mnuFileExit, &QAction::triggered, this, [this] { mnuFileExit_Click(); });
     connect(mnuToolsRenderPreview, &QAction::triggered, this, [this] { renderSelectedPreview(); });
     connect(mnuTools3DView, &QAction::triggered, this, [this] { open3DView(); });
@@ -660,6 +661,12 @@ void frmMarlquinmain::showResult(std::string_view action, const std::vector<Entr
         if (outcomes.front() == RunOutcome::Done)
             line = std::to_string(run_.CornersGivenNormals) + " corners given normals; Export to POV writes them in every "
                    "dialect";
+    } else if (action == kExportOBJAction) {
+        std::vector<std::vector<std::string>> written;
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            if (outcomes[i] == RunOutcome::Done) written.push_back({platform::fileNamePartOfText(objTargetOf(entries[i].OutputBase))});
+        if (!written.empty())
+            line = writtenLine(written, folderShown(platform::folderPartOfText(entries.front().OutputBase), home));
     } else if (action == kImportAction) {
         if (outcomes.back() == RunOutcome::Done && !entries.empty())
             line = platform::fileNamePartOfText(entries.back().SourcePath) + " imported: " +
@@ -772,6 +779,7 @@ void frmMarlquinmain::busyChanged(BusyStep step) {
             mnuToolsExportObeseFacesToPov->setEnabled(meshStored);
             mnuToolsCorrectMissingNormalRefs->setEnabled(meshStored);
             mnuToolsCorrctMissingNormals->setEnabled(meshStored);
+            mnuToolsExportOBJ->setEnabled(meshStored);
             mnuFileExportPOV->setEnabled(meshStored);
             mnuToolsRenderPreview->setEnabled(renderPreviewPossible());
             if (view3D_ && (run_.CurrentAction == kImportAction || run_.CurrentAction == kConvertAction || correctsNormals(run_.CurrentAction)))

@@ -3,7 +3,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "tests/cli/cli_process.h"
 
@@ -48,6 +52,66 @@ TEST(CliNormalRepair, ConvertAndExportWriteTheNormalsTheyGive) {
     for (const char* arguments : {"convert --fix-normals 181 fold.obj", "convert --fix-normals=-1 fold.obj",
                                   "obese --fix-normals fold.obj"})
         EXPECT_EQ(runCli(folder, arguments).status, 2) << arguments;
+}
+
+namespace fs = std::filesystem;
+
+// The OBJ file written back reads as its source: in every dialect the files converted from it,
+// in another folder, are those converted from the source byte for byte. The source's folder is
+// copied first, so that both are converted beside themselves and name their images alike.
+class CliObjRoundTrip : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(CliObjRoundTrip, ConvertsAsItsSourceDoes) {
+    const fs::path source = GetParam();
+    if (!fs::is_regular_file(source)) GTEST_SKIP() << "no " << source;
+    TempFolder folder;
+    const std::string name = source.stem().string();
+    fs::copy(source.parent_path(), folder.file("from"), fs::copy_options::recursive);
+    fs::create_directory(folder.file("back"));
+    const auto written = runCli(folder, "export -q -y --from 'from/" + name + ".obj' --obj 'back/" + name + ".obj'");
+    ASSERT_EQ(written.status, 0) << written.err;
+    EXPECT_EQ(written.out, "wrote: back/" + name + ".obj\n");
+    EXPECT_THAT(folder.read("back/" + name + ".obj"), HasSubstr("# Written by Marlquin " MARLQUIN_VERSION));
+    for (const char* dialect : {"0", "1", "2", "4"}) {
+        for (const char* side : {"from", "back"}) {
+            const auto converted = runCli(folder, std::string("convert -q -y -t ") + dialect + " '" + side + "/" + name + ".obj'");
+            ASSERT_EQ(converted.status, 0) << side << " -t " << dialect << "\n" << converted.err;
+        }
+        for (const char* extension : {".pov", ".inc"}) {
+            const std::string file = name + extension;
+            ASSERT_EQ(folder.exists("from/" + file), folder.exists("back/" + file)) << file;
+            if (folder.exists("from/" + file))
+                EXPECT_TRUE(folder.read("from/" + file) == folder.read("back/" + file)) << file << " -t " << dialect;
+        }
+    }
+}
+
+std::vector<std::string> roundTripSources() {
+    std::vector<std::string> sources;
+    for (const fs::directory_entry& entry : fs::directory_iterator(MARLQUIN_TEST_DATA "/render"))
+        if (entry.path().extension() == ".obj") sources.push_back(entry.path().string());
+    std::sort(sources.begin(), sources.end());
+    for (const char* example : {"/examples/figure.obj", "/examples/gallery/pawn.obj"}) sources.push_back(MARLQUIN_SOURCE_DIR + std::string(example));
+    for (const char* corpus : {"/assimp-testmodels/OBJ/spider.obj", "/neverball-common/ball/rift/rift.obj", "/qt3d5-examples/controls/Qt_logo.obj",
+                               "/npm/teapot/teapot.obj"})
+        sources.push_back(MARLQUIN_CORPUS_DIR + std::string(corpus));
+    return sources;
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, CliObjRoundTrip, ::testing::ValuesIn(roundTripSources()),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                             std::string name = fs::path(info.param).stem().string();
+                             for (char& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                             return name;
+                         });
+
+TEST(CliObjExport, RefusesTheSourceAndNeedsATarget) {
+    TempFolder folder;
+    folder.write("fold.obj", kFold);
+    EXPECT_EQ(runCli(folder, "export -q -y --from fold.obj --obj fold.obj").status, 1);
+    EXPECT_EQ(folder.read("fold.obj"), kFold);
+    EXPECT_EQ(runCli(folder, "export -q -y --from fold.obj --obj").status, 2);
 }
 
 }  // namespace

@@ -144,7 +144,7 @@ void MainWindowTest::menuEntries() {
     QTest::mouseClick(rig.window.cmdConvertOBJtoUVPOVmesh, Qt::LeftButton);
     const bool afterRun = enabled || name == "mnuFileExportPOV" || name == "mnuToolsExportObeseFacesToPov" ||
                           name == "mnuToolsRenderPreview" || name == "mnuToolsCorrectMissingNormalRefs" ||
-                          name == "mnuToolsCorrctMissingNormals";
+                          name == "mnuToolsCorrctMissingNormals" || name == "mnuToolsExportOBJ";
     QCOMPARE(action->isEnabled(), afterRun);
 }
 

@@ -12,6 +12,7 @@ class ToolsEntriesTest : public QObject {
 private slots:
     void normalsCorrectedAreExported_data();
     void normalsCorrectedAreExported();
+    void exportToObjWritesUnderTheSelectedName();
 };
 
 void ToolsEntriesTest::normalsCorrectedAreExported_data() {
@@ -52,6 +53,29 @@ void ToolsEntriesTest::normalsCorrectedAreExported() {
     const std::string include = rig.folder.read("a.inc");
     QVERIFY2(include.find("smooth_triangle{") != std::string::npos && include.find("\ntriangle{") == std::string::npos,
              include.c_str());
+}
+
+// The stored mesh written back as OBJ under the selected file's name: the source itself is
+// refused and left as it was; another file is asked about, then written.
+void ToolsEntriesTest::exportToObjWritesUnderTheSelectedName() {
+    Rig rig;
+    rig.folder.write("a.obj", kSquare);
+    rig.folder.write("b.obj", "old");
+    rig.open();
+    QVERIFY(!rig.window.mnuToolsExportOBJ->isEnabled());
+    rig.click("a.obj");
+    rig.window.mnuFileImportOBJ->trigger();
+    QVERIFY(rig.window.mnuToolsExportOBJ->isEnabled());
+    rig.window.mnuToolsExportOBJ->trigger();
+    QCOMPARE(rig.folder.read("a.obj"), std::string(kSquare));
+    QVERIFY(!rig.messages.boxes.empty());
+    QVERIFY2(rig.messages.boxes.back().text.find("the output a.obj is the source") != std::string::npos, rig.messages.boxes.back().text.c_str());
+
+    rig.click("b.obj");
+    rig.window.mnuToolsExportOBJ->trigger();
+    const std::string written = rig.folder.read("b.obj");
+    QVERIFY2(written.find("usemtl paint\r\nf 1/1/1 2/2/1 3/3/1\r\nf 1/1/1 3/3/1 4/4/1\r\n") != std::string::npos, written.c_str());
+    QCOMPARE(rig.window.lblResult->text().left(5), QStringLiteral("b.obj"));
 }
 
 }  // namespace marlquin::testing
