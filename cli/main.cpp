@@ -16,6 +16,7 @@
 #include "pov/camera.h"
 #include "cli/animate.h"
 #include "cli/batch.h"
+#include "cli/console_ui.h"
 #include "cli/info.h"
 #include "cli/option_values.h"
 #include "cli/session.h"
@@ -114,24 +115,22 @@ bool writeToStandardOutput(const std::string& bytes) {
 class RenderProgressBar {
 public:
     void show(const RenderProgress& p) {
-        char text[80];
-        if (p.stage == RenderProgress::Stage::Parsing) {
-            std::snprintf(text, sizeof text, "Parsing the scene: %lldK tokens", p.done);
-        } else {
-            constexpr int kWidth = 30;
-            const int filled = static_cast<int>(std::min<long long>(kWidth, p.done * kWidth / p.total));
-            std::snprintf(text, sizeof text, "Rendering [%.*s%*s] %3lld%%", filled, "##############################",
-                          kWidth - filled, "", std::min<long long>(100, p.done * 100 / p.total));
-        }
-        std::fprintf(stderr, "\r%-60s", text);
+        const auto elapsed = std::chrono::steady_clock::now() - start_;
+        std::string line;
+        if (p.stage == RenderProgress::Stage::Parsing)
+            line = progressLine("Parsing the scene: " + std::to_string(p.done) + "K tokens", -1, elapsed);
+        else
+            line = progressLine("Rendering", p.total > 0 ? static_cast<double>(p.done) / static_cast<double>(p.total) : 0, elapsed);
+        std::fprintf(stderr, "\r\033[K%s", line.c_str());
         shown_ = true;
     }
     void clear() {
-        if (shown_) std::fprintf(stderr, "\r%60s\r", "");
+        if (shown_) std::fputs("\r\033[K", stderr);
         shown_ = false;
     }
 
 private:
+    const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
     bool shown_ = false;
 };
 
