@@ -16,11 +16,11 @@ enum class Answer { OK, Cancel, Yes, No };
 // three, between which the driver sets the caption, beeps and shows "Cancelled by User", so that
 // the buttons are back before the box and the lists only after it.
 enum class BusyStep {
-    Busy,          // the pointer busy, the lists hidden, Convert swapped for Cancel, the labels shown
+    Busy,          // the pointer busy, the lists hidden, Convert swapped for Cancel, the warning lines emptied
     IdlePointer,   // the pointer back to normal
     IdleControls,  // Convert and its menu entry enabled, Cancel disabled and hidden, Convert shown
     IdleWindow,    // the lists shown, the entries that need a mesh enabled when the store holds one,
-                   // the labels hidden
+                   // the warning lines showing what the run counted
 };
 
 inline constexpr std::string_view kProgramTitle = "Marlquin";
