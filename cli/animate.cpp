@@ -61,8 +61,8 @@ std::string problemWithOptions(const Settings& settings, const AnimateSettings& 
     if (options.render && !options.farm.empty())
         return "--render renders on this machine and --farm elsewhere: give one of them";
     if (!options.video.empty()) {
-        if (!options.render && !(options.farm == "slurm" && options.wait))
-            return "--video makes the video of the frames rendered: use it with --render, or --farm slurm --wait";
+        if (!options.render && options.farm != "slurm")
+            return "--video makes the video of the frames rendered: use it with --render or --farm slurm";
         if (const std::string problem = videoNameProblem(options.video); !problem.empty()) return problem;
     }
     if (options.wait && options.farm != "slurm") return "--wait waits for a Slurm job: use it with --farm slurm";
@@ -120,6 +120,13 @@ std::unique_ptr<RenderFarm> farmFor(const Settings& settings, const AnimateSetti
         slurm.sbatchArguments = options.sbatchArguments;
         slurm.force = options.force;
         slurm.cancelOnInterrupt = options.cancelOnInterrupt;
+        if (!options.video.empty() && !options.wait) {
+            slurm.video = VideoRequest{options.video, options.fps};
+            slurm.onVideoSubmitted = [video = options.video](const std::string& id) {
+                std::printf("submitted: Slurm job %s makes the video %s once the frames' job has ended well\n", id.c_str(), video.c_str());
+                std::fflush(stdout);
+            };
+        }
         const std::string script = SlurmFarm::scriptPath(animation);
         slurm.onSubmitted = [script, frames](const std::string& id) {
             std::printf("submitted: Slurm job %s, %zu frames (the job script is %s)\n", id.c_str(), frames, script.c_str());

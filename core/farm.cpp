@@ -280,6 +280,46 @@ std::string failedTasksOf(const Animation& animation, const std::string& jobId, 
     return told;
 }
 
+// ffmpeg's arguments for the pictures of every frame, in the animation's folder, into the file.
+std::vector<std::string> videoArguments(const Animation& animation, const VideoRequest& request, const VideoFormat& format,
+                                        const std::string& into) {
+    std::vector<std::string> arguments{"-hide_banner", "-loglevel", "error", "-nostdin", "-y",
+                                       "-framerate", std::to_string(request.fps), "-start_number", std::to_string(animation.firstNumber()),
+                                       "-i", animation.name() + "_%0" + std::to_string(animation.digits()) + "d.png"};
+    arguments.insert(arguments.end(), format.options.begin(), format.options.end());
+    arguments.push_back(into);
+    return arguments;
+}
+
+// The job that makes the video on a node: ffmpeg writes under a hidden name beside the video,
+// which takes its place only when ffmpeg ended well and printed no error.
+std::string videoScript(const Animation& animation, const VideoRequest& request, const std::string& frameJob) {
+    const std::string folder = absoluteFolderOf(animation);
+    std::error_code error;
+    const std::string video = fs::absolute(request.output, error).lexically_normal().string();
+    const std::string logs = fs::path(SlurmFarm::tasksFolder(animation)).filename().string();
+    std::string command = "ffmpeg";
+    for (const std::string& argument : videoArguments(animation, request, *videoFormatOf(request.output), "PART"))
+        command.append(" ").append(argument == "PART" ? std::string("\"$part\"") : shellWord(argument));
+    std::string s = "#!/bin/bash\n";
+    s += "# Makes the video " + shellWord(video) + " of the animation " + animation.name() + " with ffmpeg once Slurm job " + frameJob +
+         " has rendered its frames.\n";
+    s += "# Made by Marlquin; the nodes need ffmpeg.\n";
+    s += "#SBATCH --job-name=" + animation.name() + "-video\n";
+    s += "#SBATCH --dependency=afterok:" + frameJob + "\n";
+    s += "#SBATCH --chdir=" + sbatchValue(folder, false) + "\n";
+    s += "#SBATCH --output=" + sbatchValue(folder + "/" + logs + "/" + animation.name() + "_video_", true) + "%j.log\n";
+    s += "set -euo pipefail\n";
+    s += "cd -- " + shellWord(folder) + "\n";
+    s += "part=" + shellWord(platform::sidePathFor(video, ".part")) + "\n";
+    s += "trap 'rm -f -- \"$part\" \"$part.err\"' EXIT\n";
+    s += command + " 2> \"$part.err\" || { cat \"$part.err\" >&2; exit 1; }\n";
+    s += "# ffmpeg ends well also when it could not finish the file (a full disk).\n";
+    s += "if [ -s \"$part.err\" ] || [ ! -s \"$part\" ]; then cat \"$part.err\" >&2; exit 1; fi\n";
+    s += "mv -- \"$part\" " + shellWord(video) + "\n";
+    return s;
+}
+
 }  // namespace
 
 std::string farmFolderProblem(const Animation& animation, bool forSbatch) {
@@ -501,7 +541,8 @@ FarmResult SlurmFarm::render(Job& job, const Animation& animation, const std::ve
     if (jobId.empty()) return {FarmOutcome::Failed, "sbatch refused the job (" + endText(run) + ")" + saying(lines), {}};
     if (!settings_.wait) {
         if (!succeeded) return {FarmOutcome::Failed, "sbatch " + endText(run) + saying(lines), jobId};
-        return {FarmOutcome::Submitted, {}, jobId};
+        if (!settings_.video) return {FarmOutcome::Submitted, {}, jobId};
+        return submitVideo(job, animation, sbatch, jobId);
     }
     const int32_t done = framesDoneOf(animation, frames, submitted);
     job.ui.progressFile(done, total);
@@ -523,6 +564,29 @@ FarmResult SlurmFarm::render(Job& job, const Animation& animation, const std::ve
                 jobId};
     }
     return {FarmOutcome::Rendered, {}, jobId};
+}
+
+FarmResult SlurmFarm::submitVideo(Job& job, const Animation& animation, const std::string& sbatch, const std::string& frameJob) {
+    const std::string script = animation.inFolder(animation.name() + "_video.sbatch");
+    platform::FileUnit unit;
+    if (const std::error_code error = keepFile(unit, script, videoScript(animation, *settings_.video, frameJob)))
+        return {FarmOutcome::Failed, script + ": cannot write: " + error.message(), frameJob};
+    placeFiles(job, unit, script, animation);
+    if (job.run.Cancelled) return {FarmOutcome::Failed, {}, frameJob};
+    std::string videoJob;
+    LastLines said;
+    const platform::ProcessRun run = platform::runProcess({sbatch, {"--parsable", fs::path(script).filename().string()}, animation.folder(),
+                                                           std::chrono::minutes(2), [&](std::string_view line) {
+                                                               if (videoJob.empty()) videoJob = jobIdOf(line);
+                                                               said.add(line);
+                                                           }});
+    if (videoJob.empty())
+        return {FarmOutcome::Failed, "sbatch refused the video's job (" + endText(run) + ")" + saying(said.text()), frameJob};
+    AnimationRecord record(animation);
+    record.notePending(settings_.video->output);
+    record.save();
+    if (settings_.onVideoSubmitted) settings_.onVideoSubmitted(videoJob);
+    return {FarmOutcome::Submitted, {}, frameJob};
 }
 
 FarmResult PrintedFarm::render(Job&, const Animation& animation, const std::vector<int32_t>& frames) {
@@ -561,11 +625,7 @@ VideoResult assembleVideo(const Animation& animation, const VideoRequest& reques
     std::error_code error;
     const std::string output = fs::absolute(request.output, error).lexically_normal().string();
     const std::string part = platform::sidePathFor(output, ".part");
-    std::vector<std::string> arguments{"-hide_banner", "-loglevel", "error", "-nostdin", "-y",
-                                       "-framerate", std::to_string(request.fps), "-start_number", std::to_string(animation.firstNumber()),
-                                       "-i", animation.name() + "_%0" + std::to_string(animation.digits()) + "d.png"};
-    arguments.insert(arguments.end(), format->options.begin(), format->options.end());
-    arguments.push_back(part);
+    const std::vector<std::string> arguments = videoArguments(animation, request, *format, part);
     platform::registerPartialFile(part);
     LastLines said;
     const platform::ProcessRun run = platform::runProcess(

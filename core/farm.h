@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,12 @@ struct FarmResult {
     std::string jobId;    // of a job submitted
 };
 
+struct VideoRequest {
+    std::string output;  // .mp4 (H.264), .webm (VP9) or .gif, by the extension
+    int fps = 24;
+    std::string program = "ffmpeg";
+};
+
 class RenderFarm {
 public:
     virtual ~RenderFarm() = default;
@@ -98,6 +105,10 @@ public:
         std::vector<std::string> sbatchArguments;
         bool force = false;              // submits while a job of the animation is queued or running
         bool cancelOnInterrupt = false;  // an interrupt during wait cancels the job
+        // Without wait: a second job, NAME_video.sbatch, makes the video on a node once the
+        // frames' job ended well (afterok); the nodes need ffmpeg then.
+        std::optional<VideoRequest> video;
+        std::function<void(const std::string& jobId)> onVideoSubmitted;  // may be empty
         std::string sbatch = "sbatch";  // a bare name is looked for on PATH
         std::string squeue = "squeue";
         std::chrono::milliseconds pollInterval{std::chrono::seconds(1)};
@@ -113,6 +124,8 @@ public:
     static std::string tasksFolder(const Animation& animation) { return animation.inFolder(animation.name() + "_slurm"); }
 
 private:
+    FarmResult submitVideo(Job& job, const Animation& animation, const std::string& sbatch, const std::string& frameJob);
+
     Settings settings_;
 };
 
@@ -126,12 +139,6 @@ public:
 private:
     std::FILE* out_;
     unsigned jobs_, threads_;
-};
-
-struct VideoRequest {
-    std::string output;  // .mp4 (H.264), .webm (VP9) or .gif, by the extension
-    int fps = 24;
-    std::string program = "ffmpeg";
 };
 
 enum class VideoOutcome { Made, NotInstalled, Failed };

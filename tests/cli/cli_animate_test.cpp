@@ -56,7 +56,7 @@ TEST(CliAnimate, RefusesWhatMakesNoAnimationWithTwo) {
         {"-t 3" + frames, "error: animate writes the mesh dialects 0, 1, 2 and 4 (-t)"},
         {"-t 1 --render" + frames, "error: the dialects 1 and 2 are for the unofficial uv-mapping POV-Rays"},
         {"--video walk.mp4" + frames, "error: --video makes the video of the frames rendered"},
-        {"--farm slurm --video walk.mp4" + frames, "error: --video makes the video of the frames rendered"},
+        {"--farm print --video walk.mp4" + frames, "error: --video makes the video of the frames rendered"},
         {"--render --video walk.avi" + frames, "error: walk.avi: ffmpeg makes .mp4, .webm and .gif videos here"},
         {"--wait" + frames, "error: --wait waits for a Slurm job"},
         {"--render --farm print" + frames, "error: --render renders on this machine and --farm elsewhere"},

@@ -156,6 +156,19 @@ for cancel in "" --cancel-on-interrupt; do
   fi
 done
 
+# The video without --wait: a second job, which depends on the first, makes it on the node.
+if command -v ffmpeg >/dev/null; then
+  (cd "$frames" && "$cli" animate --farm slurm --force --frames-per-task 6 --size 48x36 -o "$scratch/anim" \
+    --video "$scratch/dependent.mp4" walk_*.obj) > "$out" 2>&1 < /dev/null || { cat "$out"; fail "the dependent video was not submitted"; }
+  first=$(sed -n 's/^submitted: Slurm job \([0-9]*\),.*/\1/p' "$out")
+  second=$(sed -n 's/^submitted: Slurm job \([0-9]*\) makes the video .*/\1/p' "$out")
+  [ -n "$second" ] || { cat "$out"; fail "no job makes the video"; }
+  grep -q "^#SBATCH --dependency=afterok:$first\$" "$anim/walk_video.sbatch" || fail "the video's job does not wait for job $first"
+  for _ in $(seq 600); do [ -s "$scratch/dependent.mp4" ] && break; sleep 0.1; done
+  [ -s "$scratch/dependent.mp4" ] || fail "job $second made no video: $(cat "$anim"/walk_slurm/walk_video_"$second".log 2>/dev/null)"
+  [ -z "$(find "$scratch" -maxdepth 1 -name '.marlquin-*')" ] || fail "the video's job left its hidden file"
+fi
+
 # Without a configuration to find, one line says how to point at one.
 status=0
 (cd "$frames" && env -u SLURM_CONF "$cli" animate --farm slurm --force --size 48x36 -o "$scratch/anim" walk_*.obj) \
