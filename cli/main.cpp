@@ -246,6 +246,13 @@ void addNormalRepairOptions(CLI::App& command, Settings& settings) {
         ->check(degrees());
 }
 
+// Smaller files: the numbers rounded to N decimal places once the file is read.
+void addRoundingOptions(CLI::App& command, Settings& settings) {
+    command.add_option("--round-vertices", settings.roundVertices, "Round positions to N decimal places (0 to 15)")->check(CLI::Range(0, 15));
+    command.add_option("--round-normals", settings.roundNormals, "Round normals to N decimal places (0 to 15)")->check(CLI::Range(0, 15));
+    command.add_option("--round-uvs", settings.roundUVs, "Round texture coordinates to N decimal places (0 to 15)")->check(CLI::Range(0, 15));
+}
+
 // --name: the identifier the 3.7 include declares the model under.
 void addNameOption(CLI::App& command, Settings& settings) {
     command.add_option("--name", settings.modelName, "-t 4: the model's name in its include (default: made from the output name)")
@@ -382,6 +389,7 @@ int run(int argc, char** argv) {
     addNameOption(*convert, settings);
     addCopyTexturesOption(*convert, settings);
     addNormalRepairOptions(*convert, settings);
+    addRoundingOptions(*convert, settings);
 
     CLI::App* exportCommand =
         app.add_subcommand("export", "Read SOURCE, then write its mesh under the output name of each TARGET");
@@ -394,6 +402,7 @@ int run(int argc, char** argv) {
     addNameOption(*exportCommand, settings);
     addCopyTexturesOption(*exportCommand, settings);
     addNormalRepairOptions(*exportCommand, settings);
+    addRoundingOptions(*exportCommand, settings);
 
     CLI::App* obese = app.add_subcommand("obese", "Read FILE, then outline its faces of 5 or more corners in Obese.pov");
     obese->add_option("FILE.obj", from, "The OBJ file to read")->required();
@@ -416,6 +425,7 @@ int run(int argc, char** argv) {
     addUpOption(*renderCommand, settings);
     addCameraOption(*renderCommand, cameraText);
     addNormalRepairOptions(*renderCommand, settings);
+    addRoundingOptions(*renderCommand, settings);
     takeOneOf(renderCommand->add_option("--view", settings.view, "Where the camera looks from (default: three-quarter, or face-on for a flat model)"),
               kViews);
 

@@ -35,6 +35,7 @@ struct Settings {
     bool flat = false;                        // --flat: the crease is taken as none
     bool fixNormalReferences = false;         // see RunState::FixNormalReferences
     double fixNormalsCrease = -1;             // see RunState::FixNormalsCrease
+    int roundVertices = -1, roundNormals = -1, roundUVs = -1;  // see RunState::RoundVertices
     std::string modelName;                    // see RunState::ModelName
     bool copyTextures = false;                // see RunState::CopyTextures
     CameraView view = CameraView::Automatic;
@@ -114,6 +115,9 @@ private:
         run_.SmoothingCrease = settings.flat ? -1 : settings.smoothingCrease;
         run_.FixNormalReferences = settings.fixNormalReferences;
         run_.FixNormalsCrease = settings.fixNormalsCrease;
+        run_.RoundVertices = static_cast<int8_t>(settings.roundVertices);
+        run_.RoundNormals = static_cast<int8_t>(settings.roundNormals);
+        run_.RoundUVs = static_cast<int8_t>(settings.roundUVs);
         run_.ModelName = settings.modelName;
         run_.CopyTextures = settings.copyTextures;
         run_.View = settings.view;

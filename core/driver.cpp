@@ -10,6 +10,7 @@
 #include "run/error.h"
 #include "mesh/materials.h"
 #include "mesh/normal_repair.h"
+#include "mesh/rounding.h"
 #include "mesh/reader.h"
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -220,6 +221,8 @@ void readSource(Job& job, const std::string& source) {
     if (!job.run.Cancelled) ReadMaterialLibraries(job, povImagePathProblem);
     if (!job.run.Cancelled && job.run.FixNormalReferences) correctNormals(job, kFixNormalReferencesAction);
     if (!job.run.Cancelled && job.run.FixNormalsCrease >= 0) correctNormals(job, kFixNormalsAction);
+    const DecimalPlaces places{job.run.RoundVertices, job.run.RoundNormals, job.run.RoundUVs};
+    if (!job.run.Cancelled && places.any()) roundStore(job.store, places);
 }
 
 void correctNormals(Job& job, std::string_view action) {

@@ -57,6 +57,9 @@ struct RunState {
     // without any.
     bool FixNormalReferences = false;
     double FixNormalsCrease = -1;
+    // Decimal places that positions, normals and texture coordinates are rounded to once a file
+    // is read (0 to 15); negative: as read.
+    int8_t RoundVertices = -1, RoundNormals = -1, RoundUVs = -1;
     // The corners that the last run gave normals.
     int32_t CornersGivenNormals = 0;
     // The identifier the POV-Ray 3.7 include declares the model under (a valid one); empty: made

@@ -54,6 +54,19 @@ TEST(CliNormalRepair, ConvertAndExportWriteTheNormalsTheyGive) {
         EXPECT_EQ(runCli(folder, arguments).status, 2) << arguments;
 }
 
+TEST(CliRounding, EachListWrittenToItsPlaces) {
+    TempFolder folder;
+    folder.write("r.obj", "v 0.123456 1.987654 -2.00004\nv 1 0 0\nv 0 1 0\nvt 0.33333 0.66666\nvn 0.57735 0.57735 0.57735\n"
+                          "f 1/1/1 2/1/1 3/1/1\n");
+    const auto result = runCli(folder, "convert -q -y -t 1 --round-vertices 2 --round-normals 3 --round-uvs 1 r.obj");
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_THAT(folder.read("r.inc"), HasSubstr("smooth_triangle{<0.12,1.99,2> <0.577,0.577,-0.577>,"));
+    EXPECT_THAT(folder.read("r.inc"), HasSubstr("uv_vectors <0.3,0.7>"));
+    EXPECT_THAT(folder.read("r.pov"), Not(HasSubstr("1.987654")));
+    for (const char* arguments : {"convert --round-vertices 16 r.obj", "convert --round-uvs -1 r.obj", "obese --round-normals 2 r.obj"})
+        EXPECT_EQ(runCli(folder, arguments).status, 2) << arguments;
+}
+
 namespace fs = std::filesystem;
 
 // The OBJ file written back reads as its source: in every dialect the files converted from it,
