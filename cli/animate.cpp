@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 
+#include "cli/batch.h"
 #include "core/farm.h"
 #include "platform/paths.h"
 #include "pov/conventions.h"
@@ -70,20 +71,6 @@ std::string problemWithOptions(const Settings& settings, const AnimateSettings& 
     return {};
 }
 
-// The names, all of them up to ten, else the first five and the last four about "...".
-std::string listOf(const std::vector<std::string>& names) {
-    constexpr std::size_t kMost = 10, kHead = 5, kTail = 4;
-    std::string list;
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        if (names.size() > kMost && i >= kHead && i < names.size() - kTail) {
-            if (i == kHead) list += ", ...";
-            continue;
-        }
-        list += (list.empty() ? "" : ", ") + names[i];
-    }
-    return list;
-}
-
 // The files of the frames: one alone, a run of consecutive frames as FIRST to LAST, else a list;
 // the first with its folder.
 std::string framesWording(const std::vector<int32_t>& frames, const std::function<std::string(int32_t)>& pathOf) {
@@ -92,7 +79,7 @@ std::string framesWording(const std::vector<int32_t>& frames, const std::functio
     if (consecutive) return pathOf(frames.front()) + " to " + platform::FileNamePart(pathOf(frames.back()));
     std::vector<std::string> names;
     for (int32_t frame : frames) names.push_back(names.empty() ? pathOf(frame) : platform::FileNamePart(pathOf(frame)));
-    return listOf(names);
+    return listOfNames(names);
 }
 
 // On standard output, unless that is for the commands of --farm print: the files written, and how

@@ -217,10 +217,10 @@ TEST(CliAnimate, ToldOnlyWhatItWrote) {
     } cases[] = {
         {{}, "14 of 14 frames up to date, 0 converted\n"},
         {{7}, "13 of 14 frames up to date, 1 converted\nwrote: ./walk_frames/walk_07.inc (1 frame)\n"},
-        {{2, 5, 11}, "11 of 14 frames up to date, 3 converted\nwrote: ./walk_frames/walk_02.inc, walk_05.inc, walk_11.inc (3 frames)\n"},
+        {{2, 5, 11}, "11 of 14 frames up to date, 3 converted\nwrote: ./walk_frames/walk_02.inc, walk_05.inc and walk_11.inc (3 frames)\n"},
         {{1, 2, 3, 5, 6, 7, 8, 10, 11, 12, 13, 14},
          "2 of 14 frames up to date, 12 converted\nwrote: ./walk_frames/walk_01.inc, walk_02.inc, walk_03.inc, walk_05.inc, "
-         "walk_06.inc, ..., walk_11.inc, walk_12.inc, walk_13.inc, walk_14.inc (12 frames)\n"},
+         "walk_06.inc, 3 more, walk_11.inc, walk_12.inc, walk_13.inc and walk_14.inc (12 frames)\n"},
     };
     for (const auto& c : cases) {
         change(c.changed);
