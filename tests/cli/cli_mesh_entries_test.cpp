@@ -93,8 +93,9 @@ TEST_P(CliObjRoundTrip, ConvertsAsItsSourceDoes) {
         for (const char* extension : {".pov", ".inc"}) {
             const std::string file = name + extension;
             ASSERT_EQ(folder.exists("from/" + file), folder.exists("back/" + file)) << file;
-            if (folder.exists("from/" + file))
+            if (folder.exists("from/" + file)) {
                 EXPECT_TRUE(folder.read("from/" + file) == folder.read("back/" + file)) << file << " -t " << dialect;
+            }
         }
     }
 }
@@ -107,13 +108,13 @@ std::vector<std::string> roundTripSources() {
     for (const char* example : {"/examples/figure.obj", "/examples/gallery/pawn.obj"}) sources.push_back(MARLQUIN_SOURCE_DIR + std::string(example));
     for (const char* corpus : {"/assimp-testmodels/OBJ/spider.obj", "/neverball-common/ball/rift/rift.obj", "/qt3d5-examples/controls/Qt_logo.obj",
                                "/npm/teapot/teapot.obj"})
-        sources.push_back(MARLQUIN_CORPUS_DIR + std::string(corpus));
+        if (const std::string path = MARLQUIN_CORPUS_DIR + std::string(corpus); fs::exists(path)) sources.push_back(path);
     return sources;
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, CliObjRoundTrip, ::testing::ValuesIn(roundTripSources()),
-                         [](const ::testing::TestParamInfo<std::string>& info) {
-                             std::string name = fs::path(info.param).stem().string();
+                         [](const ::testing::TestParamInfo<std::string>& source) {
+                             std::string name = fs::path(source.param).stem().string();
                              for (char& c : name)
                                  if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
                              return name;

@@ -49,7 +49,9 @@ TEST(OptionValues, SizesAreTwoWholeNumbers) {
     for (const Case& c : cases) {
         int width = 0, height = 0;
         EXPECT_EQ(parseSize(c.text, width, height), c.width != 0) << c.text;
-        if (c.width != 0) EXPECT_EQ(std::pair(width, height), std::pair(c.width, c.height)) << c.text;
+        if (c.width != 0) {
+            EXPECT_EQ(std::pair(width, height), std::pair(c.width, c.height)) << c.text;
+        }
     }
 }
 

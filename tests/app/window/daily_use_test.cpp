@@ -87,8 +87,9 @@ void fillForEveryKind(Rig& rig) {
     rig.folder.write("walk_1.obj", kSquare);
     rig.folder.write("walk_2.obj", kSquare);
     for (int i = 0; i < 30; ++i) {
-        rig.folder.write("z" + std::to_string(i) + ".obj", kSquare);
-        std::filesystem::create_directory(rig.folder.file("sub" + std::to_string(i)));
+        const std::string number = std::to_string(i);
+        rig.folder.write(std::string("z").append(number).append(".obj"), kSquare);
+        std::filesystem::create_directory(rig.folder.file(std::string("sub").append(number)));
     }
     rig.open();
 }
