@@ -3,18 +3,43 @@
 # slurmctld and slurmd run as root from a folder of their own, with a minimal slurm.conf and no
 # systemd.
 #
-#   tools/slurm-node.sh start DIR   makes DIR (empty or missing), starts the daemons, waits for the
-#                                   node and prints the line to source: export SLURM_CONF=DIR/slurm.conf
-#   tools/slurm-node.sh stop DIR    stops the daemons started in DIR
+#   tools/slurm-node.sh start DIR [OWNER]
+#                                   makes DIR (empty or missing), starts the daemons, waits for the
+#                                   node and prints the line to source: export SLURM_CONF=DIR/slurm.conf.
+#                                   With OWNER (a process id), a watchdog stops the cluster once that
+#                                   process is gone, however it ends (a test that is killed).
+#   tools/slurm-node.sh stop DIR    stops the daemons started in DIR, and every process that has
+#                                   DIR's slurm.conf in its environment (job steps, tasks, commands)
 #
 # start exits 77 with a message when this machine cannot run such a cluster (not root, Slurm or
 # munge not installed, or the daemons do not come up).
 set -euo pipefail
 
-usage() { echo "usage: tools/slurm-node.sh start|stop DIR" >&2; exit 2; }
-[ $# -eq 2 ] || usage
+usage() { echo "usage: tools/slurm-node.sh start DIR [OWNER] | stop DIR" >&2; exit 2; }
+[ $# -ge 2 ] && [ $# -le 3 ] || usage
 command=$1
 dir=$2
+owner=${3:-}
+[ -d "$dir" ] && dir=$(cd "$dir" && pwd)
+
+# Whether the process runs; one that has ended but is not reaped yet (a zombie) does not.
+runs() { [ -e "/proc/$1" ] && ! grep -q '^State:[[:space:]]*Z' "/proc/$1/status" 2>/dev/null; }
+
+# The processes that have this cluster's slurm.conf in their environment, but for this script and
+# its ancestors (the test that stops the cluster has it too).
+cluster_processes() {
+  local ancestors=" " pid=$$ entry
+  while [ "$pid" -gt 1 ]; do
+    ancestors+="$pid "
+    pid=$(ps -o ppid= -p "$pid" 2>/dev/null || echo 1)
+    pid=${pid// /}
+  done
+  for entry in /proc/[0-9]*; do
+    pid=${entry#/proc/}
+    [[ $ancestors == *" $pid "* ]] && continue
+    tr '\0' '\n' 2>/dev/null < "$entry/environ" | grep -qxF "SLURM_CONF=$dir/slurm.conf" && echo "$pid"
+  done
+}
 
 stop() {
   local name pid
@@ -22,10 +47,17 @@ stop() {
     [ -f "$dir/$name.pid" ] || continue
     pid=$(cat "$dir/$name.pid")
     kill "$pid" 2>/dev/null || continue
-    for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    for _ in $(seq 50); do runs "$pid" || break; sleep 0.1; done
     kill -9 "$pid" 2>/dev/null || true
   done
   rm -f "$dir"/*.pid
+  for pid in $(cluster_processes); do kill -9 "$pid" 2>/dev/null || true; done
+}
+
+# Run detached by start: stops the cluster once its owner is gone.
+watch() {
+  while runs "$owner"; do sleep 0.5; done
+  stop
 }
 
 # Stops whatever was started, and says why no cluster can run here.
@@ -100,11 +132,13 @@ CONF
     sleep 0.2
   done
   [ "$state" = idle ] || cannot "the node did not come up (its state: ${state:-none}): $(tail -n 3 "$dir/slurmd.log" 2>/dev/null)"
+  [ -z "$owner" ] || setsid -f "$0" watch "$dir" "$owner" </dev/null >/dev/null 2>&1
   echo "export SLURM_CONF=$dir/slurm.conf"
 }
 
 case $command in
   start) start ;;
   stop) stop ;;
+  watch) watch ;;
   *) usage ;;
 esac

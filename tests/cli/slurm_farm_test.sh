@@ -5,23 +5,74 @@
 # task; the daemons started here are stopped whatever happens.
 #
 #   tests/cli/slurm_farm_test.sh MARLQUIN_CLI
+#   tests/cli/slurm_farm_test.sh --killed-part-way MARLQUIN_CLI
+#                       the test killed outright once its cluster works (as CTest's time limit
+#                       kills a test): its daemons and commands end with it, and once the test
+#                       has run again, nothing of the killed run is left
 #
+# The scratch folder is named for the test's process (as the programs' own are), and a cluster
+# left by a test whose process is gone is stopped and its folder removed at the start of the next.
 # Exits 77 (skipped) with the reason when no Slurm cluster can run here.
 set -euo pipefail
-cli=$1
 here=$(cd "$(dirname "$0")" && pwd)
 node=$here/../../tools/slurm-node.sh
-scratch=$(mktemp -d /tmp/marlquin-slurm-test.XXXXXX)
+. "$here/../../tools/test-scratch.sh"
+fail() { echo "FAIL: $*" >&2; exit 1; }
+wait_for() {  # wait_for SECONDS COMMAND...: true once the command succeeds within that time
+  local tries=$(($1 * 10))
+  shift
+  for _ in $(seq "$tries"); do "$@" && return 0; sleep 0.1; done
+  return 1
+}
+runs() { [ -e "/proc/$1" ] && ! grep -q '^State:[[:space:]]*Z' "/proc/$1/status" 2>/dev/null; }
+
+if [ "${1:-}" = --killed-part-way ]; then
+  cli=$2
+  log=$(mktemp)
+  trap 'rm -f "$log"' EXIT
+  bash "$0" "$cli" > "$log" 2>&1 &
+  killed=$!
+  folder=""
+  at_work() {  # the killed test's cluster is up and its command talks to it
+    folder=$(ls -d "${TMPDIR:-/tmp}/marlquin-slurm-test-$killed-"?????? 2>/dev/null | head -n 1)
+    [ -n "$folder" ] && [ -e "$folder/out.txt" ]
+  }
+  if ! wait_for 240 at_work; then
+    wait "$killed" && status=0 || status=$?
+    [ $status -eq 77 ] && { cat "$log"; exit 77; }
+    fail "the test never got its cluster to work: $(cat "$log")"
+  fi
+  # Its daemons, and the processes that talk to its cluster (they have its slurm.conf in their
+  # environment): the command, and the job's steps and tasks.
+  victims=$(cat "$folder"/cluster/*.pid)
+  for entry in /proc/[0-9]*; do
+    tr '\0' '\n' 2>/dev/null < "$entry/environ" | grep -qxF "SLURM_CONF=$folder/cluster/slurm.conf" &&
+      victims="$victims ${entry#/proc/}"
+  done
+  kill -KILL "$killed"
+  wait "$killed" 2>/dev/null || true
+  none_running() { for pid in $victims; do runs "$pid" && return 1; done; return 0; }
+  wait_for 60 none_running || fail "left running after SIGKILL: $(for pid in $victims; do runs "$pid" && ps -o pid=,args= -p "$pid"; done)"
+  bash "$0" "$cli" > "$log" 2>&1 || fail "the test failed when run again: $(cat "$log")"
+  [ -e "$folder" ] && fail "the run again left $folder of the killed one"
+  echo "PASS: the killed test's daemons and commands ended with it, and its folder went with the next run"
+  exit 0
+fi
+
+cli=$1
+remove_left_behind marlquin-slurm-test bash -c '"$0" stop "$1/cluster"' "$node"
+new_scratch_folder marlquin-slurm-test
+scratch=$scratch_folder
 cleanup() {
   "$node" stop "$scratch/cluster" || true
   rm -rf "$scratch"
 }
 trap cleanup EXIT
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
-
 status=0
-exports=$("$node" start "$scratch/cluster") || status=$?
+# The daemons leave the scratch folder's lock alone, so that a cluster left running by a killed
+# test does not keep the next one from stopping it.
+exports=$("$node" start "$scratch/cluster" $$ 9<&-) || status=$?
 if [ $status -eq 77 ]; then echo "SKIPPED: no Slurm cluster can run on this machine (see above)"; exit 77; fi
 [ $status -eq 0 ] || fail "tools/slurm-node.sh start ended with $status"
 eval "$exports"

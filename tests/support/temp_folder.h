@@ -1,24 +1,24 @@
 #pragma once
 // A fresh folder for one test, removed afterwards, with small helpers to write and read files.
+// It is named for the test's process and locked by it, as the programs' scratch folders are; the
+// first one a test process makes removes those whose processes were killed before they could.
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <string>
+
+#include "platform/temporary_folder.h"
 
 namespace marlquin::testing {
 
 class TempFolder {
 public:
-    TempFolder() {
-        std::random_device seed;
-        path_ = std::filesystem::temp_directory_path() / ("marlquin-test-" + std::to_string(seed()) + std::to_string(seed()));
-        std::filesystem::create_directories(path_);
-    }
+    static constexpr const char* kPrefix = "marlquin-test";
+
+    TempFolder() : folder_(firstRemovingLeftBehind()), path_(folder_.path()) {}
     ~TempFolder() {
         std::error_code ignored;
         std::filesystem::permissions(path_, std::filesystem::perms::owner_all, ignored);
-        std::filesystem::remove_all(path_, ignored);
     }
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;
@@ -40,6 +40,13 @@ public:
     }
 
 private:
+    static const char* firstRemovingLeftBehind() {
+        static const bool removed = (platform::TemporaryFolder::removeLeftBehind(kPrefix), true);
+        (void)removed;
+        return kPrefix;
+    }
+
+    platform::TemporaryFolder folder_;  // removed after the permissions are put right
     std::filesystem::path path_;
 };
 

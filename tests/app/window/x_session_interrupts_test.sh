@@ -28,7 +28,9 @@ export XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime" TMPDIR="$w
 # POV-Ray stands in as a script that says who it is and waits.
 printf '#!/bin/sh\necho $$ > "%s/povray.pid"\nexec sleep 60\n' "$work" >"$work/bin/povray"
 chmod +x "$work/bin/povray"
-printf 'v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nf 1 2 3 4\n' >"$work/models/square.obj"
+# A square after enough unused corners that importing it changes the caption.
+awk 'BEGIN { for (i = 0; i < 3000; i++) print "v 0 0 0"; print "v 1 0 0\nv 1 1 0\nv 0 1 0\nf 1 3001 3002 3003" }' \
+    >"$work/models/square.obj"
 awk 'BEGIN { for (i = 0; i < 60000; i++) printf "v %d.5 %d.25 0.125\n", i, i % 977;
              for (i = 1; i + 2 <= 60000; i++) printf "f %d %d %d\n", i, i + 1, i + 2 }' >"$work/models/big.obj"
 
@@ -40,6 +42,10 @@ start() {
     marlquin=$!
     window=$(xdotool search --sync --onlyvisible --pid "$marlquin" --name '^Marlquin$' | head -n 1)
     [ -n "$window" ] || fail "no window named Marlquin"
+    # Every change of the caption, one line each (the caption as it was when the change was seen).
+    stdbuf -oL xprop -spy -id "$window" _NET_WM_NAME >"$work/captions" 2>/dev/null &
+    pids="$pids $!"
+    wait_for 60 nonempty "$work/captions" || fail "xprop does not follow the caption"
     wait_for 60 splash_gone || fail "the splash stays up"
     xdotool windowsize "$window" 318 260
     settled 30 outer >/dev/null
@@ -63,11 +69,17 @@ killed_by() {  # killed_by SIGNAL-NUMBER: the program ended by that signal
     [ "$status" -eq $((128 + $1)) ] || fail "the program ended with status $status, not by signal $1"
     marlquin=""
 }
+# A run that began after the caption's line $1 has ended: the caption changed at least twice
+# since, and is back to the program's name (which no caption during a run is).
+run_ended_after() {
+    [ "$(sed -n "$(($1 + 1)),\$p" "$work/captions" | wc -l)" -ge 2 ] && tail -n 1 "$work/captions" | grep -q '"Marlquin"$'
+}
 preview() {
     rm -f "$work/povray.pid"
     click_file 2
+    before=$(wc -l <"$work/captions")
     menu f o   # Import OBJ
-    sleep 0.5
+    wait_for 60 run_ended_after "$before" || fail "the Import did not end: $(tail -n 3 "$work/captions")"
     menu t r   # Render Preview
     wait_for 60 nonempty "$work/povray.pid" || fail "Render Preview started no POV-Ray"
     povray=$(cat "$work/povray.pid")

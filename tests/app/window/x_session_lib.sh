@@ -1,11 +1,17 @@
 # What the X-session tests share; each sources it first thing:
 #   . "$(dirname "$0")/x_session_lib.sh"      with BUILD_DIR as the script's first argument
 # The script runs itself again inside an X session of its own (tools/x-session.sh), works in the
-# scratch folder $work, and at its end the processes listed in $pids are ended and $work removed.
+# scratch folder $work, and at its end the processes listed in $pids are ended and $work removed
+# (also when it is ended by SIGTERM, as it is when the session goes). $work is named for the
+# script's process, so that the next test removes it should the script be killed outright.
 # A script may redefine report_failure (what fail prints besides its message) and clean_up_more.
-[ -z "${MARLQUIN_IN_X_SESSION:-}" ] && MARLQUIN_IN_X_SESSION=1 exec "$(dirname "$0")/../../../tools/x-session.sh" "$0" "$@"
+tools=$(dirname "$0")/../../../tools
+[ -z "${MARLQUIN_IN_X_SESSION:-}" ] && MARLQUIN_IN_X_SESSION=1 exec "$tools/x-session.sh" "$0" "$@"
 build=$1
-work=$(mktemp -d)
+. "$tools/test-scratch.sh"
+remove_left_behind marlquin-test
+new_scratch_folder marlquin-test
+work=$scratch_folder
 pids=""
 clean_up_more() { :; }
 cleanup() {
@@ -14,6 +20,8 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
+trap 'exit 143' TERM
+trap 'exit 130' INT
 # A failure leaves a picture of the screen in the build folder.
 report_failure() {
     [ -n "${DISPLAY:-}" ] && import -window root "$build/x_session_failure.png" 2>/dev/null || true
