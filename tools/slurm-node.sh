@@ -46,6 +46,8 @@ stop() {
   for name in slurmd slurmctld munged; do
     [ -f "$dir/$name.pid" ] || continue
     pid=$(cat "$dir/$name.pid")
+    # a daemon of this folder, not another process that was given the number of one that ended
+    grep -qF "$dir" "/proc/$pid/cmdline" 2>/dev/null || continue
     kill "$pid" 2>/dev/null || continue
     for _ in $(seq 50); do runs "$pid" || break; sleep 0.1; done
     kill -9 "$pid" 2>/dev/null || true

@@ -10,8 +10,11 @@ remove_left_behind marlquin-x-session
 new_scratch_folder marlquin-x-session
 log=$scratch_folder
 pids=""
+# Only the children of this script: a number of one that has ended may have been given to another.
 cleanup() {
-    for pid in $pids; do kill "$pid" 2>/dev/null || true; done
+    for pid in $pids; do
+        if [ "$(ps -o ppid= -p "$pid" 2>/dev/null | tr -d ' ')" = "$$" ]; then kill "$pid" 2>/dev/null || true; fi
+    done
     rm -rf "$log"
 }
 trap cleanup EXIT

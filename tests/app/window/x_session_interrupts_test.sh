@@ -9,8 +9,7 @@ set -eu
 program=$build/app/marlquin
 marlquin=""
 clean_up_more() {
-    [ -n "$marlquin" ] && kill -9 "$marlquin" 2>/dev/null || true
-    [ -s "$work/povray.pid" ] && kill -9 "$(cat "$work/povray.pid")" 2>/dev/null || true
+    end_ours KILL $marlquin $(cat "$work/povray.pid" 2>/dev/null)
 }
 report_failure() {
     echo "windows: $(xdotool search --onlyvisible --name . getwindowname %@ 2>/dev/null | tr '\n' '|')" >&2

@@ -12,10 +12,22 @@ build=$1
 remove_left_behind marlquin-test
 new_scratch_folder marlquin-test
 work=$scratch_folder
+# Every process the test starts has its folder in its environment: ours tells them from others
+# that were given the number of one of ours that has ended (numbers come round again quickly on a
+# busy machine), and end_ours SIGNAL PID... ends only ours.
+export MARLQUIN_TEST_WORK="$work"
+ours() { tr '\0' '\n' 2>/dev/null <"/proc/$1/environ" | grep -qxF "MARLQUIN_TEST_WORK=$work"; }
+end_ours() {
+    signal=$1
+    shift
+    for pid in "$@"; do
+        if ours "$pid"; then kill "-$signal" "$pid" 2>/dev/null || true; fi  # it may end meanwhile
+    done
+}
 pids=""
 clean_up_more() { :; }
 cleanup() {
-    for pid in $pids; do kill "$pid" 2>/dev/null || true; done
+    end_ours TERM $pids
     clean_up_more
     rm -rf "$work"
 }
