@@ -68,17 +68,12 @@ killed_by() {  # killed_by SIGNAL-NUMBER: the program ended by that signal
     [ "$status" -eq $((128 + $1)) ] || fail "the program ended with status $status, not by signal $1"
     marlquin=""
 }
-# A run that began after the caption's line $1 has ended: the caption changed at least twice
-# since, and is back to the program's name (which no caption during a run is).
-run_ended_after() {
-    [ "$(sed -n "$(($1 + 1)),\$p" "$work/captions" | wc -l)" -ge 2 ] && tail -n 1 "$work/captions" | grep -q '"Marlquin"$'
-}
 preview() {
     rm -f "$work/povray.pid"
     click_file 2
     before=$(wc -l <"$work/captions")
     menu f o   # Import OBJ
-    wait_for 60 run_ended_after "$before" || fail "the Import did not end: $(tail -n 3 "$work/captions")"
+    wait_for 60 run_ended_after "$work/captions" "$before" || fail "the Import did not end: $(tail -n 3 "$work/captions")"
     menu t r   # Render Preview
     wait_for 60 nonempty "$work/povray.pid" || fail "Render Preview started no POV-Ray"
     povray=$(cat "$work/povray.pid")

@@ -78,3 +78,9 @@ held_writes() {
         "${2:+MARLQUIN_HOLD_MARKS=$2} ${3:+MARLQUIN_WRITE_PAUSE_MS=$3}" \
         "ASAN_OPTIONS=verify_asan_link_order=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 }
+# run_ended_after CAPTIONS LINE: a run that began after line LINE of CAPTIONS (what
+# `xprop -spy -id WINDOW _NET_WM_NAME` wrote, one line a change) has ended: the caption changed at
+# least twice since, and is back to the program's name, which no caption during a run is.
+run_ended_after() {
+    [ "$(sed -n "$(($2 + 1)),\$p" "$1" | wc -l)" -ge 2 ] && tail -n 1 "$1" | grep -q '"Marlquin"$'
+}

@@ -15,7 +15,10 @@ done
 [ -x "$work/prefix/bin/marlquin-cli" ] || fail "marlquin-cli not installed"
 
 mkdir "$work/models"
-printf 'v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nvt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\nf 1/1 2/2 3/3 4/4\n' >"$work/models/square.obj"
+# A square after enough unused corners that converting it changes the caption.
+awk 'BEGIN { for (i = 0; i < 3000; i++) print "v 0 0 0"
+             print "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nvt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\nf 3001/1 3002/2 3003/3 3004/4" }' \
+    >"$work/models/square.obj"
 export XDG_CONFIG_HOME="$work/config"
 # Every stacking order the window manager sets, bottom to top, from before the program starts.
 stdbuf -oL xprop -root -spy _NET_CLIENT_LIST_STACKING >"$work/stacking" 2>&1 &
@@ -24,6 +27,7 @@ wait_for 60 test -s "$work/stacking" || fail "xprop does not follow the stacking
 # Started as the menu entry starts it for a file: the file's folder opens (the settings saved at
 # the end name it), not the current one.
 (cd "$work" && exec "$work/prefix/bin/marlquin" models/square.obj) >"$work/marlquin.log" 2>&1 &
+marlquin=$!
 pids="$pids $!"
 window=$(xdotool search --sync --onlyvisible --name '^Marlquin$' | head -n 1)
 [ -n "$window" ] || fail "no window named Marlquin"
@@ -84,13 +88,18 @@ px() { echo $(( ($1 * dpi + 720) / 1440 )); }
 menu=$(px 300)  # about the menu bar's height
 xdotool mousemove $((X + $(px 2500))) $((Y + menu + $(px 1440) + 8)) click 1
 sleep 0.3
+stdbuf -oL xprop -spy -id "$window" _NET_WM_NAME >"$work/captions" 2>/dev/null &
+pids="$pids $!"
+wait_for 60 test -s "$work/captions" || fail "xprop does not follow the caption"
+before=$(wc -l <"$work/captions")
 xdotool mousemove $((X + WIDTH - $(px 600))) $((Y + menu + $(px 180))) click 1
-wait_for 60 test -s "$work/models/square.pov" || fail "Convert wrote no square.pov"
+# The close command must come after the run: during one it asks whether to cancel it.
+wait_for 60 run_ended_after "$work/captions" "$before" || fail "the Convert did not end: $(tail -n 3 "$work/captions")"
+[ -s "$work/models/square.pov" ] || fail "Convert wrote no square.pov"
 [ -s "$work/models/square.inc" ] || fail "Convert wrote no square.inc"
 
 # The window manager's close command ends the program and saves the settings in the user's
 # configuration folder.
-marlquin=${pids##* }
 xdotool windowactivate --sync "$window" key --clearmodifiers alt+F4
 gone() { ! kill -0 "$marlquin" 2>/dev/null; }
 wait_for 60 gone || fail "the close command did not end the program"
