@@ -20,7 +20,9 @@ std::string folderShown(std::string_view folder, std::string_view home) {
     if (home.empty() || home == "/" || !folder.starts_with(home)) return std::string(folder);
     const std::string_view rest = folder.substr(home.size());
     if (!rest.empty() && rest.front() != '/') return std::string(folder);
-    return "~" + std::string(rest);
+    std::string shown = "~";
+    shown += rest;
+    return shown;
 }
 
 std::string writtenLine(const std::vector<std::vector<std::string>>& filesOfEach, std::string_view folder) {
