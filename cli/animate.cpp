@@ -182,7 +182,9 @@ int renderFrames(Session& session, const Settings& settings, const AnimateSettin
     if (result.outcome == FarmOutcome::Failed) {
         if (result.message.empty()) return kCancelled;  // a file's overwrite was refused, as it said
         std::fprintf(stderr, "error: %s%s\n", result.message.c_str(),
-                     settings.meshType == 0 ? "\n(the TriMap dialect needs Trimap.mcr and Marlquin.tga in the animation's folder)" : "");
+                     result.timedOut            ? " Give it more seconds with --time-limit."
+                     : settings.meshType == 0 ? "\n(the TriMap dialect needs Trimap.mcr and Marlquin.tga in the animation's folder)"
+                                              : "");
         return kErrorReport;
     }
     if (result.outcome != FarmOutcome::Rendered) return kDone;

@@ -430,7 +430,8 @@ FarmResult LocalFarm::render(Job& job, const Animation& animation, const std::ve
         tell);
     for (std::size_t i = 0; i < count; ++i) workers.waitFor(i);
     for (const RenderResult& result : results)
-        if (result.outcome != RenderOutcome::Rendered && !result.message.empty()) return {FarmOutcome::Failed, result.message, {}};
+        if (result.outcome != RenderOutcome::Rendered && !result.message.empty())
+            return {FarmOutcome::Failed, result.message, {}, result.outcome == RenderOutcome::TimedOut};
     if (stop) return {FarmOutcome::Failed, "the rendering was cancelled", {}};
     tell();
     notePictures(animation, frames, true);  // the pending notes tell them for the animation's own already

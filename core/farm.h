@@ -55,6 +55,7 @@ struct FarmResult {
     FarmOutcome outcome = FarmOutcome::Failed;
     std::string message;  // when it failed: why, for the user
     std::string jobId;    // of a job submitted
+    bool timedOut = false;  // it failed because POV-Ray ran past its time limit
 };
 
 struct VideoRequest {

@@ -138,6 +138,17 @@ TEST_F(AnimateContract, AWaitedJobWithoutAPictureNamesItAndMakesNoVideo) {
         EXPECT_THAT(entry.path().filename().string(), ::testing::Not(::testing::StartsWith("walk.mp4"))) << "a partial video";
 }
 
+// A POV-Ray that never ends is stopped at the time limit, and the error names the option that
+// gives it more.
+TEST_F(AnimateContract, ATimeOutNamesTheOptionThatRaisesIt) {
+    const std::string frames = joined(writeMovingCube(folder, {.frames = 2}));
+    writeProgram("povray", "#!/bin/sh\nexec sleep 1000\n");
+    const CliResult result = animate("--render --time-limit 1 --size 16x12" + frames);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_THAT(result.err, HasSubstr("did not finish"));
+    EXPECT_THAT(result.err, HasSubstr("Give it more seconds with --time-limit."));
+}
+
 // The uvPOV dialects are for POV-Rays that render nowhere here: refused before anything is written.
 TEST_F(AnimateContract, RefusesToRenderTheUvPovDialects) {
     const std::string frames = joined(writeMovingCube(folder, {.frames = 2}));
