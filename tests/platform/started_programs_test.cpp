@@ -31,6 +31,14 @@ void onAThreadBlockingSignals(Work work) {
     thread.join();
 }
 
+// The signals of a SigIgn: line of /proc/self/status, one bit each, less signals 32 and 33: the C
+// library keeps those for its threads, sigaction cannot change them, and a test run started from
+// a parent that ignores them hands them down ignored (the library sets them itself when it uses them).
+unsigned long long ignoredBesideTheCLibrarysOwn(const std::string& line) {
+    const unsigned long long signals = std::stoull(line.substr(line.find('\t') + 1), nullptr, 16);
+    return signals & ~((1ULL << 31) | (1ULL << 32));
+}
+
 // The program's own lines of /proc/self/status that name its signals.
 TEST(StartedPrograms, StartWithNoSignalBlockedOrIgnored) {
     struct sigaction ignore {}, before {};
@@ -47,7 +55,7 @@ TEST(StartedPrograms, StartWithNoSignalBlockedOrIgnored) {
     ::sigaction(SIGPIPE, &before, nullptr);
     ASSERT_EQ(run.startError, 0);
     EXPECT_EQ(blocked, "SigBlk:\t0000000000000000");
-    EXPECT_EQ(ignored, "SigIgn:\t0000000000000000");
+    EXPECT_EQ(ignoredBesideTheCLibrarysOwn(ignored), 0u) << ignored;
 }
 
 TEST(StartedPrograms, EndOnSigterm) {
