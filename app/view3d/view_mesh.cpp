@@ -56,9 +56,10 @@ public:
         uint32_t* link = &first_[static_cast<std::size_t>(position)];
         for (; *link != kNone; link = &entries_[*link].next)
             if (entries_[*link].normal == normal && entries_[*link].uv == uv) return {*link, false};
-        *link = static_cast<uint32_t>(entries_.size());
+        const auto made = static_cast<uint32_t>(entries_.size());
+        *link = made;  // before the push, which may move the entry link points into
         entries_.push_back({normal, uv, kNone});
-        return {*link, true};
+        return {made, true};
     }
 
 private:
