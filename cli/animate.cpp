@@ -1,11 +1,13 @@
-#include "cli/animate.h"
-
+// marlquin-cli animate: a sequence of OBJ files, one a frame, as a POV-Ray animation; its frames
+// rendered on this machine, as a Slurm array job or by any other queue, and made into a video.
 #include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
 
 #include "cli/batch.h"
+#include "cli/verb_options.h"
+#include "cli/verbs.h"
 #include "core/farm.h"
 #include "platform/paths.h"
 #include "pov/conventions.h"
@@ -13,6 +15,29 @@
 namespace marlquin::cli {
 
 namespace {
+
+struct AnimateSettings {
+    std::vector<std::string> files;  // the frames
+    std::string outDir;  // the animation's folder; the first frame's when empty
+    std::string name;    // the frames' common name when empty
+    bool follow = false;
+    bool force = false;
+    bool render = false;
+    std::string size = "640x480";
+    std::string video;
+    int fps = 24;
+    std::string farm;  // "slurm" or "print"; empty: this machine
+    unsigned framesPerTask = 0;
+    bool wait = false;
+    int timeLimit = 3600;  // seconds for each frame on this machine
+    // What the Slurm job asks for.
+    std::string partition, time, mem, account;
+    unsigned cpusPerTask = 0;  // 0: --threads, when given
+    unsigned maxTasks = 0;
+    std::vector<std::string> sbatchArguments;
+    bool cancelOnInterrupt = false;
+    std::string frames;  // FIRST-LAST: only those frames of the sequence
+};
 
 int badUsage(const std::string& text) {
     std::fprintf(stderr, "error: %s\n", text.c_str());
@@ -219,8 +244,7 @@ bool parseFrameRange(const std::string& text, int32_t& first, int32_t& last) {
            number(std::string_view(text).substr(dash + 1), last) && first <= last;
 }
 
-}  // namespace
-
+// The options of animate that only the Slurm farm and the choice of frames read.
 void addAnimateFarmOptions(CLI::App& command, AnimateSettings& animate) {
     command.add_option("--frames", animate.frames, "Only the frames FIRST-LAST of the sequence, by the numbers in their names");
     command.add_option("--partition", animate.partition, "--farm slurm: the partition the job runs in");
@@ -235,11 +259,11 @@ void addAnimateFarmOptions(CLI::App& command, AnimateSettings& animate) {
     command.add_flag("--cancel-on-interrupt", animate.cancelOnInterrupt, "--farm slurm --wait: Ctrl-C cancels the job too");
 }
 
-int runAnimate(const Settings& settings, const AnimateSettings& options, const std::vector<std::string>& files) {
+int runAnimate(const Settings& settings, const AnimateSettings& options) {
     int width = 0, height = 0;
     if (!parseSize(options.size, width, height)) return badUsage("--size takes WIDTHxHEIGHT, such as 640x480");
     if (const std::string problem = problemWithOptions(settings, options); !problem.empty()) return badUsage(problem);
-    FrameOrder order = orderFrames(files);
+    FrameOrder order = orderFrames(options.files);
     if (!order.problem.empty())
         return badUsage(order.problem + ". " + std::string(kWhatASequenceNeeds));
     if (!options.frames.empty()) {
@@ -268,6 +292,38 @@ int runAnimate(const Settings& settings, const AnimateSettings& options, const s
     listConverted(animation, written, options.farm == "print" ? stderr : stdout);
     if (!renders(options)) return kDone;
     return renderFrames(session, settings, options, animation, width, height);
+}
+
+}  // namespace
+
+VerbRun defineAnimate(CLI::App& command, Settings& settings) {
+    auto animate = std::make_shared<AnimateSettings>();
+    command.add_option("FRAME.obj", animate->files, "The frames, numbered at the end of their names (walk_1.obj ...)")->required();
+    addCommonOptions(command, settings, Command::ConvertsSeveral);
+    command.add_option("-o,--out-dir", animate->outDir, "The animation's folder, made if missing (default: the first frame's)");
+    command.add_option("-j,--jobs", settings.jobs, "Convert (and render) this many frames at once")->transform(wholeNumber(1, 256));
+    addCopyTexturesOption(command, settings);
+    command.add_option("--name", animate->name, "The animation's name (default: the name the frames share before their numbers)");
+    addUpOption(command, settings);
+    addViewOption(command, settings, "-t 4: where the camera looks from (default: three-quarter, or face-on for a flat model)");
+    command.add_flag("--follow", animate->follow, "Frame each frame on its own, rather than all frames once with a camera that holds still");
+    command.add_flag("--force", animate->force, "Convert and render every frame, also those up to date");
+    command.add_flag("--render", animate->render, "Render every frame into NAME_NUMBER.png with POV-Ray on this machine");
+    command.add_option("--size", animate->size, "Picture size WIDTHxHEIGHT (default 640x480)");
+    command.add_option("--time-limit", animate->timeLimit, "Seconds POV-Ray may take for a frame on this machine (default 3600)")
+        ->transform(wholeNumber(1, 86400));
+    command.add_option("--video", animate->video, "Make the frames rendered into a video with ffmpeg: .mp4 (H.264), .webm or .gif");
+    command.add_option("--fps", animate->fps, "Frames per second of the video (default 24)")->transform(wholeNumber(1, 240));
+    command.add_option("--farm", animate->farm,
+                       "slurm: render the frames as one Slurm array job (NAME.sbatch, submitted with sbatch; the folder "
+                       "must be one the nodes share); print: print one POV-Ray command per frame")
+        ->check(CLI::IsMember({"slurm", "print"}).description(""))
+        ->type_name("slurm|print");
+    command.add_option("--frames-per-task", animate->framesPerTask, "Frames each Slurm task renders (default: so that no more than 100 tasks run)")
+        ->transform(wholeNumber(1, 1000000));
+    command.add_flag("--wait", animate->wait, "Wait for the Slurm job, showing the frames on disk, then make the video");
+    addAnimateFarmOptions(command, *animate);
+    return [animate](const Settings& parsed) { return runAnimate(parsed, *animate); };
 }
 
 }  // namespace marlquin::cli

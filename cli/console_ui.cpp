@@ -74,7 +74,7 @@ std::string progressLine(std::string_view caption, double done, std::chrono::ste
 }
 
 ConsoleUI::ConsoleUI(const RunState& run, ConsoleOptions options, std::FILE* out)
-    : run_(run), options_(options), out_(out) {}
+    : run_(run), options_(options), out_(out), bar_(out) {}
 
 Answer ConsoleUI::message(std::string_view text, Buttons buttons, Icon, std::string_view) {
     if (buttons == Buttons::OKCancel) return askOverwrite(text);
@@ -96,7 +96,7 @@ Answer ConsoleUI::askOverwrite(std::string_view question) {
         return Answer::Cancel;
     }
     askedOverwrite_ = true;
-    eraseBar();
+    bar_.erase();
     std::fprintf(out_, "%.*s [y/N] ", static_cast<int>(question.size()), question.data());
     std::fflush(out_);
     std::string reply;
@@ -143,49 +143,49 @@ void ConsoleUI::printNamed(std::string_view prefix, std::string_view text) {
 
 void ConsoleUI::busyChanged(BusyStep step) {
     if (step == BusyStep::Busy) {
-        runStart_ = std::chrono::steady_clock::now();
+        bar_.restart();
     } else if (step == BusyStep::IdleControls) {
-        eraseBar();
+        bar_.erase();
         if (options_.verbose) printTime();
     }
 }
 
 // "./figure.obj: Converting .OBJ to POV mesh in 0.042 s"
 void ConsoleUI::printTime() {
-    const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - runStart_;
+    const std::chrono::duration<double> spent = bar_.elapsed();
     char seconds[32];
     std::snprintf(seconds, sizeof seconds, " in %.3f s", spent.count());
     printNamed("", std::string(run_.CurrentAction).append(seconds));
 }
 
 void ConsoleUI::serveEvents() {
-    if (barDue()) drawBar(run_.AppTitle, -1);
+    if (barDue()) bar_.draw(run_.AppTitle, -1);
 }
 
 void ConsoleUI::progressFile(int32_t lngDone, int32_t lngOf) {
     if (!barDue()) return;
-    drawBar(run_.AppTitle, lngOf > 0 ? static_cast<double>(lngDone) / lngOf : 0);
+    bar_.draw(run_.AppTitle, lngOf > 0 ? static_cast<double>(lngDone) / lngOf : 0);
 }
 
 bool ConsoleUI::barDue() {
     if (!options_.progressBar || options_.quiet) return false;
     auto now = std::chrono::steady_clock::now();
-    if (now - runStart_ < kBarDelay || now - lastDraw_ < kBarInterval) return false;
+    if (bar_.elapsed() < kBarDelay || now - lastDraw_ < kBarInterval) return false;
     lastDraw_ = now;
     return true;
 }
 
-void ConsoleUI::drawBar(std::string_view caption, double done) {
-    const std::string line = progressLine(caption, done, std::chrono::steady_clock::now() - runStart_);
+void ProgressBar::draw(std::string_view caption, double done) {
+    const std::string line = progressLine(caption, done, elapsed());
     std::fprintf(out_, "\r\033[K%s", line.c_str());
     std::fflush(out_);
-    barShown_ = true;
+    shown_ = true;
 }
 
-void ConsoleUI::eraseBar() {
-    if (!barShown_) return;
+void ProgressBar::erase() {
+    if (!shown_) return;
     std::fputs("\r\033[K", out_);
-    barShown_ = false;
+    shown_ = false;
 }
 
 // A message that does not name its file already is given the file's label, in the form of the
@@ -204,7 +204,7 @@ void ConsoleUI::printMessage(std::string_view kind, std::string_view text) {
 }
 
 void ConsoleUI::printLine(std::string_view prefix, std::string_view text) {
-    eraseBar();
+    bar_.erase();
     std::fwrite(prefix.data(), 1, prefix.size(), out_);  // whole, should the text hold a NUL
     std::fwrite(text.data(), 1, text.size(), out_);
     std::fputc('\n', out_);

@@ -27,6 +27,23 @@ struct ConsoleOptions {
 // left at the pace so far.
 std::string progressLine(std::string_view caption, double done, std::chrono::steady_clock::duration elapsed);
 
+// The progress line on a terminal, drawn over itself and erased before anything else is printed;
+// its time elapsed counts from its making, or from the last restart.
+class ProgressBar {
+public:
+    explicit ProgressBar(std::FILE* out = stderr) : out_(out) {}
+
+    void restart() { start_ = std::chrono::steady_clock::now(); }
+    std::chrono::steady_clock::duration elapsed() const { return std::chrono::steady_clock::now() - start_; }
+    void draw(std::string_view caption, double done);
+    void erase();
+
+private:
+    std::FILE* out_;
+    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+    bool shown_ = false;
+};
+
 class ConsoleUI final : public UserInterface {
 public:
     ConsoleUI(const RunState& run, ConsoleOptions options, std::FILE* out = stderr);
@@ -53,16 +70,13 @@ private:
     void printNamed(std::string_view prefix, std::string_view text);
     void printTime();
     bool barDue();
-    void drawBar(std::string_view caption, double done);
-    void eraseBar();
 
     const RunState& run_;
     ConsoleOptions options_;
     std::FILE* out_;
-    bool barShown_ = false;
+    ProgressBar bar_;  // its time elapsed is the run's, counted from Busy
     bool refusedOverwrite_ = false;
     bool askedOverwrite_ = false;
-    std::chrono::steady_clock::time_point runStart_{};
     std::chrono::steady_clock::time_point lastDraw_{};
 };
 

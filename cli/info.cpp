@@ -1,13 +1,19 @@
-#include "cli/info.h"
-
+// marlquin-cli info: the statistics of OBJ files, as labelled lines or one JSON object a file.
 #include <cmath>
 #include <cstdio>
 
+#include "cli/verb_options.h"
+#include "cli/verbs.h"
 #include "numbers/to_text.h"
 
 namespace marlquin::cli {
 
 namespace {
+
+struct InfoOptions {
+    std::vector<std::string> files;
+    bool json = false;
+};
 
 struct Statistics {
     std::string file;
@@ -49,23 +55,7 @@ void printText(const Statistics& s) {
                 bareNumber(s.max[2]).c_str());
 }
 
-std::string jsonNumber(double value) { return std::isfinite(value) ? bareNumber(value) : "null"; }
-
-// One line, the keys as the manual page documents them.
-void printJson(const Statistics& s) {
-    std::printf("{\"file\": %s, \"lines\": %d, \"vertices\": %d, \"normals\": %d, \"corners_without_normal\": %d, "
-                "\"texture_coordinates\": %d, \"faces\": %d, \"triangles\": %d, \"groups\": %d, \"materials\": %d, ",
-                jsonString(s.file).c_str(), s.lines, s.vertices, s.normals, s.cornersWithoutNormal, s.textureCoordinates,
-                s.faces, s.triangles, s.groups, s.materials);
-    std::printf("\"textures\": {\"named\": %d, \"found\": %d, \"missing\": %d}, \"repeated_corners_removed\": %d, ",
-                s.texturesNamed, s.texturesFound, s.texturesNamed - s.texturesFound, s.degenerateCorners);
-    std::printf("\"bounds\": {\"x\": [%s, %s], \"y\": [%s, %s], \"z\": [%s, %s]}}\n", jsonNumber(s.min[0]).c_str(),
-                jsonNumber(s.max[0]).c_str(), jsonNumber(s.min[1]).c_str(), jsonNumber(s.max[1]).c_str(),
-                jsonNumber(s.min[2]).c_str(), jsonNumber(s.max[2]).c_str());
-}
-
-}  // namespace
-
+// A JSON string of the text, its quotes and backslashes escaped and its control characters as \u.
 std::string jsonString(std::string_view text) {
     std::string quoted = "\"";
     for (const char c : text) {
@@ -82,6 +72,23 @@ std::string jsonString(std::string_view text) {
     return quoted + "\"";
 }
 
+std::string jsonNumber(double value) { return std::isfinite(value) ? bareNumber(value) : "null"; }
+
+// One line, the keys as the manual page documents them.
+void printJson(const Statistics& s) {
+    std::printf("{\"file\": %s, \"lines\": %d, \"vertices\": %d, \"normals\": %d, \"corners_without_normal\": %d, "
+                "\"texture_coordinates\": %d, \"faces\": %d, \"triangles\": %d, \"groups\": %d, \"materials\": %d, ",
+                jsonString(s.file).c_str(), s.lines, s.vertices, s.normals, s.cornersWithoutNormal, s.textureCoordinates,
+                s.faces, s.triangles, s.groups, s.materials);
+    std::printf("\"textures\": {\"named\": %d, \"found\": %d, \"missing\": %d}, \"repeated_corners_removed\": %d, ",
+                s.texturesNamed, s.texturesFound, s.texturesNamed - s.texturesFound, s.degenerateCorners);
+    std::printf("\"bounds\": {\"x\": [%s, %s], \"y\": [%s, %s], \"z\": [%s, %s]}}\n", jsonNumber(s.min[0]).c_str(),
+                jsonNumber(s.max[0]).c_str(), jsonNumber(s.min[1]).c_str(), jsonNumber(s.max[1]).c_str(),
+                jsonNumber(s.min[2]).c_str(), jsonNumber(s.max[2]).c_str());
+}
+
+// Every file is read, as convert tries every source: one that fails is reported and the others
+// still print their statistics.
 int runInfo(const Settings& settings, const std::vector<std::string>& files, bool json) {
     Session session(settings);
     bool first = true;
@@ -102,6 +109,16 @@ int runInfo(const Settings& settings, const std::vector<std::string>& files, boo
         first = false;
     }
     return status;
+}
+
+}  // namespace
+
+VerbRun defineInfo(CLI::App& command, Settings& settings) {
+    auto options = std::make_shared<InfoOptions>();
+    command.add_option("FILE.obj", options->files, "OBJ files to read")->required();
+    command.add_flag("--json", options->json, "Print one JSON object a file, on a line of its own, for scripts (jq reads them)");
+    addCommonOptions(command, settings, Command::Reads);
+    return [options](const Settings& parsed) { return runInfo(parsed, options->files, options->json); };
 }
 
 }  // namespace marlquin::cli
