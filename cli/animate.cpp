@@ -9,6 +9,8 @@
 #include "cli/verb_options.h"
 #include "cli/verbs.h"
 #include "core/farm.h"
+#include "core/slurm_farm.h"
+#include "core/video.h"
 #include "platform/paths.h"
 #include "pov/conventions.h"
 

@@ -1,13 +1,13 @@
 #pragma once
 // Rendering the frames of an animation (core/animation.h) through one small interface: on this
-// machine, as one Slurm array job, or as a list of POV-Ray commands for any other queue. A farm
-// never runs this program on its nodes: each task runs POV-Ray in the animation's folder, which
-// the nodes must share. Then the pictures can become a video through ffmpeg.
+// machine (here), as one Slurm array job (core/slurm_farm.h), or as a list of POV-Ray commands for
+// any other queue (here). A farm never runs this program on its nodes: each task runs POV-Ray in
+// the animation's folder, which the nodes must share. Which frames are out of date, and the
+// slices and threads they are cut into.
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <functional>
-#include <optional>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -15,8 +15,13 @@
 
 namespace marlquin {
 
-// The frames whose picture is missing, or older than the frame's include, the scene or the INI;
-// with force all of them. In order.
+// True when the frame's picture is missing, or older than the frame's include, the scene or the
+// INI (those missing count as not newer), or than since: a picture newer than what it is rendered
+// from was rendered from them, by a farm or by hand.
+bool pictureOutOfDate(const Animation& animation, int32_t frame,
+                      std::filesystem::file_time_type since = std::filesystem::file_time_type::min());
+
+// The frames whose picture is out of date; with force all of them. In order.
 std::vector<int32_t> framesToRender(const Animation& animation, bool force);
 
 // The pictures of the frames that stand already but were not rendered for the animation (its
@@ -30,6 +35,13 @@ std::error_code notePictures(const Animation& animation, const std::vector<int32
 // Why the animation's folder cannot be named in a printed command (or, forSbatch, in a Slurm job
 // script), or empty.
 std::string farmFolderProblem(const Animation& animation, bool forSbatch);
+
+// The animation's folder as commands and job scripts name it: absolute, without a trailing "/".
+std::string absoluteFolderOf(const Animation& animation);
+
+// A word the shell reads as it stands: as it is when it holds only such characters, else in
+// single quotes.
+std::string shellWord(const std::string& text);
 
 // Consecutive frames that one POV-Ray process renders, first to last.
 struct FrameSlice {
@@ -56,12 +68,6 @@ struct FarmResult {
     std::string message;  // when it failed: why, for the user
     std::string jobId;    // of a job submitted
     bool timedOut = false;  // it failed because POV-Ray ran past its time limit
-};
-
-struct VideoRequest {
-    std::string output;  // .mp4 (H.264), .webm (VP9) or .gif, by the extension
-    int fps = 24;
-    std::string program = "ffmpeg";
 };
 
 class RenderFarm {
@@ -91,45 +97,6 @@ private:
     Settings settings_;
 };
 
-// One Slurm array job: the script NAME.sbatch is written into the animation's folder (readable,
-// so that a user may change it and submit it by hand) and submitted with sbatch, each task
-// rendering a slice of the frames. With wait, it waits for the job, telling the frames on disk.
-class SlurmFarm final : public RenderFarm {
-public:
-    struct Settings {
-        unsigned framesPerTask = 0;  // 0: so that no more than kMostTasks tasks run
-        bool wait = false;
-        // What the job asks of Slurm: options with their values (--partition, "gpu"), each an
-        // #SBATCH line; maxTasks the tasks run at once (0: Slurm's choice); and whole options.
-        std::vector<std::pair<std::string, std::string>> requests;
-        unsigned maxTasks = 0;
-        std::vector<std::string> sbatchArguments;
-        bool force = false;              // submits while a job of the animation is queued or running
-        bool cancelOnInterrupt = false;  // an interrupt during wait cancels the job
-        // Without wait: a second job, NAME_video.sbatch, makes the video on a node once the
-        // frames' job ended well (afterok); the nodes need ffmpeg then.
-        std::optional<VideoRequest> video;
-        std::function<void(const std::string& jobId)> onVideoSubmitted;  // may be empty
-        std::string sbatch = "sbatch";  // a bare name is looked for on PATH
-        std::string squeue = "squeue";
-        std::chrono::milliseconds pollInterval{std::chrono::seconds(1)};
-        std::function<void(const std::string& jobId)> onSubmitted;  // may be empty
-    };
-    static constexpr unsigned kMostTasks = 100;
-
-    explicit SlurmFarm(Settings settings) : settings_(std::move(settings)) {}
-    FarmResult render(Job& job, const Animation& animation, const std::vector<int32_t>& frames) override;
-
-    static std::string scriptPath(const Animation& animation) { return animation.inFolder(animation.name() + ".sbatch"); }
-    // The folder of the tasks' logs and of the pictures they are making.
-    static std::string tasksFolder(const Animation& animation) { return animation.inFolder(animation.name() + "_slurm"); }
-
-private:
-    FarmResult submitVideo(Job& job, const Animation& animation, const std::string& sbatch, const std::string& frameJob);
-
-    Settings settings_;
-};
-
 // One POV-Ray command per slice of frames on a line of its own, for GNU parallel, xargs -P or any
 // queue: the slices and their threads as LocalFarm would take them for jobs and threads.
 class PrintedFarm final : public RenderFarm {
@@ -141,21 +108,5 @@ private:
     std::FILE* out_;
     unsigned jobs_, threads_;
 };
-
-enum class VideoOutcome { Made, NotInstalled, Failed };
-
-struct VideoResult {
-    VideoOutcome outcome = VideoOutcome::Failed;
-    std::string message;  // unless made: why, for the user
-};
-
-// Why ffmpeg cannot make a video of that name (its extension), or empty.
-std::string videoNameProblem(const std::string& output);
-
-// Why no video may be written at the name (a folder, a pipe, a link to a device), or empty.
-std::string videoPlaceProblem(const std::string& output);
-
-// The pictures of every frame, in order, into the video, which takes its place only once complete.
-VideoResult assembleVideo(const Animation& animation, const VideoRequest& request);
 
 }  // namespace marlquin

@@ -4,11 +4,8 @@
 #include "platform/process.h"
 #include "platform/temporary_folder.h"
 
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <charconv>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string_view>
@@ -328,11 +325,8 @@ RenderResult renderScene(const RenderRequest& request) {
                 {}};
     const std::string povrayError = povrayErrorOf(log);
     const std::string quoted = povrayError.empty() ? std::string(" (it printed nothing)") : ":\n" + povrayError;
-    if (WIFSIGNALED(run.status))
-        return failed("POV-Ray ended on signal " + std::to_string(WTERMSIG(run.status)) + " (" + ::strsignal(WTERMSIG(run.status)) +
-                          ") while rendering " + shown + quoted,
-                      std::move(log));
-    if (WEXITSTATUS(run.status) != 0)
+    if (run.end.signalled) return failed("POV-Ray " + run.end.text() + " while rendering " + shown + quoted, std::move(log));
+    if (!run.end.succeeded())
         return failed("POV-Ray could not render " + shown + quoted, std::move(log));
     if (std::error_code error; !fs::is_regular_file(picture, error))
         return failed("POV-Ray wrote no picture for " + shown + ", though it ended without an error" + quoted, std::move(log));

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <thread>
 
@@ -211,23 +212,52 @@ ProcessRun runProcess(const ProcessRequest& request) {
     ::close(errorEnds[1]);
     if (pid > 0) run.startError = startErrorFrom(errorEnds[0]);
     ::close(errorEnds[0]);
+    int status = 0;
     if (pid > 0 && run.startError != 0) {
-        reap(pid, run.status);
+        reap(pid, status);
         forgetChildGroup(pid);
     } else if (pid > 0) {
         LineSplitter lines(request.onLine);
         Ending ending = collectOutput(outputEnds[0], deadline, stop, lines);
-        if (ending == Ending::Closed) ending = awaitExit(pid, deadline, stop, run.status);
+        if (ending == Ending::Closed) ending = awaitExit(pid, deadline, stop, status);
         run.timedOut = ending == Ending::Deadline;
         run.stopped = ending == Ending::Stopped;
         if (ending != Ending::Closed) {
             ::kill(-pid, SIGKILL);
-            reap(pid, run.status);
+            reap(pid, status);
         }
         forgetChildGroup(pid);
     }
     ::close(outputEnds[0]);
+    run.end = processEndOf(status);
     return run;
+}
+
+ProcessEnd processEndOf(int waitStatus) {
+    if (WIFSIGNALED(waitStatus)) return {true, WTERMSIG(waitStatus), WCOREDUMP(waitStatus) != 0};
+    return {false, WEXITSTATUS(waitStatus), false};
+}
+
+std::string ProcessEnd::text() const {
+    if (signalled) return "ended on signal " + std::to_string(code) + " (" + ::strsignal(code) + ")";
+    return "ended with status " + std::to_string(code);
+}
+
+void LastLines::add(std::string_view line) {
+    if (line.empty()) return;
+    lines_.emplace_back(line.substr(0, 300));
+    if (lines_.size() > 6) lines_.erase(lines_.begin());
+}
+
+std::string LastLines::text() const {
+    std::string text;
+    for (const std::string& line : lines_) text.append(text.empty() ? "" : "\n").append(line);
+    return text;
+}
+
+std::string LastLines::saying() const {
+    const std::string said = text();
+    return said.empty() ? " and printed nothing" : ":\n" + said;
 }
 
 }  // namespace marlquin::platform

@@ -1,6 +1,7 @@
 #pragma once
 // Starting another program and waiting for it: its own process group (which the clean-up on
-// interrupts ends, platform/interrupts.h), a time limit, and its output handed over line by line.
+// interrupts ends, platform/interrupts.h), a time limit, its output handed over line by line, and
+// how it ended.
 #include <chrono>
 #include <functional>
 #include <stop_token>
@@ -29,9 +30,22 @@ struct ProcessRequest {
 
 inline constexpr std::size_t kLongestLine = 64 * 1024;
 
+// How a program ended: by exiting with a status, or on a signal.
+struct ProcessEnd {
+    bool signalled = false;
+    int code = 0;             // the exit status, or the signal's number
+    bool coreDumped = false;  // the signal left a core dump
+    bool succeeded() const { return !signalled && code == 0; }
+    // "ended with status 3", "ended on signal 9 (Killed)".
+    std::string text() const;
+};
+
+// What waitpid reports, decoded.
+ProcessEnd processEndOf(int waitStatus);
+
 struct ProcessRun {
     int startError = 0;  // errno of a failed start
-    int status = 0;      // as waitpid reports it
+    ProcessEnd end;
     bool timedOut = false;
     bool stopped = false;  // by the request's stop token
 };
@@ -41,5 +55,18 @@ struct ProcessRun {
 // program killed outright leaves no program of its running on). Returns once the program has
 // ended and its output is read.
 ProcessRun runProcess(const ProcessRequest& request);
+
+// The last lines a program printed (the last six, each cut to 300 characters), for a message.
+class LastLines {
+public:
+    void add(std::string_view line);
+    const std::vector<std::string>& lines() const { return lines_; }
+    std::string text() const;
+    // What the program said, after a colon, or that it printed nothing.
+    std::string saying() const;
+
+private:
+    std::vector<std::string> lines_;
+};
 
 }  // namespace marlquin::platform

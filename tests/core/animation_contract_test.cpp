@@ -3,8 +3,6 @@
 // scene of all their meshes together does, wherever the model lies.
 #include "core/animation.h"
 
-#include <sys/wait.h>
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -62,7 +60,7 @@ TEST_P(FirstFrame, PovRayRendersExactlyTheFramesOfTheSequenceFromTheIni) {
     const platform::ProcessRun povray = platform::runProcess({platform::findProgram("povray"), {"walk.ini"}, folder.path(),
                                                               std::chrono::minutes(3),
                                                               [&](std::string_view line) { log.append(line).append("\n"); }});
-    ASSERT_TRUE(WIFEXITED(povray.status) && WEXITSTATUS(povray.status) == 0) << log;
+    ASSERT_TRUE(povray.end.succeeded()) << log;
     std::set<std::string> expected;
     for (int k = first; k < first + 3; ++k) expected.insert(animation.pictureName(k));
     ASSERT_EQ(picturesInFolder(), expected);

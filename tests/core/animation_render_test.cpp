@@ -3,8 +3,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <filesystem>
 #include <optional>
 
@@ -80,7 +78,7 @@ TEST_F(AnimationRender, PovRayRendersEveryFrameFromTheIniAlone) {
         {platform::findProgram("povray"), {"walk.ini"}, folder.path(), std::chrono::minutes(3), [&](std::string_view line) {
              log.append(line).append("\n");
          }});
-    ASSERT_TRUE(WIFEXITED(povray.status) && WEXITSTATUS(povray.status) == 0) << log.substr(log.size() > 3000 ? log.size() - 3000 : 0);
+    ASSERT_TRUE(povray.end.succeeded()) << log.substr(log.size() > 3000 ? log.size() - 3000 : 0);
     const std::vector<Picture> all = pictures();
     const Picture& first = all.front();
     ASSERT_EQ(first.width, kWidth) << "walk_01.png is missing or no PNG";

@@ -2,8 +2,6 @@
 // frames, and runs again that redo only what is out of date.
 #include "core/animation.h"
 
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <filesystem>
 
@@ -385,7 +383,7 @@ TEST_F(AnimateTest, FramesPastAMillionIncludeTheirOwnMesh) {
     const platform::ProcessRun povray = platform::runProcess(
         {platform::findProgram("povray"), {"walk.ini", "+W32", "+H24", "-A"}, folder.path(), std::chrono::minutes(2),
          [&](std::string_view line) { log.append(line).append("\n"); }});
-    ASSERT_TRUE(WIFEXITED(povray.status) && WEXITSTATUS(povray.status) == 0) << log;
+    ASSERT_TRUE(povray.end.succeeded()) << log;
     const std::string first = folder.read("walk_9999997.png"), special = folder.read("walk_9999998.png");
     EXPECT_THAT(first, ::testing::StartsWith("\x89PNG"));
     EXPECT_NE(special, first);

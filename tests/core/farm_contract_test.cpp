@@ -4,8 +4,8 @@
 // printed commands run through a real shell; Slurm's answers are read as clusters give them; and
 // the video holds every frame, or nothing is left of it.
 #include "core/farm.h"
-
-#include <sys/wait.h>
+#include "core/slurm_farm.h"
+#include "core/video.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

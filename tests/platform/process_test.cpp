@@ -61,8 +61,8 @@ TEST(RunProcess, HandsOverEachLineOfOutputAndErrors) {
     const ProcessRun run = runProcess(shell("printf 'one\\ntwo\\r\\n\\nthree\\rfour'; echo five >&2; exit 3", &lines));
     EXPECT_EQ(run.startError, 0);
     EXPECT_FALSE(run.timedOut);
-    ASSERT_TRUE(WIFEXITED(run.status));
-    EXPECT_EQ(WEXITSTATUS(run.status), 3);
+    ASSERT_FALSE(run.end.signalled);
+    EXPECT_EQ(run.end.code, 3);
     EXPECT_THAT(lines, ElementsAre("one", "two", "three", "fourfive"));
 }
 
@@ -107,8 +107,8 @@ TEST(RunProcess, KillsTheWholeGroupAtTheTimeLimit) {
     const ProcessRun run = runProcess(request);
     EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
     EXPECT_TRUE(run.timedOut);
-    ASSERT_TRUE(WIFSIGNALED(run.status));
-    EXPECT_EQ(WTERMSIG(run.status), SIGKILL);
+    ASSERT_TRUE(run.end.signalled);
+    EXPECT_EQ(run.end.code, SIGKILL);
     std::this_thread::sleep_for(1500ms);
     EXPECT_FALSE(folder.exists("marker"));
 }

@@ -2,7 +2,6 @@
 // interrupts blocked for the one that waits for them) starts with nothing blocked and nothing
 // ignored: SIGTERM ends it at once.
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -68,8 +67,8 @@ TEST(StartedPrograms, EndOnSigterm) {
     });
     ASSERT_EQ(run.startError, 0);
     EXPECT_FALSE(survived);
-    ASSERT_TRUE(WIFSIGNALED(run.status)) << "status " << run.status;
-    EXPECT_EQ(WTERMSIG(run.status), SIGTERM);
+    ASSERT_TRUE(run.end.signalled) << run.end.text();
+    EXPECT_EQ(run.end.code, SIGTERM);
 }
 
 }  // namespace
