@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # make bench: times our reader and our conversion in each dialect against tinyobjloader (and
 # assimp's export, when assimp-utils is installed) on figure-like files of 100k, 1M and 10M
-# triangles, and prints wall time, peak memory and the ratios; then the writing pass, interleaved
-# (convert at each thread count, into a fresh folder and over old outputs, beside dd writing as
-# many bytes) on the 1M and 5M files; then animate of a walk of 120 frames of a 50k-triangle figure
+# triangles, and prints wall time, peak memory and the ratios; convert of the 1M file with its
+# positions rounded to 4 places beside the numbers as read (time and bytes written); then the
+# writing pass, interleaved (convert at each thread count, into a fresh folder and over old
+# outputs, beside dd writing as many bytes) on the 1M and 5M files; then animate of a walk of 120 frames of a 50k-triangle figure
 # beside convert -j of the same frames, and the frames rendered on 8 cores one frame a POV-Ray (as
 # before) and in slices of frames; and the 3D view of the 1M-triangle figure under Xvfb: its first
 # picture and its orbit's frames a second.
@@ -229,6 +230,26 @@ bench_writing() {
   rm -rf "$dir"
 }
 
+# NAME RUNS: convert in the default dialect with the numbers as read and with the positions rounded
+# to 4 decimal places: the time and the bytes written, the rounded beside the unrounded.
+bench_rounding() {
+  local name=$1 runs=$2 dir options plain_seconds="-" plain_bytes="" bytes row
+  dir=$(scratch_copy "$name")
+  echo
+  printf '%s.obj converted with the positions rounded (best of %d)\n' "$name" "$runs"
+  columns "" "/as read" "output MB" "/as read"
+  for options in "" "--round-vertices 4"; do
+    measure_row -n "$runs" --label "marlquin convert${options:+ $options}" --file "$data/$name.obj" --ref "$plain_seconds" \
+      -- "$cli" convert -y -q $options "$dir/$name.obj" >"$dir/row"
+    bytes=$(output_bytes "$dir")
+    row=$(cat "$dir/row")
+    printf '%s %9.1f %9s\n' "$row" "$(awk -v b="$bytes" 'BEGIN { print b / 1e6 }')" "$(hundredths "$(ratio "$bytes" "${plain_bytes:-}")")"
+    if [ -z "$options" ]; then plain_seconds=${row_seconds:--}; plain_bytes=$bytes; fi
+    clean_outputs "$dir"
+  done
+  rm -rf "$dir"
+}
+
 # FRAMES TRIANGLES: a walk of FRAMES frames of a figure of TRIANGLES triangles, made once into
 # data/walk/ (walk_1.obj ...), each frame's figure a step further along x.
 generate_walk() {
@@ -351,6 +372,7 @@ $quick || generate figure-10m 10000000 --crlf
 bench_file figure-100k 5
 bench_file figure-1m-lf 5
 bench_file figure-1m-crlf 5
+bench_rounding figure-1m-lf 5
 bench_window figure-1m-lf 5
 bench_view3d figure-1m-lf 3
 generate figure-5m 5000000 --lf

@@ -279,6 +279,10 @@ std::string conversionStampOf(const RunState& run, const Animation& animation) {
     stamp += run.RemoveDegenerates ? ", repeated corners removed" : ", repeated corners kept";
     if (run.MeshType == kPovRay37 && run.SmoothingCrease >= 0)
         stamp += ", smooth normals up to " + bareNumber(run.SmoothingCrease) + " degrees";
+    const std::pair<const char*, int8_t> rounded[] = {
+        {"positions", run.RoundVertices}, {"normals", run.RoundNormals}, {"texture coordinates", run.RoundUVs}};
+    for (const auto& [what, places] : rounded)
+        if (places >= 0) stamp += std::string(", ") + what + " rounded to " + bareNumber(int{places}) + " places";
     return stamp;
 }
 

@@ -108,11 +108,20 @@ void importEntry(Job& job, const Entry& entry) {
     if (!job.run.Cancelled) readSource(job, entry.SourcePath);
 }
 
+// The store's numbers rounded to the places the run state names, if any.
+void roundAsAsked(Job& job) {
+    const DecimalPlaces places{job.run.RoundVertices, job.run.RoundNormals, job.run.RoundUVs};
+    if (places.any()) roundStore(job.store, places);
+}
+
+// The places may have been chosen after the store was read: rounding a rounded store again to the
+// same places leaves it as it is.
 void exportEntry(Job& job, const Entry& entry) {
     refuseUnsafeName(job, entry);
     const MeshWriter meshWriter = exportWriterFor(job.run.MeshType);
     refuseReplacingTheSource(job, entry, meshWriter, job.run.SourceFile);
     job.run.DegenerateCount = 0;
+    roundAsAsked(job);
     if (!job.run.Cancelled) writeMeshAndScene(job, meshWriter, entry.OutputBase);
 }
 
@@ -221,8 +230,7 @@ void readSource(Job& job, const std::string& source) {
     if (!job.run.Cancelled) ReadMaterialLibraries(job, povImagePathProblem);
     if (!job.run.Cancelled && job.run.FixNormalReferences) correctNormals(job, kFixNormalReferencesAction);
     if (!job.run.Cancelled && job.run.FixNormalsCrease >= 0) correctNormals(job, kFixNormalsAction);
-    const DecimalPlaces places{job.run.RoundVertices, job.run.RoundNormals, job.run.RoundUVs};
-    if (!job.run.Cancelled && places.any()) roundStore(job.store, places);
+    if (!job.run.Cancelled) roundAsAsked(job);
 }
 
 void correctNormals(Job& job, std::string_view action) {

@@ -17,6 +17,7 @@
 
 #include <cmath>
 
+#include "mesh/rounding.h"
 #include "ui/message_seam.h"
 #include "ui/place.h"
 
@@ -63,14 +64,17 @@ constexpr const char* kUpAxisToolTip = "The model's up axis for the POV-Ray 3.7 
 // Indexed by UpAxis.
 constexpr const char* kUpAxisCaptions[] = {"+Y up (figure programs, most 3D suites)", "+Z up (CAD, 3D printing, scans)"};
 
+// Indexed by DefaultAction.
 constexpr ButtonDesign kDefaultActions[] = {
     {"Convert OBJ to POV (Single/Batch)", 300, ""},
-    {"Import OBJ", 600, "", false},
-    {"Convert OBJ sequence to POV Animation", 900, "", false},
+    {"Import OBJ", 600, ""},
+    {"Convert OBJ sequence to POV Animation", 900, ""},
 };
 
 constexpr const char* kRoundCaptions[] = {"Round Vertex co-ordinates to", "Round Normal co-ordinates to",
                                           "Round UV co-ordinates to"};
+// The places a box shows while it is not ticked.
+constexpr int kSuggestedPlaces = 4;
 
 QString name(const char* stem, std::size_t index) { return stem + QString::number(index); }
 
@@ -93,7 +97,8 @@ Widget* control(QWidget* owner, const QString& objectName, const char* caption, 
 
 }  // namespace
 
-frmOptions::frmOptions(RunState& run, QWidget* parent) : QDialog(parent), run_(run) {
+frmOptions::frmOptions(RunState& run, QWidget* parent, DefaultAction action)
+    : QDialog(parent), run_(run), action_(action) {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setWindowTitle(tr("Options"));
 
@@ -143,26 +148,15 @@ void frmOptions::buildPanels() {
 
     QWidget* general = picOptions[0];
     QGroupBox* fraDefaultAction = frame(general, "fraDefaultAction", "&Default Action", {120, 0, 5445, 1320});
-    for (std::size_t i = 0; i < std::size(kDefaultActions); ++i) {
+    for (std::size_t i = 0; i < optDefaultAction.size(); ++i) {
         const ButtonDesign& design = kDefaultActions[i];
         auto* button = control<QRadioButton>(fraDefaultAction, name("optDefaultAction", i), design.caption,
                                              {120, design.top - 60, 5205, 255});
-        button->setEnabled(design.available);
-        button->setChecked(i == 0);
+        connect(button, &QRadioButton::toggled, this, [this](bool on) { DefaultActionChanged |= on; });
+        connect(button, &QRadioButton::clicked, this, [this] { DefaultActionChanged = true; });
+        optDefaultAction[i] = button;
     }
-    QGroupBox* fraSample1 = frame(general, "fraSample1", "General", {120, 1440, 5445, 1320});
-    for (std::size_t i = 0; i < std::size(kRoundCaptions); ++i) {
-        const double top = 300 + 360 * static_cast<double>(i);
-        auto* chkRound = control<QCheckBox>(fraSample1, name("chkRound", i), kRoundCaptions[i], {120, top, 3000, 255});
-        auto* txtRound = control<QLineEdit>(fraSample1, name("txtRound", i), "", {3240, top, 495, 285});
-        auto* lblDecimal = control<QLabel>(fraSample1, name("lblDecimal", i), "Decimal places", {3840, top, 1455, 255});
-        for (QWidget* placeholder : {static_cast<QWidget*>(chkRound), static_cast<QWidget*>(txtRound)})
-            placeholder->setEnabled(false);
-        for (QWidget* placeholder : {static_cast<QWidget*>(chkRound), static_cast<QWidget*>(txtRound),
-                                     static_cast<QWidget*>(lblDecimal)})
-            placeholder->hide();
-    }
-
+    buildRounding(frame(general, "fraSample1", "General", {120, 1440, 5445, 1320}));
     buildOutputFolder(general);
 
     QWidget* povExport = picOptions[1];
@@ -225,6 +219,25 @@ void frmOptions::buildPanels() {
     connect(spnCrease, &QSpinBox::valueChanged, this, [this] { NormalsChanged = true; });
 }
 
+// Each list of numbers that Convert and Export write, rounded to its own number of places or as
+// read; the number can be changed while its box is ticked.
+void frmOptions::buildRounding(QWidget* frame) {
+    for (std::size_t i = 0; i < chkRound.size(); ++i) {
+        const double top = 300 + 360 * static_cast<double>(i);
+        chkRound[i] = control<QCheckBox>(frame, name("chkRound", i), kRoundCaptions[i], {120, top, 3000, 255});
+        txtRound[i] = new QSpinBox(frame);
+        txtRound[i]->setObjectName(name("txtRound", i));
+        ui::placeInTwips(*txtRound[i], {3240, top - 45, 600, 315});
+        txtRound[i]->setRange(0, kMostDecimalPlaces);
+        txtRound[i]->setToolTip(tr("0 to 15: fewer places, smaller files"));
+        control<QLabel>(frame, name("lblDecimal", i), "Decimal places", {3930, top, 1395, 255});
+        QSpinBox* places = txtRound[i];
+        connect(chkRound[i], &QCheckBox::toggled, places, &QWidget::setEnabled);
+        connect(chkRound[i], &QCheckBox::stateChanged, this, [this] { RoundingChanged = true; });
+        connect(places, &QSpinBox::valueChanged, this, [this] { RoundingChanged = true; });
+    }
+}
+
 // Beside each source, as a conversion writes by default, or in a folder of the user's choice, which
 // a read-only source needs.
 void frmOptions::buildOutputFolder(QWidget* panel) {
@@ -278,12 +291,21 @@ void frmOptions::Load() {
     spnCrease->setValue(static_cast<int>(std::lround(run_.SmoothingCrease >= 0 ? run_.SmoothingCrease : kDefaultCrease)));
     optOutputFolder[run_.OutputFolder.empty() ? 0 : 1]->setChecked(true);
     txtOutputFolder->setText(QString::fromStdString(run_.OutputFolder));
+    optDefaultAction[static_cast<std::size_t>(action_)]->setChecked(true);
+    const std::array<int8_t, 3> places{run_.RoundVertices, run_.RoundNormals, run_.RoundUVs};
+    for (std::size_t i = 0; i < chkRound.size(); ++i) {
+        chkRound[i]->setChecked(places[i] >= 0);
+        txtRound[i]->setEnabled(places[i] >= 0);
+        txtRound[i]->setValue(places[i] >= 0 ? places[i] : kSuggestedPlaces);
+    }
     ExportFormatChanged = false;
     DegeneratesChanged = false;
     OutputFolderChanged = false;
     UpAxisChanged = false;
     CopyTexturesChanged = false;
     NormalsChanged = false;
+    DefaultActionChanged = false;
+    RoundingChanged = false;
 }
 
 void frmOptions::tbsOptionsClick() {
@@ -331,6 +353,15 @@ bool frmOptions::takeValues() {
     if (CopyTexturesChanged) run_.CopyTextures = chkCopyTextures->isChecked();
     if (NormalsChanged) run_.SmoothingCrease = chkSmoothNormals->isChecked() ? spnCrease->value() : -1;
     if (OutputFolderChanged) run_.OutputFolder = outputFolder;
+    if (DefaultActionChanged)
+        for (std::size_t i = 0; i < optDefaultAction.size(); ++i)
+            if (optDefaultAction[i]->isChecked()) action_ = static_cast<DefaultAction>(i);
+    if (RoundingChanged) {
+        const auto placesOf = [this](std::size_t i) { return static_cast<int8_t>(chkRound[i]->isChecked() ? txtRound[i]->value() : -1); };
+        run_.RoundVertices = placesOf(0);
+        run_.RoundNormals = placesOf(1);
+        run_.RoundUVs = placesOf(2);
+    }
     emit applied();
     return true;
 }
@@ -348,6 +379,8 @@ void frmOptions::cmdApplyClick() {
     OutputFolderChanged = false;
     CopyTexturesChanged = false;
     NormalsChanged = false;
+    DefaultActionChanged = false;
+    RoundingChanged = false;
 }
 
 }  // namespace marlquin

@@ -1,5 +1,6 @@
 #pragma once
-// The options dialog: the mesh dialect the writers produce, the model's up axis for the POV-Ray
+// The options dialog: what Enter and the window's Convert button do, the mesh dialect the writers
+// produce, the decimal places the numbers are rounded to, the model's up axis for the POV-Ray
 // 3.7 scene, whether its images are copied beside it and how a mesh without normals is smoothed,
 // whether duplicate corners are removed after import, and the folder that the window's runs write
 // into. Made afresh for each opening and shown modal with exec(); OK takes only the
@@ -7,6 +8,7 @@
 #include <QDialog>
 #include <array>
 
+#include "app/settings/settings.h"
 #include "run/run_state.h"
 
 class QAbstractButton;
@@ -24,7 +26,10 @@ class frmOptions : public QDialog {
 public:
     static constexpr int kExportFormats = 5;  // TriMap, uvPOV mesh, uvPOV mesh2, PCM 3, POV-Ray 3.7 mesh2
 
-    frmOptions(RunState& run, QWidget* parent);
+    frmOptions(RunState& run, QWidget* parent, DefaultAction action = DefaultAction::Convert);
+
+    // The default action shown at the opening, or the one OK or Apply took.
+    DefaultAction defaultAction() const { return action_; }
 
     bool exportFormatChanged() const { return ExportFormatChanged; }
     bool degeneratesChanged() const { return DegeneratesChanged; }
@@ -32,6 +37,8 @@ public:
     bool upAxisChanged() const { return UpAxisChanged; }
     bool copyTexturesChanged() const { return CopyTexturesChanged; }
     bool normalsChanged() const { return NormalsChanged; }
+    bool defaultActionChanged() const { return DefaultActionChanged; }
+    bool roundingChanged() const { return RoundingChanged; }
 
 signals:
     // OK or Apply took the values into the run state.
@@ -42,6 +49,7 @@ protected:
 
 private:
     void buildPanels();
+    void buildRounding(QWidget* frame);
     void buildOutputFolder(QWidget* panel);
     void chooseOutputFolder();
     void Load();
@@ -52,10 +60,14 @@ private:
     void cmdApplyClick();
 
     RunState& run_;
+    DefaultAction action_;
     QTabBar* tbsOptions;
     std::array<QWidget*, 4> picOptions{};
     std::array<QAbstractButton*, kExportFormats> optExportFormat{};
     std::array<QAbstractButton*, 2> optUpAxis{};  // +Y, +Z
+    std::array<QAbstractButton*, 3> optDefaultAction{};  // by DefaultAction
+    std::array<QCheckBox*, 3> chkRound{};   // positions, normals, texture coordinates
+    std::array<QSpinBox*, 3> txtRound{};    // their decimal places
     QCheckBox* chkOBJDegenerated = nullptr;
     QCheckBox* chkCopyTextures = nullptr;
     QCheckBox* chkSmoothNormals = nullptr;
@@ -68,6 +80,8 @@ private:
     bool UpAxisChanged = false;
     bool CopyTexturesChanged = false;
     bool NormalsChanged = false;
+    bool DefaultActionChanged = false;
+    bool RoundingChanged = false;
 };
 
 }  // namespace marlquin

@@ -11,6 +11,7 @@
 #include <limits>
 #include <vector>
 
+#include "mesh/rounding.h"
 #include "numbers/to_text.h"
 #include "platform/profile.h"
 
@@ -78,6 +79,8 @@ struct Setting {
 
 std::string twipsText(const std::optional<int32_t>& twips) { return twips ? bareNumber(*twips) : std::string(); }
 
+std::string placesText(int8_t places) { return places >= 0 ? bareNumber(int{places}) : std::string(); }
+
 //    section        key                   default
 constexpr Setting kSettings[] = {
     // A first start writes for POV-Ray 3.7, as the command line does.
@@ -126,6 +129,18 @@ constexpr Setting kSettings[] = {
     {{"POVOptions", "CopyTextures", "False"},
      [](WindowSettings& v, std::string_view t) { v.CopyTextures = t == "True"; },
      [](const WindowSettings& v) { return std::string(v.CopyTextures ? "True" : "False"); }, true},
+    {{"General", "DefaultAction", "0"},
+     [](WindowSettings& v, std::string_view t) { v.Action = DefaultActionFromSetting(t); },
+     [](const WindowSettings& v) { return bareNumber(static_cast<int>(v.Action)); }, true},
+    {{"POVOptions", "RoundVertices", ""},
+     [](WindowSettings& v, std::string_view t) { v.RoundVertices = DecimalPlacesFromSetting(t); },
+     [](const WindowSettings& v) { return placesText(v.RoundVertices); }, true},
+    {{"POVOptions", "RoundNormals", ""},
+     [](WindowSettings& v, std::string_view t) { v.RoundNormals = DecimalPlacesFromSetting(t); },
+     [](const WindowSettings& v) { return placesText(v.RoundNormals); }, true},
+    {{"POVOptions", "RoundUVs", ""},
+     [](WindowSettings& v, std::string_view t) { v.RoundUVs = DecimalPlacesFromSetting(t); },
+     [](const WindowSettings& v) { return placesText(v.RoundUVs); }, true},
 };
 
 void write(UserInterface& ui, const std::string& file, const Setting& s, const WindowSettings& values) {
@@ -205,6 +220,19 @@ double CreaseFromSetting(std::string_view text) {
     if (text == "Flat") return -1;
     const std::optional<double> number = numberIn(text);
     return number && *number >= 0 && *number <= 180 ? *number : kDefaultCrease;
+}
+
+DefaultAction DefaultActionFromSetting(std::string_view text) {
+    const std::optional<double> number = numberIn(text);
+    if (number == 1) return DefaultAction::Import;
+    if (number == 2) return DefaultAction::Animate;
+    return DefaultAction::Convert;
+}
+
+int8_t DecimalPlacesFromSetting(std::string_view text) {
+    const std::optional<double> number = numberIn(text);
+    if (!number || *number < 0 || *number > kMostDecimalPlaces || *number != std::floor(*number)) return -1;
+    return static_cast<int8_t>(*number);
 }
 
 std::optional<int16_t> PriorityFromSetting(std::string_view text) {

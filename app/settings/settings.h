@@ -20,6 +20,11 @@ struct SettingKey {
     std::string_view def;
 };
 
+// What Enter and the window's Convert button do with the selected files: convert each, import
+// them into the store, or make them the frames of one animation (the options' Default Action,
+// by the index of its button).
+enum class DefaultAction { Convert, Import, Animate };
+
 // What the window keeps in the settings file.
 struct WindowSettings {
     int16_t MeshType = 4;
@@ -41,6 +46,9 @@ struct WindowSettings {
     // RunState::CopyTextures.
     double Crease = kDefaultCrease;
     bool CopyTextures = false;
+    DefaultAction Action = DefaultAction::Convert;
+    // See RunState::RoundVertices; nothing stored for a negative one.
+    int8_t RoundVertices = -1, RoundNormals = -1, RoundUVs = -1;
 };
 
 // Every key of the file, read into the values; a file that is missing or cannot be read gives the
@@ -87,6 +95,10 @@ bool RemoveDegeneratesFromSetting(std::string_view text);
 std::optional<int16_t> PriorityFromSetting(std::string_view text);
 // -1 for "Flat"; a number from 0 to 180 as it is; the default crease for any other text.
 double CreaseFromSetting(std::string_view text);
+// The action of the button's index, 0 to 2; Convert for any other text.
+DefaultAction DefaultActionFromSetting(std::string_view text);
+// A whole number of decimal places from 0 to 15; -1 (as read) for any other text.
+int8_t DecimalPlacesFromSetting(std::string_view text);
 // A number rounded to a 32-bit integer, halves to even; nothing for any other text.
 std::optional<int32_t> TwipsFromSetting(std::string_view text);
 

@@ -114,6 +114,32 @@ std::string_view dialectName(int16_t meshType) {
     }
 }
 
+// The caption of the Convert button, which names the default action.
+QString buttonCaptionOf(DefaultAction action) {
+    switch (action) {
+        case DefaultAction::Import: return QStringLiteral("Import");
+        case DefaultAction::Animate: return QStringLiteral("Animate");
+        case DefaultAction::Convert: break;
+    }
+    return QStringLiteral("Convert");
+}
+
+// What the line beside the button says: the dialect written, or for Import, that nothing is.
+std::string_view dialectLineOf(DefaultAction action, int16_t meshType) {
+    return action == DefaultAction::Import ? "into the store" : dialectName(meshType);
+}
+
+QString dialectToolTipOf(DefaultAction action) {
+    switch (action) {
+        case DefaultAction::Import:
+            return QStringLiteral("Import reads the selected file into the store and writes nothing (Tools > Options > General)");
+        case DefaultAction::Animate:
+            return QStringLiteral("The mesh dialect that Animate writes the frames in (Tools > Options > POV Export)");
+        case DefaultAction::Convert: break;
+    }
+    return QStringLiteral("The mesh dialect that Convert writes (Tools > Options > POV Export)");
+}
+
 // What a run of several entries did with one that went well.
 std::string_view doneWordOf(std::string_view action) {
     if (action == kImportAction) return "imported";
@@ -229,7 +255,7 @@ frmMarlquinmain::frmMarlquinmain(MeshStore& store, RunState& run, QWidget* paren
     connect(File1, &QListWidget::itemDoubleClicked, this, [this] { cmdConvertOBJtoUVPOVmesh->click(); });
     connect(hscrlPriority, &QScrollBar::valueChanged, this,
             [this](int value) { run_.Priority = static_cast<int16_t>(value); });
-    connect(cmdConvertOBJtoUVPOVmesh, &QPushButton::clicked, this, [this] { runAction(kConvertAction); });
+    connect(cmdConvertOBJtoUVPOVmesh, &QPushButton::clicked, this, [this] { runDefaultAction(); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { run_.Cancelled = true; });
 
     // Tab runs through the lists, then the button that acts on them, then the priority bar.
@@ -341,9 +367,9 @@ void frmMarlquinmain::buildMenus() {
     connect(mnuToolsRenderPreview, &QAction::triggered, this, [this] { renderSelectedPreview(); });
     connect(mnuTools3DView, &QAction::triggered, this, [this] { open3DView(); });
     connect(mnuToolsOptions, &QAction::triggered, this, [this] {
-        frmOptions options(run_, this);
-        connect(&options, &frmOptions::applied, this, [this] {
-            showDialect();
+        frmOptions options(run_, this, defaultAction_);
+        connect(&options, &frmOptions::applied, this, [this, &options] {
+            setDefaultAction(options.defaultAction());
             // What OK and Apply take is kept at once, also when the program is left through Exit.
             if (!settingsFile.empty()) WriteOptionSettings(*this, settingsFile, settingsValues());
         });
@@ -519,6 +545,10 @@ WindowSettings frmMarlquinmain::settingsValues() const {
     values.Camera = run_.Camera ? textOf(*run_.Camera) : std::string();
     values.Crease = run_.SmoothingCrease;
     values.CopyTextures = run_.CopyTextures;
+    values.Action = defaultAction_;
+    values.RoundVertices = run_.RoundVertices;
+    values.RoundNormals = run_.RoundNormals;
+    values.RoundUVs = run_.RoundUVs;
     // Maximised, the window keeps the place it comes back to.
     const bool maximized = isMaximized();
     const QRect client = maximized ? normalGeometry() : geometry();
@@ -573,12 +603,25 @@ void frmMarlquinmain::runAction(std::string_view action) {
     Execute_Procedure();
 }
 
+void frmMarlquinmain::runDefaultAction() {
+    switch (defaultAction_) {
+        case DefaultAction::Convert: return runAction(kConvertAction);
+        case DefaultAction::Import: return runAction(kImportAction);
+        case DefaultAction::Animate: return mnuFileAnimationMarlquin_Click();
+    }
+}
+
+// A folder named in the options must be there to be written into.
+std::optional<std::string> frmMarlquinmain::outputFolderRefusal() const {
+    const std::string& folder = run_.OutputFolder;
+    if (folder.empty() || platform::pathKind(folder) == platform::PathKind::Folder) return std::nullopt;
+    return "The output folder " + folder + " is not a folder that exists; choose another in Tools > Options.";
+}
+
 // What writes must have a folder to write into, and two entries must not write the same files.
 std::optional<std::string> frmMarlquinmain::refusalOf(std::string_view action) const {
     if (action == kImportAction || correctsNormals(action)) return std::nullopt;
-    const std::string& folder = run_.OutputFolder;
-    if (!folder.empty() && platform::pathKind(folder) != platform::PathKind::Folder)
-        return "The output folder " + folder + " is not a folder that exists; choose another in Tools > Options.";
+    if (std::optional<std::string> refusal = outputFolderRefusal()) return refusal;
     if (action == kObeseAction) return std::nullopt;
     const std::vector<Entry> entries = selectedEntries();
     std::vector<std::string> names;
@@ -600,7 +643,8 @@ std::vector<Entry> frmMarlquinmain::selectedEntries() const {
     return entries;
 }
 
-// The selected files as the frames of one animation, in the options' dialect, beside them.
+// The selected files as the frames of one animation, in the options' dialect, in the options'
+// output folder when one is named (as animate -o puts it), else beside them.
 void frmMarlquinmain::mnuFileAnimationMarlquin_Click() {
     if (run_.Busy) return;
     if (previewing_) {
@@ -616,10 +660,15 @@ void frmMarlquinmain::mnuFileAnimationMarlquin_Click() {
         message(order.problem + ".\n\n" + std::string(kWhatASequenceNeeds), Buttons::OK, Icon::Exclamation, kProgramTitle);
         return;
     }
+    if (const std::optional<std::string> refusal = outputFolderRefusal()) {
+        beep();
+        message(*refusal, Buttons::OK, Icon::Exclamation, kProgramTitle);
+        return;
+    }
     const std::string folder = Dir1->path().toStdString();
     for (Frame& frame : order.frames) frame.source = sourcePathIn(folder, frame.source);
     std::string name = sequenceNameOf(order.frames);
-    const Animation animation(folder, std::move(name), std::move(order.frames));
+    const Animation animation(run_.OutputFolder.empty() ? folder : run_.OutputFolder, std::move(name), std::move(order.frames));
     const RunOutcome outcome = Animate(job_, animation, {.jobs = std::max(1u, threadsFor(0) / 2)});
     if (run_.ExitRequested) {
         unload();
@@ -629,7 +678,7 @@ void frmMarlquinmain::mnuFileAnimationMarlquin_Click() {
     const std::string ini = platform::fileNamePartOfText(animation.iniPath());
     lblResult->setText(QString::fromStdString(
         writtenLine({{platform::fileNamePartOfText(animation.scenePath()), ini, animation.framesFolderName()}},
-                    folderShown(folder, QDir::homePath().toStdString())) +
+                    folderShown(animation.folder(), QDir::homePath().toStdString())) +
         ": render it with povray " + ini + " in that folder"));
 }
 
@@ -898,8 +947,14 @@ void frmMarlquinmain::File1_Click() {
 }
 
 void frmMarlquinmain::showDialect() {
-    lblDialect->setText(qtext(dialectName(run_.MeshType)));
-    lblDialect->setToolTip(QStringLiteral("The mesh dialect that Convert writes (Tools > Options > POV Export)"));
+    cmdConvertOBJtoUVPOVmesh->setText(buttonCaptionOf(defaultAction_));
+    lblDialect->setText(qtext(dialectLineOf(defaultAction_, run_.MeshType)));
+    lblDialect->setToolTip(dialectToolTipOf(defaultAction_));
+}
+
+void frmMarlquinmain::setDefaultAction(DefaultAction action) {
+    defaultAction_ = action;
+    showDialect();
 }
 
 // ---- Leaving the program ---------------------------------------------------------------------

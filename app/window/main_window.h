@@ -98,8 +98,12 @@ public:
     bool showFile(const QString& path);
     // The same, and when the file is not shown a box (and a line on standard error) says why.
     void showFileOrSayWhy(const QString& path);
-    // Shows the mesh dialect that Convert writes, MeshType, beside the Convert button.
+    // Shows the mesh dialect that Convert writes, MeshType, beside the Convert button, and the
+    // default action in its caption.
     void showDialect();
+    // What Enter and the Convert button do; the button and the dialect line follow.
+    DefaultAction defaultAction() const { return defaultAction_; }
+    void setDefaultAction(DefaultAction action);
     // Puts the window where the settings say it was last, at that size; nothing when they name none.
     void placeAsStored(const WindowSettings& stored);
 
@@ -163,7 +167,9 @@ private:
     controls::ScreenMetrics screenMetrics() const;
     void unload();
     void runAction(std::string_view action);
+    void runDefaultAction();
     void mnuFileAnimationMarlquin_Click();
+    std::optional<std::string> outputFolderRefusal() const;
     std::vector<Entry> selectedEntries() const;
     std::optional<std::string> refusalOf(std::string_view action) const;
     std::vector<RunOutcome> runOverEach(const std::vector<Entry>& entries);
@@ -194,6 +200,7 @@ private:
     MeshStore& store_;
     RunState& run_;
     Job job_;
+    DefaultAction defaultAction_ = DefaultAction::Convert;
     DrawingSurface* const surface_;
     about::AbSplash* const splash_;
     QImage picProgress_;

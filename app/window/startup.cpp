@@ -19,7 +19,10 @@ void LoadSettings(frmMarlquinmain& MainForm, RunState& run, const std::string& s
     run.Camera = cameraFromText(stored.Camera, stored.Up);  // none for the default view, or a text that is none
     run.SmoothingCrease = stored.Crease;
     run.CopyTextures = stored.CopyTextures;
-    MainForm.showDialect();
+    run.RoundVertices = stored.RoundVertices;
+    run.RoundNormals = stored.RoundNormals;
+    run.RoundUVs = stored.RoundUVs;
+    MainForm.setDefaultAction(stored.Action);
 
     // A drive or folder that is not stored, or no longer exists, is not taken: the lists keep
     // what they show.

@@ -104,11 +104,11 @@ private slots:
             {"chkSmoothNormals", "Smooth a mesh without normals up to", true, true, true,
              "Edges sharper than this many degrees stay sharp (60 unless changed); unchecked, the facets show"},
             {"optDefaultAction0", "Convert OBJ to POV (Single/Batch)", true, true, true},
-            {"optDefaultAction1", "Import OBJ", false, true, false},
-            {"optDefaultAction2", "Convert OBJ sequence to POV Animation", false, true, false},
-            {"chkRound0", "Round Vertex co-ordinates to", false, false, false},
-            {"chkRound1", "Round Normal co-ordinates to", false, false, false},
-            {"chkRound2", "Round UV co-ordinates to", false, false, false},
+            {"optDefaultAction1", "Import OBJ", true, true, false},
+            {"optDefaultAction2", "Convert OBJ sequence to POV Animation", true, true, false},
+            {"chkRound0", "Round Vertex co-ordinates to", true, true, false},
+            {"chkRound1", "Round Normal co-ordinates to", true, true, false},
+            {"chkRound2", "Round UV co-ordinates to", true, true, false},
             {"chkStatistics0", "Include in scene file", false, true, true, "Place mesh measurement data in scene file"},
             {"chkStatistics1", "Include in mesh file", false, true, false, "Place mesh measurement data in scene file"},
         };
@@ -121,11 +121,15 @@ private slots:
             QCOMPARE(button->toolTip(), QString(c.toolTip));
         }
         for (int i = 0; i < 3; ++i) {
-            auto* text = child<QLineEdit>(dialog, ("txtRound" + std::to_string(i)).c_str());
+            auto* places = child<QSpinBox>(dialog, ("txtRound" + std::to_string(i)).c_str());
             auto* label = child<QLabel>(dialog, ("lblDecimal" + std::to_string(i)).c_str());
-            QVERIFY(text->testAttribute(Qt::WA_ForceDisabled) && !text->isVisibleTo(text->parentWidget()));
+            QVERIFY(places->isVisibleTo(places->parentWidget()));
+            QVERIFY2(places->testAttribute(Qt::WA_ForceDisabled), "until its box is ticked");
+            QCOMPARE(places->minimum(), 0);
+            QCOMPARE(places->maximum(), 15);
             QCOMPARE(label->text(), QString("Decimal places"));
-            QVERIFY(!label->isVisibleTo(label->parentWidget()));
+            QVERIFY(label->isVisibleTo(label->parentWidget()));
+            QVERIFY2(places->geometry().right() < label->geometry().left(), "the number before its label");
         }
         QVERIFY2(exportFormat(dialog, 4)->y() > exportFormat(dialog, 2)->y(), "3.7 below uvPOV mesh2");
         for (auto [frame, caption] : {std::pair{"fraDefaultAction", "&Default Action"}, std::pair{"fraSample1", "General"},
@@ -294,6 +298,72 @@ private slots:
         QCOMPARE(run.MeshType, meshType);
         QCOMPARE(run.RemoveDegenerates, removeDegenerates);
         QCOMPARE(run.Up, zUp ? UpAxis::Z : UpAxis::Y);
+    }
+
+    // The default action and the decimal places: shown as given, and taken only when touched; a
+    // number can be changed while its box is ticked, and an unticked box writes the numbers as read.
+    void defaultActionAndRoundingAreTakenWhenTouched_data() {
+        using Step = std::function<void(frmOptions&, RunState&)>;
+        QTest::addColumn<int>("shownAction");
+        QTest::addColumn<Step>("steps");
+        QTest::addColumn<QString>("closeWith");
+        QTest::addColumn<int>("action");
+        QTest::addColumn<QList<int>>("places");  // vertices, normals, texture coordinates
+        const Step nothing = [](frmOptions&, RunState&) {};
+        const Step animate = [](frmOptions& d, RunState&) { click(child(d, "optDefaultAction2")); };
+        const Step importAndRound = [](frmOptions& d, RunState&) {
+            click(child(d, "optDefaultAction1"));
+            click(child(d, "chkRound1"));
+            child<QSpinBox>(d, "txtRound1")->setValue(2);
+            click(child(d, "chkRound0"));  // ticked at the opening: now unticked
+        };
+        QTest::newRow("untouched") << 1 << nothing << "cmdOK" << 1 << QList<int>{3, -1, 0};
+        QTest::newRow("animation and OK") << 0 << animate << "cmdOK" << 2 << QList<int>{3, -1, 0};
+        QTest::newRow("animation and Cancel") << 0 << animate << "cmdCancel" << 0 << QList<int>{3, -1, 0};
+        QTest::newRow("import, rounding changed, OK") << 0 << importAndRound << "cmdOK" << 1 << QList<int>{-1, 2, 0};
+        QTest::newRow("import, rounding changed, Cancel") << 2 << importAndRound << "cmdCancel" << 2 << QList<int>{3, -1, 0};
+        QTest::newRow("untouched rounding is not written back") << 0 << Step([](frmOptions& d, RunState& run) {
+            run.RoundVertices = 9;
+            click(child(d, "optDefaultAction1"));
+        }) << "cmdOK" << 1 << QList<int>{9, -1, 0};
+        QTest::newRow("a number typed") << 0 << Step([](frmOptions& d, RunState&) {
+            auto* places = child<QSpinBox>(d, "txtRound2");
+            places->setFocus();
+            places->selectAll();
+            QTest::keyClicks(places, "12");
+        }) << "cmdOK" << 0 << QList<int>{3, -1, 12};
+    }
+    void defaultActionAndRoundingAreTakenWhenTouched() {
+        QFETCH(int, shownAction);
+        QFETCH(std::function<void(frmOptions&, RunState&)>, steps);
+        QFETCH(QString, closeWith);
+        QFETCH(int, action);
+        QFETCH(QList<int>, places);
+        RunState run;
+        run.RoundVertices = 3;
+        run.RoundUVs = 0;
+        frmOptions dialog(run, nullptr, static_cast<DefaultAction>(shownAction));
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(child<QRadioButton>(dialog, ("optDefaultAction" + std::to_string(i)).c_str())->isChecked(), i == shownAction);
+        const std::array<std::pair<bool, int>, 3> shown{{{true, 3}, {false, 4}, {true, 0}}};  // unticked: 4 offered
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(child<QCheckBox>(dialog, ("chkRound" + std::to_string(i)).c_str())->isChecked(), shown[i].first);
+            auto* number = child<QSpinBox>(dialog, ("txtRound" + std::to_string(i)).c_str());
+            QCOMPARE(number->isEnabled(), shown[i].first);
+            QCOMPARE(number->value(), shown[i].second);
+        }
+        QVERIFY(!dialog.defaultActionChanged());
+        QVERIFY(!dialog.roundingChanged());
+        steps(dialog, run);
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(child(dialog, ("txtRound" + std::to_string(i)).c_str())->isEnabled(),
+                     child<QCheckBox>(dialog, ("chkRound" + std::to_string(i)).c_str())->isChecked());
+        click(child(dialog, closeWith.toUtf8().constData()));
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(int(dialog.defaultAction()), action);
+        QCOMPARE((QList<int>{run.RoundVertices, run.RoundNormals, run.RoundUVs}), places);
     }
 
     void tabsShowTheirPanels() {

@@ -177,6 +177,56 @@ TEST(WindowSettings, WrittenAndReadBack) {
     EXPECT_EQ(ReadSettings(file).Priority, std::nullopt) << "a priority that is no number is not taken";
 }
 
+// Nothing is stored while the default action is Convert and the numbers are written as read.
+TEST(WindowSettings, DefaultActionAndRoundingWrittenAndReadBack) {
+    TempFolder folder;
+    const std::string file = folder.file("Marlquin.INI");
+    RecordingUI ui;
+    const WindowSettings defaults = ReadSettings(file);
+    EXPECT_EQ(defaults.Action, DefaultAction::Convert);
+    EXPECT_EQ(defaults.RoundVertices, -1);
+    EXPECT_EQ(defaults.RoundNormals, -1);
+    EXPECT_EQ(defaults.RoundUVs, -1);
+    WriteOptionSettings(ui, file, defaults);
+    EXPECT_FALSE(folder.exists("Marlquin.INI"));
+
+    WindowSettings changed;
+    changed.Action = DefaultAction::Animate;
+    changed.RoundVertices = 4;
+    changed.RoundUVs = 0;
+    WriteOptionSettings(ui, file, changed);
+    EXPECT_EQ(folder.read("Marlquin.INI"), "[General]\nDefaultAction=2\n\n[POVOptions]\nRoundVertices=4\nRoundUVs=0\n");
+    const WindowSettings back = ReadSettings(file);
+    EXPECT_EQ(back.Action, DefaultAction::Animate);
+    EXPECT_EQ(back.RoundVertices, 4);
+    EXPECT_EQ(back.RoundNormals, -1);
+    EXPECT_EQ(back.RoundUVs, 0);
+
+    changed.Action = DefaultAction::Import;
+    changed.RoundVertices = -1;
+    WriteSettings(ui, file, changed);
+    EXPECT_EQ(ReadSettings(file).Action, DefaultAction::Import);
+    EXPECT_EQ(ReadSettings(file).RoundVertices, -1) << "back to the numbers as read";
+    EXPECT_TRUE(ui.messages.empty());
+}
+
+TEST(SettingsValues, DefaultAction) {
+    const std::pair<const char*, DefaultAction> cases[] = {
+        {"0", DefaultAction::Convert}, {"1", DefaultAction::Import},  {"2", DefaultAction::Animate},
+        {" 2 ", DefaultAction::Animate}, {"3", DefaultAction::Convert}, {"-1", DefaultAction::Convert},
+        {"1.5", DefaultAction::Convert}, {"Import", DefaultAction::Convert}, {"", DefaultAction::Convert},
+    };
+    for (const auto& [text, expected] : cases) EXPECT_EQ(DefaultActionFromSetting(text), expected) << '"' << text << '"';
+}
+
+TEST(SettingsValues, DecimalPlaces) {
+    const std::pair<const char*, int8_t> cases[] = {
+        {"0", 0},   {"4", 4},    {"15", 15},   {" 7 ", 7},  {"16", -1}, {"-1", -1},
+        {"2.5", -1}, {"1e1", 10}, {"four", -1}, {"", -1},    {"nan", -1}, {"1e300", -1},
+    };
+    for (const auto& [text, expected] : cases) EXPECT_EQ(DecimalPlacesFromSetting(text), expected) << '"' << text << '"';
+}
+
 TEST(SettingsValues, MeshType) {
     const std::pair<const char*, int16_t> cases[] = {
         {"0", 0},      {"2", 2},          {"2.5", 2},     {"3.5", 4},   {"-0.5", 0},    {" 3 ", 3},

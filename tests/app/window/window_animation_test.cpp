@@ -1,6 +1,7 @@
 // The window's animation entry: the selected files converted as one sequence, the box for files
 // that make no sequence, and the overwrite question's Cancel.
 #include <QAction>
+#include <QPushButton>
 #include <QtTest>
 
 #include "app/window/main_window.h"
@@ -17,6 +18,7 @@ private slots:
     void animationOfFilesThatMakeNoSequenceSaysWhatOneNeeds_data();
     void animationOfFilesThatMakeNoSequenceSaysWhatOneNeeds();
     void animationAsksBeforeItOverwritesAndCancels();
+    void animationIntoAFolderThatIsGoneIsRefused();
 };
 
 // In any order of selection, beside the frames, in the options' dialect, with the caption's
@@ -86,6 +88,23 @@ void WindowAnimationTest::animationAsksBeforeItOverwritesAndCancels() {
     QCOMPARE(rig.folder.read("walk.ini"), std::string("an earlier INI"));
     QVERIFY(!rig.folder.exists("walk.pov"));
     QCOMPARE(rig.boxesWith("Cancelled by User"), 1);
+}
+
+// As Convert refuses a folder that has gone since it was chosen, so does the animation.
+void WindowAnimationTest::animationIntoAFolderThatIsGoneIsRefused() {
+    Rig rig;
+    for (const char* name : {"walk_1.obj", "walk_2.obj"}) rig.folder.write(name, kSquare);
+    rig.run.OutputFolder = rig.folder.file("gone");
+    rig.window.setDefaultAction(DefaultAction::Animate);
+    rig.open();
+    rig.click("walk_1.obj");
+    rig.click("walk_2.obj", Qt::ShiftModifier);
+    QTest::mouseClick(rig.window.cmdConvertOBJtoUVPOVmesh, Qt::LeftButton);
+    QCOMPARE(rig.messages.texts(), std::vector<std::string>{"The output folder " + rig.folder.file("gone") +
+                                                            " is not a folder that exists; choose another in Tools > "
+                                                            "Options."});
+    QCOMPARE(rig.messages.beeps, 1);
+    QCOMPARE(filesUnder(rig.folder.path()), (QStringList{"walk_1.obj", "walk_2.obj"}));
 }
 
 QTEST_MAIN(WindowAnimationTest)

@@ -63,6 +63,7 @@ private slots:
     void dialectLine_data();
     void dialectLine();
     void dialectLineFollowsTheOptions();
+    void captionAndDialectLineReadWholeAtTheSmallestSize();
     void firstStartWritesForPovRay37();
     void runOfSeveralSumsUpInOneBox();
     void fileThatIsNotObjTextGetsOneReport();
@@ -365,6 +366,23 @@ void WindowBehaviourTest::dialectLineFollowsTheOptions() {
     rig.window.mnuToolsOptions->trigger();
     QCOMPARE(rig.run.MeshType, int16_t{4});
     QCOMPARE(rig.window.lblDialect->text(), QStringLiteral("POV-Ray 3.7"));
+}
+
+// The button's caption names the default action and the line beside it what that action writes,
+// both readable whole at the window's smallest size.
+void WindowBehaviourTest::captionAndDialectLineReadWholeAtTheSmallestSize() {
+    Rig rig;
+    QPushButton* button = rig.window.cmdConvertOBJtoUVPOVmesh;
+    QLabel* line = rig.window.lblDialect;
+    for (int meshType : {0, 2, 4}) {
+        rig.run.MeshType = static_cast<int16_t>(meshType);
+        for (DefaultAction action : {DefaultAction::Convert, DefaultAction::Import, DefaultAction::Animate}) {
+            rig.window.setDefaultAction(action);
+            QVERIFY2(button->fontMetrics().horizontalAdvance(button->text()) < button->width(), qPrintable(button->text()));
+            QVERIFY2(line->fontMetrics().horizontalAdvance(line->text()) <= line->width(), qPrintable(line->text()));
+            QVERIFY(line->toolTip().contains(button->text()));
+        }
+    }
 }
 
 // No dialect stored: POV-Ray 3.7, which POV-Ray here renders; a stored one is kept.

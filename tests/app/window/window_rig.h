@@ -1,14 +1,20 @@
 #pragma once
 // The main window over a folder of its own, shown, with every message box answered by a script,
 // and the files and helpers that the window tests drive it with.
+#include <QAbstractButton>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
 #include <QtTest>
 #include <QtTest/qtestspontaneevent.h>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 
+#include "app/options/options_dialog.h"
 #include "app/window/file_lists.h"
 #include "app/window/main_window.h"
 #include "tests/support/scripted_messages.h"
@@ -105,6 +111,34 @@ struct Rig {
         return n;
     }
 };
+
+// Opens the options from the Tools menu, runs steps on the dialog and presses its OK.
+inline void acceptOptions(frmMarlquinmain& window, std::function<void(frmOptions&)> steps) {
+    QTimer::singleShot(0, [steps] {
+        auto* options = qobject_cast<frmOptions*>(QApplication::activeModalWidget());
+        QVERIFY(options);
+        steps(*options);
+        options->findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
+    });
+    window.mnuToolsOptions->trigger();
+}
+
+template <class Widget = QAbstractButton>
+Widget* optionsControl(frmOptions& options, const char* name) {
+    auto* found = options.findChild<Widget*>(QString::fromLatin1(name));
+    if (found == nullptr) qFatal("no control %s", name);
+    return found;
+}
+
+// Every file under the folder, by its path inside it, sorted.
+inline QStringList filesUnder(const std::string& folder) {
+    QStringList files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        if (entry.is_regular_file())
+            files << QString::fromStdString(std::filesystem::relative(entry.path(), folder).string());
+    files.sort();
+    return files;
+}
 
 inline void sendCloseCommand(QWidget& w) {
     QCloseEvent close;

@@ -1,10 +1,13 @@
 // Runs started from the window's button and menu entries: the files they write, the boxes they
 // show, and how Cancel, Esc, Exit and the close command end them.
 #include <QAction>
+#include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QtTest>
+#include <filesystem>
 
 #include "app/window/main_window.h"
 #include "tests/app/window/window_rig.h"
@@ -12,6 +15,26 @@
 using namespace marlquin;
 using namespace marlquin::testing;
 using window::frmMarlquinmain;
+
+namespace {
+
+// Enough for a run over a frame to pass progress calls.
+constexpr int kQuads = 500;
+
+// Positions, a texture coordinate and a normal with more places than the options keep.
+constexpr const char* kManyPlaces =
+    "v 0.123456789 1.987654321 -2.000049\nv 1.5 0.25 0\nv 0 1 0.3333333\nvt 0.123456 0.987654\n"
+    "vn 0.5773502 0.5773502 0.5773502\nf 1/1/1 2/1/1 3/1/1\n";
+constexpr const char* kAsRead =
+    "smooth_triangle{<0.123456789,1.987654321,2.000049> <0.5773502,0.5773502,-0.5773502>,<1.5,0.25,0> "
+    "<0.5773502,0.5773502,-0.5773502>,<0,1,-0.3333333> <0.5773502,0.5773502,-0.5773502>uv_vectors "
+    "<0.123456,0.987654>,<0.123456,0.987654>,<0.123456,0.987654>}";
+// Positions to 2 places, normals to 3, texture coordinates to 1.
+constexpr const char* kRounded =
+    "smooth_triangle{<0.12,1.99,2> <0.577,0.577,-0.577>,<1.5,0.25,0> <0.577,0.577,-0.577>,<0,1,-0.33> "
+    "<0.577,0.577,-0.577>uv_vectors <0.1,1>,<0.1,1>,<0.1,1>}";
+
+}  // namespace
 
 class WindowRunsTest : public QObject {
     Q_OBJECT
@@ -30,6 +53,10 @@ private slots:
     void exitWhileIdleUnloadsAtOnce();
     void errorReportNamesTheFileAndKeepsEarlierOutput();
     void aFailingFileDoesNotEndARunOfSeveral();
+    void eachDefaultActionRunsByEnterAndTheButton_data();
+    void eachDefaultActionRunsByEnterAndTheButton();
+    void roundingIsAppliedByConvertAndExport_data();
+    void roundingIsAppliedByConvertAndExport();
 };
 
 void WindowRunsTest::convertsTwoSelectedFiles() {
@@ -331,6 +358,115 @@ void WindowRunsTest::aFailingFileDoesNotEndARunOfSeveral() {
     for (const char* written : {"a.inc", "a.pov", "c.inc", "c.pov"}) QVERIFY2(rig.folder.exists(written), written);
     QCOMPARE(rig.folder.read("b.inc"), std::string("earlier include"));
     QVERIFY(!rig.folder.exists("b.pov"));
+}
+
+void WindowRunsTest::eachDefaultActionRunsByEnterAndTheButton_data() {
+    QTest::addColumn<int>("action");
+    QTest::addColumn<bool>("byEnter");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QStringList>("written");  // into the output folder
+    QTest::addColumn<bool>("stored");          // the store holds the last frame's faces afterwards
+    QTest::addColumn<QString>("result");       // how the result line starts
+    const QStringList converted{"walk_1.inc", "walk_1.pov", "walk_2.inc", "walk_2.pov"};
+    const QStringList animated{"walk.ini", "walk.pov", "walk_frames/walk.record", "walk_frames/walk_1.inc",
+                               "walk_frames/walk_2.inc"};
+    for (const bool byEnter : {false, true}) {
+        const char* how = byEnter ? ", Enter" : ", the button";
+        QTest::newRow((std::string("convert") + how).c_str())
+            << int(DefaultAction::Convert) << byEnter << "Convert" << "uvPOV mesh" << converted << true << "walk_1.inc, walk_1.pov";
+        QTest::newRow((std::string("import") + how).c_str())
+            << int(DefaultAction::Import) << byEnter << "Import" << "into the store" << QStringList{} << true
+            << "walk_2.obj imported: 500 faces";
+        QTest::newRow((std::string("animation") + how).c_str())
+            << int(DefaultAction::Animate) << byEnter << "Animate" << "uvPOV mesh" << animated << false << "walk.pov, walk.ini";
+    }
+}
+
+// Two frames of a walk selected, in a folder that is not written to, and an output folder named:
+// each action runs as its menu entry does (busy, then the button back with its caption, the result
+// line), the animation into the output folder as the command line's animate -o puts it.
+void WindowRunsTest::eachDefaultActionRunsByEnterAndTheButton() {
+    QFETCH(int, action);
+    QFETCH(bool, byEnter);
+    QFETCH(QString, caption);
+    QFETCH(QString, line);
+    QFETCH(QStringList, written);
+    QFETCH(bool, stored);
+    QFETCH(QString, result);
+    Rig rig;
+    rig.run.MeshType = 1;
+    std::filesystem::create_directories(rig.folder.file("frames"));
+    std::filesystem::create_directories(rig.folder.file("out"));
+    for (const char* name : {"frames/walk_1.obj", "frames/walk_2.obj"}) rig.folder.write(name, largeStrip(kQuads));
+    std::filesystem::permissions(rig.folder.file("frames"), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    rig.run.OutputFolder = rig.folder.file("out");
+    rig.window.setDefaultAction(static_cast<DefaultAction>(action));
+    QPushButton* button = rig.window.cmdConvertOBJtoUVPOVmesh;
+    QCOMPARE(button->text(), caption);
+    QCOMPARE(rig.window.lblDialect->text(), line);
+    QVERIFY(rig.window.Dir1->setPath(QString::fromStdString(rig.folder.file("frames"))));
+    rig.click("walk_1.obj");
+    rig.click("walk_2.obj", Qt::ShiftModifier);
+    bool busySeen = false;
+    rig.window.afterProgress = [&] { busySeen |= rig.run.Busy && button->isHidden() && rig.window.cmdCancel->isVisible(); };
+    if (byEnter) {
+        rig.window.File1->setFocus();
+        QTest::keyClick(rig.window.File1, Qt::Key_Return);
+    } else {
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+    QVERIFY(busySeen);
+    QVERIFY(!rig.run.Busy);
+    QVERIFY(button->isVisible() && button->isEnabled());
+    QCOMPARE(button->text(), caption);
+    QCOMPARE(filesUnder(rig.folder.file("out")), written);
+    QCOMPARE(filesUnder(rig.folder.file("frames")), (QStringList{"walk_1.obj", "walk_2.obj"}));
+    QCOMPARE(rig.store.FaceCount(), stored ? kQuads : 0);
+    QVERIFY2(rig.window.lblResult->text().startsWith(result), qPrintable(rig.window.lblResult->text()));
+    QVERIFY(rig.messages.boxes.empty());
+}
+
+void WindowRunsTest::roundingIsAppliedByConvertAndExport_data() {
+    QTest::addColumn<QString>("run");  // "convert", "export": Import as read, then rounding chosen
+    QTest::addColumn<bool>("rounded");
+    QTest::newRow("convert as read") << "convert" << false;
+    QTest::newRow("convert rounded") << "convert" << true;
+    QTest::newRow("export as read") << "export" << false;
+    QTest::newRow("export rounded after an import as read") << "export" << true;
+}
+
+// Rounding chosen in the options: the numbers of the include are those of the rounded values,
+// written as the writers write any number; unticked, those of the file. The scene is the same.
+void WindowRunsTest::roundingIsAppliedByConvertAndExport() {
+    QFETCH(QString, run);
+    QFETCH(bool, rounded);
+    Rig rig;
+    rig.run.MeshType = 1;
+    rig.folder.write("r.obj", kManyPlaces);
+    rig.open();
+    rig.click("r.obj");
+    const auto chooseRounding = [&] {
+        acceptOptions(rig.window, [rounded](frmOptions& options) {
+            const std::pair<const char*, int> boxes[] = {{"0", 2}, {"1", 3}, {"2", 1}};
+            for (const auto& [index, places] : boxes) {
+                optionsControl<QCheckBox>(options, (std::string("chkRound") + index).c_str())->setChecked(rounded);
+                optionsControl<QSpinBox>(options, (std::string("txtRound") + index).c_str())->setValue(places);
+            }
+        });
+    };
+    if (run == "convert") {
+        chooseRounding();
+        QTest::mouseClick(rig.window.cmdConvertOBJtoUVPOVmesh, Qt::LeftButton);
+    } else {
+        rig.window.mnuFileImportOBJ->trigger();
+        chooseRounding();
+        rig.window.mnuFileExportPOV->trigger();
+    }
+    QVERIFY(rig.messages.boxes.empty());
+    const std::string include = rig.folder.read("r.inc");
+    QVERIFY2(include.find(rounded ? kRounded : kAsRead) != std::string::npos, include.c_str());
+    QVERIFY(rig.folder.read("r.pov").find("#include \"r.inc\"") != std::string::npos);
 }
 
 QTEST_MAIN(WindowRunsTest)

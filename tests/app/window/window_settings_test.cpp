@@ -1,7 +1,10 @@
 // The window's settings file: what the close command writes and Exit does not, the start that reads
 // it back behind the splash, and the defaults that a damaged or unreadable file gives.
 #include <QAction>
+#include <QLabel>
+#include <QPushButton>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QTimer>
 #include <QtTest>
 #include <filesystem>
@@ -23,6 +26,7 @@ private slots:
     void startUpShowsTheSplashAndReadsTheSettingsBack();
     void badSettingsFilesGiveTheDefaults_data();
     void badSettingsFilesGiveTheDefaults();
+    void defaultActionAndRoundingAreKeptAcrossARestart();
 };
 
 // With no file, the close command writes only the drive, the folder and the window's place (their
@@ -131,6 +135,41 @@ void WindowSettingsTest::badSettingsFilesGiveTheDefaults() {
     QCOMPARE(rig.window.hscrlPriority->value(), 500);
     QCOMPARE(rig.window.Dir1->path(), QString::fromStdString(rig.folder.path()));
     QVERIFY(rig.messages.boxes.empty());
+}
+
+// Chosen in the options, stored at OK, kept when the window is closed, and back after a restart:
+// the button's caption and the places the next run rounds to.
+void WindowSettingsTest::defaultActionAndRoundingAreKeptAcrossARestart() {
+    TempFolder folder;
+    const std::string ini = folder.file("Marlquin.INI");
+    {
+        Rig rig;
+        rig.run.MeshType = 4;  // as a first start has it: not stored
+        rig.window.settingsFile = ini;
+        acceptOptions(rig.window, [](frmOptions& options) {
+            optionsControl(options, "optDefaultAction1")->click();
+            optionsControl(options, "chkRound0")->click();
+            optionsControl<QSpinBox>(options, "txtRound0")->setValue(2);
+            optionsControl(options, "chkRound1")->click();
+            optionsControl<QSpinBox>(options, "txtRound1")->setValue(3);
+            optionsControl(options, "chkRound2")->click();
+            optionsControl<QSpinBox>(options, "txtRound2")->setValue(1);
+        });
+        QCOMPARE(rig.window.defaultAction(), DefaultAction::Import);
+        QCOMPARE(rig.window.cmdConvertOBJtoUVPOVmesh->text(), QStringLiteral("Import"));
+        QCOMPARE(folder.read("Marlquin.INI"),
+                 std::string("[General]\nDefaultAction=1\n\n[POVOptions]\nRoundVertices=2\nRoundNormals=3\nRoundUVs=1\n"));
+        rig.window.close();
+        QVERIFY(rig.window.unloaded());
+    }
+    Rig again;
+    window::LoadSettings(again.window, again.run, ini);
+    QCOMPARE(again.window.defaultAction(), DefaultAction::Import);
+    QCOMPARE(again.window.cmdConvertOBJtoUVPOVmesh->text(), QStringLiteral("Import"));
+    QCOMPARE(again.window.lblDialect->text(), QStringLiteral("into the store"));
+    QCOMPARE(again.run.RoundVertices, 2);
+    QCOMPARE(again.run.RoundNormals, 3);
+    QCOMPARE(again.run.RoundUVs, 1);
 }
 
 QTEST_MAIN(WindowSettingsTest)
