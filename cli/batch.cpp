@@ -1,10 +1,9 @@
 #include "cli/batch.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstdlib>
-#include <future>
 
+#include "core/batch.h"
 #include "platform/paths.h"
 #include "pov/conventions.h"
 
@@ -78,82 +77,49 @@ FileRun convertAlone(const Settings& settings, const Entry& entry, const FileCon
     return result;
 }
 
-// Each file is converted in a run of its own: every file is tried, and a last line sums up.
-class ConvertReport {
-public:
-    ConvertReport(const std::vector<std::string>& names, bool meshInclude)
-        : names_(names), meshInclude_(meshInclude), outcomes_(names.size(), RunOutcome::Cancelled) {}
-
-    void add(std::size_t i, const Entry& entry, const FileRun& run) {
-        if (run.outcome == RunOutcome::Done) listWritten({entry}, meshInclude_);
-        outcomes_[i] = run.outcome;
-    }
-    void skip(std::size_t i) { outcomes_[i] = RunOutcome::Cancelled; }
-
-    int finish() const {
-        if (names_.size() > 1) std::printf("%s\n", runSummary("converted", names_, outcomes_).c_str());
-        if (std::ranges::find(outcomes_, RunOutcome::Failed) != outcomes_.end()) return kErrorReport;
-        return std::ranges::find(outcomes_, RunOutcome::Cancelled) == outcomes_.end() ? kDone : kCancelled;
-    }
-
-private:
-    const std::vector<std::string>& names_;
-    const bool meshInclude_;
-    std::vector<RunOutcome> outcomes_;
-};
-
-// Each file gets its own store and run; their messages are printed in the order of the files, each
-// file's together, as soon as the file and those before it are done. An existing output file is
-// overwritten only with -y.
-void convertInParallel(const Settings& settings, const std::vector<Entry>& entries,
-                       const std::vector<std::string>& names, ConvertReport& report) {
-    std::vector<std::promise<FileRun>> promises(entries.size());
-    std::atomic<std::size_t> next{0};
-    auto work = [&] {
-        for (std::size_t i = next++; i < entries.size(); i = next++)
-            promises[i].set_value(convertAlone(settings, entries[i], {.label = names[i], .path = entries[i].SourcePath}));
-    };
-    std::vector<std::jthread> workers;
-    for (unsigned w = 0; w < std::min<std::size_t>(settings.jobs, entries.size()); ++w) workers.emplace_back(work);
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        const FileRun run = promises[i].get_future().get();
-        std::fputs(run.messages.c_str(), stderr);
-        report.add(i, entries[i], run);
-        std::fflush(stdout);
-    }
-}
-
-// One file after another. As in one run of the driver, a yes to the overwrite question covers
-// the later files, and a no on the terminal ends the batch; a file refused for want of a terminal
-// does not stop the others.
-void convertInTurn(const Settings& settings, const std::vector<Entry>& entries, const std::vector<std::string>& names,
-                   ConvertReport& report) {
-    FileConsole console;
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        console.label = entries.size() > 1 ? names[i] : std::string();
-        console.path = entries[i].SourcePath;
-        Session session(settings, console);
-        FileRun run = convertInSession(session, entries[i]);
-        report.add(i, entries[i], run);
-        console.overwriteAccepted = console.overwriteAccepted || run.overwriteAccepted;
-        if (run.outcome == RunOutcome::Cancelled && !run.refusedForWantOfTerminal) {
-            for (std::size_t rest = i + 1; rest < entries.size(); ++rest) report.skip(rest);
-            return;
-        }
-    }
-}
-
 }  // namespace
 
+// Each file is converted in a run of its own: every file is tried, and a last line sums up. With
+// -j, each file's messages are kept and printed in the order of the files, each file's together,
+// as soon as the file and those before it are done, and an existing output file is overwritten
+// only with -y. One after another, as in one run of the driver, a yes to the overwrite question
+// covers the later files, and a no on the terminal ends the batch; a file refused for want of a
+// terminal does not stop the others.
 int convertEach(const Settings& settings, const std::vector<std::string>& files) {
     const std::vector<Entry> entries = entriesFor(sourcePaths(files), settings.outDir);
     if (refuseClashes(entries, files)) return kBadUsage;
     if (!settings.outDir.empty())
         if (const int status = makeOutputFolder(settings.outDir, "-o"); status != kDone) return status;
-    ConvertReport report(files, convertWriterFor(settings.meshType) != nullptr);
-    if (settings.jobs > 1 && entries.size() > 1) convertInParallel(settings, entries, files, report);
-    else convertInTurn(settings, entries, files, report);
-    return report.finish();
+    const bool meshInclude = convertWriterFor(settings.meshType) != nullptr;
+    const bool atOnce = settings.jobs > 1 && entries.size() > 1;
+    std::vector<FileRun> runs(entries.size());
+    FileConsole console;
+    auto run = [&](std::size_t i) {
+        if (atOnce) {
+            runs[i] = convertAlone(settings, entries[i], {.label = files[i], .path = entries[i].SourcePath});
+        } else {
+            console.label = entries.size() > 1 ? files[i] : std::string();
+            console.path = entries[i].SourcePath;
+            Session session(settings, console);
+            runs[i] = convertInSession(session, entries[i]);
+        }
+        return runs[i].outcome;
+    };
+    auto tell = [&](std::size_t i, RunOutcome outcome) {
+        std::fputs(runs[i].messages.c_str(), stderr);
+        if (outcome == RunOutcome::Done) listWritten({entries[i]}, meshInclude);
+        if (atOnce) {
+            std::fflush(stdout);
+            return true;
+        }
+        console.overwriteAccepted = console.overwriteAccepted || runs[i].overwriteAccepted;
+        return outcome != RunOutcome::Cancelled || runs[i].refusedForWantOfTerminal;
+    };
+    const std::vector<RunOutcome> outcomes =
+        Batch(atOnce ? settings.jobs : 1, BatchPolicy::GoOnPastAFailure).run(entries.size(), run, tell);
+    if (files.size() > 1) std::printf("%s\n", runSummary("converted", files, outcomes).c_str());
+    if (std::ranges::find(outcomes, RunOutcome::Failed) != outcomes.end()) return kErrorReport;
+    return std::ranges::find(outcomes, RunOutcome::Cancelled) == outcomes.end() ? kDone : kCancelled;
 }
 
 }  // namespace marlquin::cli

@@ -1,0 +1,55 @@
+#include "core/batch.h"
+
+#include <algorithm>
+
+#include "run/chunk_workers.h"
+
+namespace marlquin {
+
+namespace {
+
+bool endsTheBatch(BatchPolicy policy, RunOutcome outcome, bool goOn) {
+    return !goOn || (policy == BatchPolicy::StopAtTheFirstFailure && outcome == RunOutcome::Failed);
+}
+
+}  // namespace
+
+std::vector<RunOutcome> Batch::run(std::size_t count, const Run& run, const Tell& tell, std::function<void()> serve) {
+    std::vector<RunOutcome> outcomes(count, RunOutcome::Cancelled);
+    if (jobs_ <= 1) {
+        for (std::size_t i = 0; i < count && !stopping_.load(std::memory_order_relaxed); ++i) {
+            outcomes[i] = run(i);
+            if (endsTheBatch(policy_, outcomes[i], tell(i, outcomes[i]))) break;
+        }
+        return outcomes;
+    }
+    std::vector<char> ran(count, 0);  // each written by its worker before waitFor returns it
+    ChunkWorkers workers(
+        count, jobs_,
+        [&](std::size_t i, unsigned) {
+            if (stopping_.load(std::memory_order_relaxed)) return;
+            outcomes[i] = run(i);
+            ran[i] = 1;
+        },
+        std::move(serve));
+    std::size_t told = 0;
+    try {
+        for (; told < count; ++told) {
+            workers.waitFor(told);
+            if (ran[told] == 0) break;  // the batch was ended before the entry began
+            if (endsTheBatch(policy_, outcomes[told], tell(told, outcomes[told]))) {
+                ++told;
+                break;
+            }
+        }
+    } catch (...) {
+        stop();
+        throw;
+    }
+    stop();
+    workers.stop();
+    std::fill(outcomes.begin() + static_cast<std::ptrdiff_t>(told), outcomes.end(), RunOutcome::Cancelled);
+    return outcomes;
+}
+
+}  // namespace marlquin

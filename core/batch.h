@@ -1,0 +1,48 @@
+#pragma once
+// Several entries converted in one batch: each entry's run on one of a few threads at once (or
+// one after another), each told on the calling thread in the order of the entries, what it said
+// and what became of it, as soon as it and those before it are done; a policy for what a failure
+// does to the entries after it; one outcome an entry.
+#include <atomic>
+#include <cstddef>
+#include <functional>
+#include <vector>
+
+#include "core/driver.h"
+
+namespace marlquin {
+
+enum class BatchPolicy {
+    GoOnPastAFailure,       // every entry is tried
+    StopAtTheFirstFailure,  // no entry begins after one has failed, and those running are asked to stop
+};
+
+class Batch {
+public:
+    // Entry i's run, on a thread of the batch's, with a user interface of its own that keeps what
+    // the entry says until it is told; returns the entry's outcome.
+    using Run = std::function<RunOutcome(std::size_t i)>;
+    // On the calling thread, in the order of the entries: what entry i said is told and its result
+    // taken. False ends the batch there.
+    using Tell = std::function<bool(std::size_t i, RunOutcome outcome)>;
+
+    Batch(unsigned jobs, BatchPolicy policy) : jobs_(jobs), policy_(policy) {}
+
+    // Runs the entries 0 to count - 1, jobs at once, the calling thread among them unless serve is
+    // given, which is then called every few milliseconds while the calling thread waits; with one
+    // job, each on the calling thread and told before the next begins. Returns an outcome for each
+    // entry: Cancelled for those not told. What a run or tell throws ends the batch and is thrown
+    // again here, once the runs under way have ended.
+    std::vector<RunOutcome> run(std::size_t count, const Run& run, const Tell& tell, std::function<void()> serve = {});
+
+    // Ends the batch: no entry begins from now on, and the running ones see stopping().
+    void stop() { stopping_.store(true, std::memory_order_relaxed); }
+    const std::atomic<bool>& stopping() const { return stopping_; }
+
+private:
+    const unsigned jobs_;
+    const BatchPolicy policy_;
+    std::atomic<bool> stopping_{false};
+};
+
+}  // namespace marlquin

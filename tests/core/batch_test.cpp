@@ -1,0 +1,164 @@
+// The batch runner: entries told in their order however their runs end, what a failure does to
+// the entries after it under each policy, a tell that ends the batch, one outcome an entry.
+#include "core/batch.h"
+
+#include <condition_variable>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace marlquin {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+
+constexpr RunOutcome kDone = RunOutcome::Done, kFailed = RunOutcome::Failed, kCancelled = RunOutcome::Cancelled;
+
+// A count that runs wait on until other threads have raised it far enough.
+class Gate {
+public:
+    void note() {
+        {
+            std::lock_guard lock(mutex_);
+            ++count_;
+        }
+        changed_.notify_all();
+    }
+    void waitForCount(int count) {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return count_ >= count; });
+    }
+    int count() {
+        std::lock_guard lock(mutex_);
+        return count_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int count_ = 0;
+};
+
+TEST(Batch, EntriesAreToldInTheirOrderThoughTheLaterOnesEndFirst) {
+    Gate finished;
+    std::vector<std::size_t> told;
+    std::vector<int> finishedWhenTold;
+    Batch batch(3, BatchPolicy::GoOnPastAFailure);
+    const std::vector<RunOutcome> outcomes = batch.run(
+        3,
+        [&](std::size_t i) {
+            if (i == 0) finished.waitForCount(2);  // the first ends last
+            finished.note();
+            return i == 1 ? kFailed : kDone;
+        },
+        [&](std::size_t i, RunOutcome) {
+            told.push_back(i);
+            finishedWhenTold.push_back(finished.count());
+            return true;
+        },
+        [] {});
+    EXPECT_THAT(told, ElementsAre(0, 1, 2));
+    EXPECT_EQ(finishedWhenTold.front(), 3) << "told once it and those before it are done";
+    EXPECT_THAT(outcomes, ElementsAre(kDone, kFailed, kDone));
+}
+
+TEST(Batch, APolicySaysWhetherTheEntriesAfterAFailureRun) {
+    struct Case {
+        BatchPolicy policy;
+        std::vector<RunOutcome> given, outcomes;
+        std::vector<std::size_t> run;
+    } cases[] = {
+        {BatchPolicy::GoOnPastAFailure, {kDone, kFailed, kDone}, {kDone, kFailed, kDone}, {0, 1, 2}},
+        {BatchPolicy::StopAtTheFirstFailure, {kDone, kFailed, kDone}, {kDone, kFailed, kCancelled}, {0, 1}},
+        {BatchPolicy::StopAtTheFirstFailure, {kDone, kCancelled, kDone}, {kDone, kCancelled, kDone}, {0, 1, 2}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::size_t> run, told;
+        const std::vector<RunOutcome> outcomes = Batch(1, c.policy).run(
+            c.given.size(),
+            [&](std::size_t i) {
+                run.push_back(i);
+                EXPECT_EQ(told.size(), i) << "one after another, each told before the next begins";
+                return c.given[i];
+            },
+            [&](std::size_t i, RunOutcome) {
+                told.push_back(i);
+                return true;
+            });
+        EXPECT_THAT(outcomes, ElementsAreArray(c.outcomes));
+        EXPECT_THAT(run, ElementsAreArray(c.run));
+        EXPECT_EQ(told, run);
+    }
+}
+
+TEST(Batch, ATellThatSaysNoEndsTheBatch) {
+    std::vector<std::size_t> run;
+    const std::vector<RunOutcome> outcomes = Batch(1, BatchPolicy::GoOnPastAFailure)
+                                                 .run(
+                                                     3,
+                                                     [&](std::size_t i) {
+                                                         run.push_back(i);
+                                                         return kCancelled;
+                                                     },
+                                                     [](std::size_t, RunOutcome) { return false; });
+    EXPECT_THAT(run, ElementsAre(0));
+    EXPECT_THAT(outcomes, ElementsAre(kCancelled, kCancelled, kCancelled));
+}
+
+// At once, a failure asks the entries under way to stop; they are not told, and count as cancelled.
+TEST(Batch, AtOnceAFailureStopsTheEntriesUnderWay) {
+    Batch batch(2, BatchPolicy::StopAtTheFirstFailure);
+    std::vector<std::size_t> told;
+    Gate secondBegun;
+    bool sawTheStop = false;
+    const std::vector<RunOutcome> outcomes = batch.run(
+        3,
+        [&](std::size_t i) {
+            if (i == 0) return kFailed;
+            if (i == 1) {
+                secondBegun.note();
+                while (!batch.stopping().load()) std::this_thread::yield();
+                sawTheStop = true;
+            }
+            return kCancelled;
+        },
+        [&](std::size_t i, RunOutcome) {
+            secondBegun.waitForCount(1);
+            told.push_back(i);
+            return true;
+        },
+        [] {});
+    EXPECT_THAT(told, ElementsAre(0));
+    EXPECT_TRUE(sawTheStop);
+    EXPECT_THAT(outcomes, ElementsAre(kFailed, kCancelled, kCancelled));
+}
+
+TEST(Batch, WhatATellThrowsIsThrownOnceTheRunsUnderWayHaveEnded) {
+    Batch batch(2, BatchPolicy::GoOnPastAFailure);
+    Gate secondBegun;
+    bool secondEnded = false;
+    EXPECT_THROW(batch.run(
+                     2,
+                     [&](std::size_t i) {
+                         if (i == 1) {
+                             secondBegun.note();
+                             while (!batch.stopping().load()) std::this_thread::yield();
+                             secondEnded = true;
+                         }
+                         return kDone;
+                     },
+                     [&](std::size_t, RunOutcome) -> bool {
+                         secondBegun.waitForCount(1);
+                         throw std::runtime_error("the frame's files could not be placed");
+                     },
+                     [] {}),
+                 std::runtime_error);
+    EXPECT_TRUE(secondEnded);
+}
+
+}  // namespace
+}  // namespace marlquin
