@@ -39,6 +39,8 @@ struct AnimateSettings {
     std::vector<std::string> sbatchArguments;
     bool cancelOnInterrupt = false;
     std::string frames;  // FIRST-LAST: only those frames of the sequence
+    unsigned step = 1;   // every step-th frame of the sequence
+    bool allowGaps = false;  // numbers missing from the sequence hold the frame before them
 };
 
 int badUsage(const std::string& text) {
@@ -98,10 +100,10 @@ std::string problemWithOptions(const Settings& settings, const AnimateSettings& 
     return {};
 }
 
-// The files of the frames: one alone, a run of consecutive frames as FIRST to LAST, else a list;
+// The files of the frames: one alone, a run of frames step apart as FIRST to LAST, else a list;
 // the first with its folder.
-std::string framesWording(const std::vector<int32_t>& frames, const std::function<std::string(int32_t)>& pathOf) {
-    const bool consecutive = frames.back() - frames.front() + 1 == static_cast<int32_t>(frames.size());
+std::string framesWording(const std::vector<int32_t>& frames, const std::function<std::string(int32_t)>& pathOf, int32_t step) {
+    const bool consecutive = (frames.back() - frames.front()) / step + 1 == static_cast<int32_t>(frames.size());
     if (frames.size() == 1) return pathOf(frames.front());
     if (consecutive) return pathOf(frames.front()) + " to " + platform::FileNamePart(pathOf(frames.back()));
     std::vector<std::string> names;
@@ -117,7 +119,7 @@ void listConverted(const Animation& animation, const AnimationWritten& written, 
     if (converted != all) std::fprintf(out, "%zu of %zu frames up to date, %zu converted\n", all - converted, all, converted);
     if (converted != 0)
         std::fprintf(out, "wrote: %s (%zu frame%s)\n",
-                     framesWording(written.includes, [&](int32_t frame) { return animation.includePath(frame); }).c_str(), converted,
+                     framesWording(written.includes, [&](int32_t frame) { return animation.includePath(frame); }, animation.step()).c_str(), converted,
                      converted == 1 ? "" : "s");
     std::fflush(out);
 }
@@ -160,7 +162,7 @@ std::unique_ptr<RenderFarm> farmFor(const Settings& settings, const AnimateSetti
 
 std::vector<std::string> picturesOf(const Animation& animation) {
     std::vector<std::string> pictures;
-    for (const Frame& frame : animation.frames()) pictures.push_back(animation.picturePath(frame.number));
+    for (int32_t number : animation.numbers()) pictures.push_back(animation.picturePath(number));
     return pictures;
 }
 
@@ -217,8 +219,8 @@ int renderFrames(Session& session, const Settings& settings, const AnimateSettin
     if (result.outcome != FarmOutcome::Rendered) return kDone;
     if (!frames.empty())
         std::printf("wrote: %s (%zu of %zu frames rendered)\n",
-                    framesWording(frames, [&](int32_t frame) { return animation.picturePath(frame); }).c_str(), frames.size(),
-                    animation.frames().size());
+                    framesWording(frames, [&](int32_t frame) { return animation.picturePath(frame); }, animation.step()).c_str(), frames.size(),
+                    animation.numbers().size());
     if (!remakeVideo) return kDone;
     const VideoResult video = assembleVideo(animation, {options.video, options.fps});
     if (video.outcome != VideoOutcome::Made) {
@@ -249,6 +251,9 @@ bool parseFrameRange(const std::string& text, int32_t& first, int32_t& last) {
 // The options of animate that only the Slurm farm and the choice of frames read.
 void addAnimateFarmOptions(CLI::App& command, AnimateSettings& animate) {
     command.add_option("--frames", animate.frames, "Only the frames FIRST-LAST of the sequence, by the numbers in their names");
+    command.add_option("--step", animate.step, "Every Nth frame of the sequence (of --frames), from the first on")
+        ->check(CLI::Range(1u, static_cast<unsigned>(kMostFrameNumber)));
+    command.add_flag("--allow-gaps", animate.allowGaps, "Render a sequence with numbers missing, the frame before a gap held through it");
     command.add_option("--partition", animate.partition, "--farm slurm: the partition the job runs in");
     command.add_option("--time", animate.time, "--farm slurm: each task's time limit, as sbatch takes it (such as 30:00)");
     command.add_option("--mem", animate.mem, "--farm slurm: each task's memory, as sbatch takes it (such as 4G)");
@@ -265,23 +270,26 @@ int runAnimate(const Settings& settings, const AnimateSettings& options) {
     int width = 0, height = 0;
     if (!parseSize(options.size, width, height)) return badUsage("--size takes WIDTHxHEIGHT, such as 640x480");
     if (const std::string problem = problemWithOptions(settings, options); !problem.empty()) return badUsage(problem);
-    FrameOrder order = orderFrames(options.files);
+    FrameChoice choice{.step = static_cast<int32_t>(options.step), .allowGaps = options.allowGaps};
+    if (!options.frames.empty() && !parseFrameRange(options.frames, choice.first, choice.last))
+        return badUsage("--frames takes FIRST-LAST, such as 10-48");
+    FrameOrder order = orderFrames(options.files, choice);
     if (!order.problem.empty())
-        return badUsage(order.problem + ". " + std::string(kWhatASequenceNeeds));
-    if (!options.frames.empty()) {
-        int32_t first = 0, last = 0;
-        if (!parseFrameRange(options.frames, first, last)) return badUsage("--frames takes FIRST-LAST, such as 10-48");
-        std::erase_if(order.frames, [&](const Frame& frame) { return frame.number < first || frame.number > last; });
-        if (order.frames.size() < 2)
-            return badUsage("--frames " + options.frames + " leaves " + (order.frames.empty() ? std::string("no frame") : "one frame") +
-                            " of the sequence; an animation needs two frames or more");
+        return badUsage(order.problem + ". " + std::string(kWhatASequenceNeeds) +
+                        (order.gap ? " --allow-gaps renders it all the same, the frame before a gap held through it." : ""));
+    if (order.frames.size() < 2) {
+        const std::string chosen = (options.frames.empty() ? "" : "--frames " + options.frames) +
+                                   (options.frames.empty() || options.step == 1 ? "" : " ") +
+                                   (options.step == 1 ? "" : "--step " + std::to_string(options.step));
+        return badUsage(chosen + " leaves " + (order.frames.empty() ? std::string("no frame") : "one frame") +
+                        " of the sequence; an animation needs two frames or more");
     }
     for (Frame& frame : order.frames) frame.source = sourcePaths({frame.source}).front();
     const std::string name = options.name.empty() ? sequenceNameOf(order.frames) : options.name;
     if (const std::string problem = problemWithName(name); !problem.empty())
         return badUsage("--name " + name + ": " + problem);
     const std::string folder = options.outDir.empty() ? platform::FolderPart(order.frames.front().source) : options.outDir;
-    const Animation animation(folder, name, std::move(order.frames));
+    const Animation animation(folder, name, std::move(order.frames), choice.step);
     if (const std::string problem = problemWithOutputs(options, animation); !problem.empty()) {
         std::fprintf(stderr, "error: %s\n", problem.c_str());
         return kErrorReport;

@@ -95,10 +95,13 @@ std::string twoSequencesIn(const std::vector<std::string>& sources) {
     return told + "; give the files of one";
 }
 
-std::string missingFrames(const Frame& before, const Frame& after) {
-    const int32_t first = before.number + 1, last = after.number - 1;
-    std::string which = first == last ? "frame " + std::to_string(first)
-                                      : "frames " + std::to_string(first) + " to " + std::to_string(last);
+// "frame 2 is missing between ...", "frames 2 to 4 are ...", with a step "frames 3, 5 and 7 are ...".
+std::string missingFrames(const Frame& before, const Frame& after, int32_t step) {
+    const int32_t first = before.number + step, last = after.number - step;
+    std::string which = first == last ? "frame " + std::to_string(first) : "frames " + std::to_string(first);
+    if (first != last && (step == 1 || (last - first) / step > 3)) which += (step == 1 ? " to " : ", ... ") + std::to_string(last);
+    else if (first != last)
+        for (int32_t number = first + step; number <= last; number += step) which += (number == last ? " and " : ", ") + std::to_string(number);
     return which + (first == last ? " is" : " are") + " missing between " + before.source + " and " + after.source;
 }
 
@@ -356,6 +359,18 @@ void addMaterials(std::vector<SceneMaterial>& all, std::unordered_set<std::strin
         if (identifiers.insert(material.identifier).second) all.push_back(std::move(material));
 }
 
+// The positions of the gaps' numbers, each run of them with the position of the frame before it.
+std::vector<HeldPositions> heldPositionsOf(const Animation& animation) {
+    std::vector<HeldPositions> holds;
+    const std::vector<Frame>& frames = animation.frames();
+    const int32_t step = animation.step();
+    auto positionOf = [&](int32_t number) { return number - animation.firstNumber() + 1; };
+    for (std::size_t i = 1; i < frames.size(); ++i)
+        if (frames[i].number != frames[i - 1].number + step)
+            holds.push_back({positionOf(frames[i - 1].number + step), positionOf(frames[i].number - step), positionOf(frames[i - 1].number)});
+    return holds;
+}
+
 class AnimationRun {
 public:
     AnimationRun(Job& job, const Animation& animation, const AnimationOptions& options, AnimationWritten& written)
@@ -364,6 +379,7 @@ public:
         scene_.includePrefix = animation.framesFolderName() + "/" + animation.name() + "_";
         scene_.digits = animation.positionDigits();
         scene_.span = animation.lastNumber() - animation.firstNumber();
+        scene_.holds = heldPositionsOf(animation);
         scene_.model = povIdentifierOf(animation.name());
     }
 
@@ -464,7 +480,9 @@ private:
                 fail(problem);
             scene_.view.framing = framePoints(outlines_, job_.run.View, job_.run.Up, job_.run.ThreadsPerFile);
         }
-        const std::string first = std::to_string(animation_.firstNumber()), last = std::to_string(animation_.lastNumber());
+        const std::string first = std::to_string(animation_.firstNumber()),
+                          last = std::to_string(animation_.lastNumber()) +
+                                 (animation_.step() > 1 ? ", every " + std::to_string(animation_.step()) + " apart" : "");
         scene_.comments = {name + ": frames " + first + " to " + last + ", each frame's mesh in " + scene_.includePrefix +
                                animation_.numbered(animation_.firstNumber()) + ".inc and on.",
                            "Render every frame with: povray " + name + ".ini", stamp_};
@@ -477,6 +495,7 @@ private:
         ini.picturePrefix = name + "_";
         ini.firstFrame = animation_.firstNumber();
         ini.lastFrame = animation_.lastNumber();
+        ini.step = animation_.step();
         ini.width = options_.width;
         ini.height = options_.height;
 
@@ -503,7 +522,7 @@ private:
 
 }  // namespace
 
-FrameOrder orderFrames(const std::vector<std::string>& sources) {
+FrameOrder orderFrames(const std::vector<std::string>& sources, const FrameChoice& choice) {
     FrameOrder order;
     for (const std::string& source : sources) {
         const NumberedName named = numberedNameOf(source);
@@ -527,14 +546,21 @@ FrameOrder orderFrames(const std::vector<std::string>& sources) {
         return order;
     }
     std::stable_sort(order.frames.begin(), order.frames.end(), [](const Frame& a, const Frame& b) { return a.number < b.number; });
-    for (std::size_t i = 1; i < order.frames.size(); ++i) {
-        const Frame &before = order.frames[i - 1], &after = order.frames[i];
-        if (after.number == before.number)
+    for (std::size_t i = 1; i < order.frames.size(); ++i)
+        if (const Frame &before = order.frames[i - 1], &after = order.frames[i]; after.number == before.number) {
             order.problem = before.source + " and " + after.source + " are both frame " + std::to_string(after.number);
-        else if (after.number != before.number + 1)
-            order.problem = missingFrames(before, after);
-        if (!order.problem.empty()) return order;
-    }
+            return order;
+        }
+    std::erase_if(order.frames, [&](const Frame& frame) { return frame.number < choice.first || frame.number > choice.last; });
+    if (order.frames.empty()) return order;
+    const int32_t step = std::max(choice.step, 1), from = order.frames.front().number;
+    std::erase_if(order.frames, [&](const Frame& frame) { return (frame.number - from) % step != 0; });
+    for (std::size_t i = 1; i < order.frames.size() && !choice.allowGaps; ++i)
+        if (const Frame &before = order.frames[i - 1], &after = order.frames[i]; after.number != before.number + step) {
+            order.problem = missingFrames(before, after, step);
+            order.gap = true;
+            return order;
+        }
     return order;
 }
 
@@ -571,10 +597,21 @@ std::string problemWithName(std::string_view name) {
     return {};
 }
 
-Animation::Animation(std::string folder, std::string name, std::vector<Frame> frames)
-    : folder_(std::move(folder)), name_(std::move(name)), frames_(std::move(frames)) {
+Animation::Animation(std::string folder, std::string name, std::vector<Frame> frames, int32_t step)
+    : folder_(std::move(folder)), name_(std::move(name)), frames_(std::move(frames)), step_(std::max(step, 1)) {
     digits_ = static_cast<int>(std::to_string(frames_.back().number).size());
-    positionDigits_ = static_cast<int>(std::to_string(frames_.size()).size());
+    positionDigits_ = static_cast<int>(std::to_string(lastNumber() - firstNumber() + 1).size());
+}
+
+std::vector<int32_t> Animation::numbers() const {
+    std::vector<int32_t> numbers;
+    for (int32_t number = firstNumber(); number <= lastNumber(); number += step_) numbers.push_back(number);
+    return numbers;
+}
+
+const Frame& Animation::frameShown(int32_t number) const {
+    const auto after = std::upper_bound(frames_.begin(), frames_.end(), number, [](int32_t n, const Frame& frame) { return n < frame.number; });
+    return after == frames_.begin() ? frames_.front() : *(after - 1);
 }
 
 std::string Animation::numbered(int32_t number) const {

@@ -31,14 +31,24 @@ struct Frame {
     int32_t number = 0;  // the number at the end of the file's name
 };
 
-// The frames in the order of their numbers (walk_2 before walk_10), or, naming the files, what
-// keeps them from being one sequence: fewer than two, a name without a number at its end, two
-// with the same number, a number missing between two.
+// Which frames of a sequence an animation takes: those numbered first to last, every step-th
+// number from the first of them on. A number missing among them is a gap, which refuses the
+// sequence, or with allowGaps is held: the frame before it shows through it.
+struct FrameChoice {
+    int32_t first = 0, last = kMostFrameNumber;
+    int32_t step = 1;
+    bool allowGaps = false;
+};
+
+// The frames chosen, in the order of their numbers (walk_2 before walk_10), or, naming the files,
+// what keeps them from being one sequence: fewer than two files, a name without a number at its
+// end, two with the same number, a gap. Fewer than two frames may be left of the choice.
 struct FrameOrder {
     std::vector<Frame> frames;
     std::string problem;  // empty when the frames make a sequence
+    bool gap = false;     // the problem is a number missing
 };
-FrameOrder orderFrames(const std::vector<std::string>& sources);
+FrameOrder orderFrames(const std::vector<std::string>& sources, const FrameChoice& choice = {});
 
 // The part of the file names before their numbers that all frames share, without trailing "_",
 // "-", "." or blanks ("walk"); "animation" when nothing is left of it.
@@ -52,19 +62,27 @@ std::string problemWithName(std::string_view name);
 // NAME_frames/, numbered by the frame's position in the sequence (from 1), and the pictures
 // POV-Ray renders, NAME_ and the frame number (with leading zeros to the width of the last number,
 // as POV-Ray writes it) and ".png". NAME_frames/NAME.record keeps what the animation wrote.
+// The animation renders every step-th number from the first frame's to the last's; a number
+// without a frame (a held gap) shows the frame before it.
 class Animation {
 public:
-    // frames: in order, as orderFrames gives them.
-    Animation(std::string folder, std::string name, std::vector<Frame> frames);
+    // frames: in order, as orderFrames gives them, their numbers step apart or gaps of it.
+    Animation(std::string folder, std::string name, std::vector<Frame> frames, int32_t step = 1);
 
     const std::string& folder() const { return folder_; }
     const std::string& name() const { return name_; }
     const std::vector<Frame>& frames() const { return frames_; }
     int32_t firstNumber() const { return frames_.front().number; }
     int32_t lastNumber() const { return frames_.back().number; }
+    int32_t step() const { return step_; }
+    // The numbers rendered, first to last, step apart; a picture each.
+    std::vector<int32_t> numbers() const;
+    // The frame whose mesh the number shows: its own, or in a gap the one before it.
+    const Frame& frameShown(int32_t number) const;
+    bool hasGaps() const { return (lastNumber() - firstNumber()) / step_ + 1 != static_cast<int32_t>(frames_.size()); }
     int digits() const { return digits_; }
     std::string numbered(int32_t number) const;  // "07"
-    // The digits of the includes' positions, from 1 to the number of frames.
+    // The digits of the includes' positions, from 1 to the last's.
     int positionDigits() const { return positionDigits_; }
 
     std::string scenePath() const { return inFolder(name_ + ".pov"); }
@@ -88,6 +106,7 @@ private:
     std::vector<Frame> frames_;
     int digits_ = 1;
     int positionDigits_ = 1;
+    int32_t step_ = 1;
 };
 
 // What the animation wrote, kept in its record: each file by its absolute path with its size and

@@ -56,7 +56,8 @@ std::string shellWord(const std::string& text) {
 
 bool pictureOutOfDate(const Animation& animation, int32_t frame, fs::file_time_type since) {
     const std::string picture = animation.picturePath(frame);
-    if (isOutOfDate(picture, {animation.includePath(frame), animation.scenePath(), animation.iniPath()})) return true;
+    if (isOutOfDate(picture, {animation.includePath(animation.frameShown(frame).number), animation.scenePath(), animation.iniPath()}))
+        return true;
     std::error_code error;
     return fs::last_write_time(picture, error) < since;
 }
@@ -67,8 +68,8 @@ std::string farmFolderProblem(const Animation& animation, bool forSbatch) {
 
 std::vector<int32_t> framesToRender(const Animation& animation, bool force) {
     std::vector<int32_t> frames;
-    for (const Frame& frame : animation.frames())
-        if (force || pictureOutOfDate(animation, frame.number)) frames.push_back(frame.number);
+    for (int32_t number : animation.numbers())
+        if (force || pictureOutOfDate(animation, number)) frames.push_back(number);
     return frames;
 }
 
@@ -90,13 +91,13 @@ std::error_code notePictures(const Animation& animation, const std::vector<int32
     return record.save();
 }
 
-std::vector<FrameSlice> slicesOf(const std::vector<int32_t>& frames, std::size_t slices) {
+std::vector<FrameSlice> slicesOf(const std::vector<int32_t>& frames, std::size_t slices, int32_t step) {
     std::vector<FrameSlice> cut;
     if (frames.empty()) return cut;
     const std::size_t length = (frames.size() + std::max<std::size_t>(slices, 1) - 1) / std::max<std::size_t>(slices, 1);
     std::size_t inSlice = 0;
     for (int32_t frame : frames) {
-        if (cut.empty() || inSlice == length || frame != cut.back().last + 1) {
+        if (cut.empty() || inSlice == length || frame != cut.back().last + step) {
             cut.push_back({frame, frame});
             inSlice = 0;
         }
@@ -121,7 +122,7 @@ FarmResult LocalFarm::render(Job& job, const Animation& animation, const std::ve
     if (const std::error_code error = notePictures(animation, frames, false))
         return {FarmOutcome::Failed, animation.recordPath() + ": cannot write: " + error.message(), {}};
     const ProcessShare share = processShareFor(settings_.jobs, settings_.threads);
-    const std::vector<FrameSlice> slices = slicesOf(frames, settings_.sliced ? share.processes : frames.size());
+    const std::vector<FrameSlice> slices = slicesOf(frames, settings_.sliced ? share.processes : frames.size(), animation.step());
     const std::size_t count = slices.size();
     const unsigned processes = static_cast<unsigned>(std::clamp<std::size_t>(share.processes, 1, count));
     std::vector<RenderResult> results(count);
@@ -142,7 +143,7 @@ FarmResult LocalFarm::render(Job& job, const Animation& animation, const std::ve
         [&](std::size_t i, unsigned) {
             if (stop) return;
             const FrameSlice& slice = slices[i];
-            const int32_t length = slice.last - slice.first + 1;
+            const int32_t length = (slice.last - slice.first) / animation.step() + 1;
             RenderRequest request;
             request.scene = animation.scenePath();
             request.output = animation.picturePath(slice.first);
@@ -152,7 +153,7 @@ FarmResult LocalFarm::render(Job& job, const Animation& animation, const std::ve
             request.timeLimit = settings_.timeLimit * length;
             request.program = settings_.program;
             request.threads = share.threadsEach;
-            request.frame = RenderRequest::Frame{animation.firstNumber(), animation.lastNumber(), slice.first, slice.last};
+            request.frame = RenderRequest::Frame{animation.firstNumber(), animation.lastNumber(), slice.first, slice.last, animation.step()};
             request.framePicture = [&](int32_t frame) { return animation.picturePath(frame); };
             request.onFramePlaced = [&](int32_t) {
                 thousandths[i] = 0;
@@ -186,7 +187,7 @@ FarmResult PrintedFarm::render(Job&, const Animation& animation, const std::vect
         return {FarmOutcome::Failed, animation.recordPath() + ": cannot write: " + error.message(), {}};
     const std::string folder = shellWord(absoluteFolderOf(animation));
     const std::string ini = shellWord(animation.name() + ".ini");
-    for (const FrameSlice& slice : slicesOf(frames, share.processes))
+    for (const FrameSlice& slice : slicesOf(frames, share.processes, animation.step()))
         std::fprintf(out_, "cd %s && povray %s +SF%d +EF%d +WT%u\n", folder.c_str(), ini.c_str(), slice.first, slice.last, share.threadsEach);
     std::fflush(out_);
     return {FarmOutcome::Listed, {}, {}};

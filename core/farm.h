@@ -48,9 +48,9 @@ struct FrameSlice {
     int32_t first = 0, last = 0;
     bool operator==(const FrameSlice&) const = default;
 };
-// The frames (in order) cut into about `slices` slices of about equal length; a gap in their
-// numbers ends a slice too.
-std::vector<FrameSlice> slicesOf(const std::vector<int32_t>& frames, std::size_t slices);
+// The frames (in order, step apart) cut into about `slices` slices of about equal length; a
+// gap in their numbers ends a slice too. A slice renders every step-th frame from first to last.
+std::vector<FrameSlice> slicesOf(const std::vector<int32_t>& frames, std::size_t slices, int32_t step = 1);
 
 // How many POV-Rays render at once and the threads of each: jobs of them when more than one is
 // asked for, sharing the threads; else two of one thread for each of the threads (all the

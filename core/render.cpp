@@ -278,6 +278,7 @@ RenderResult renderScene(const RenderRequest& request) {
     if (const auto& frame = request.frame)
         arguments.insert(arguments.end(), {"+KFI" + std::to_string(frame->first), "+KFF" + std::to_string(frame->last),
                                            "+SF" + std::to_string(frame->number), "+EF" + std::to_string(frame->end())});
+    if (request.frame && request.frame->step > 1) arguments.push_back("+STP" + std::to_string(request.frame->step));
     for (const std::string& folder : request.libraryPaths) {
         if (!passableInQuotes(folder)) return failed(unpassableMessage(folder));
         arguments.push_back(quotedOption("+L", folder));
@@ -287,10 +288,11 @@ RenderResult renderScene(const RenderRequest& request) {
     ProgressLines progress(request.onProgress);
     // The frames of a slice before the one POV-Ray goes on to are complete: each takes its place then.
     int32_t placed = firstFrame;
+    const int32_t step = request.frame ? std::max(request.frame->step, 1) : 1;
     std::string placeError;
     const bool slice = request.frame && endFrame > firstFrame;
     auto placeBefore = [&](int32_t end) {
-        for (; placed < end && placeError.empty(); ++placed) {
+        for (; placed < end && placeError.empty(); placed += step) {
             const std::string to = request.framePicture(placed);
             std::optional<std::string> bytes = pictureIn(pictureOf(placed));
             if (!bytes) placeError = "POV-Ray wrote no picture for frame " + std::to_string(placed) + " of " + shown;
@@ -307,8 +309,9 @@ RenderResult renderScene(const RenderRequest& request) {
                                                            [&](std::string_view line) {
                                                                output.add(line);
                                                                if (const std::optional<int32_t> begun = frameBegunBy(line); begun && slice) {
+                                                                   // POV-Ray counts a stepped slice's frames by their numbers.
                                                                    current = std::max(current, firstFrame + *begun);
-                                                                   progress.startFrame(*begun);
+                                                                   progress.startFrame(*begun / step);
                                                                    placeBefore(firstFrame + *begun);
                                                                }
                                                                progress.take(line);

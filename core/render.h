@@ -44,9 +44,11 @@ struct RenderRequest {
     // One frame of an animation: POV-Ray takes the scene's frames to be first to last, and
     // renders only the one numbered (frame_number in the scene); or, with through, the slice of
     // frames from number to through in the one process, which spares each frame POV-Ray's start.
+    // POV-Ray renders every step-th frame of a slice from its number on.
     struct Frame {
         int32_t first = 1, last = 1, number = 1;
         int32_t through = 0;  // 0: number alone
+        int32_t step = 1;
         int32_t end() const { return through > number ? through : number; }
     };
     std::optional<Frame> frame;

@@ -75,6 +75,7 @@ std::string sbatchScript(const Animation& animation, const std::vector<int32_t>&
     s += "frames=(" + frameList(frames) + ")\n";
     s += "per_task=" + std::to_string(perTask) + "\n";
     s += "digits=" + std::to_string(animation.digits()) + "\n";
+    s += "step=" + std::to_string(animation.step()) + "\n";
     s += "slice=(\"${frames[@]:$((SLURM_ARRAY_TASK_ID * per_task)):per_task}\")\n";
     s += "# POV-Ray renders into a folder of its own, removed however the task ends, so that a failed or\n";
     s += "# stopped task leaves no half picture and no folder.\n";
@@ -85,7 +86,7 @@ std::string sbatchScript(const Animation& animation, const std::vector<int32_t>&
     s += "# Frames FIRST to LAST in one POV-Ray, then each picture into the folder.\n";
     s += "render() {\n";
     s += "    povray \"$name.ini\" +SF\"$1\" +EF\"$2\" +WT\"${SLURM_CPUS_PER_TASK:-1}\" +O\"\\\"$part/${name}_\\\"\"\n";
-    s += "    for ((frame = $1; frame <= $2; frame++)); do\n";
+    s += "    for ((frame = $1; frame <= $2; frame += step)); do\n";
     s += "        mv \"$part/$(printf '%s_%0*d.png' \"$name\" \"$digits\" \"$frame\")\" .\n";
     s += "        echo \"task $SLURM_ARRAY_TASK_ID of job $SLURM_ARRAY_JOB_ID on $(hostname): frame $frame\"\n";
     s += "    done\n";
@@ -94,7 +95,7 @@ std::string sbatchScript(const Animation& animation, const std::vector<int32_t>&
     s += "start=${slice[0]}\n";
     s += "end=$start\n";
     s += "for frame in \"${slice[@]:1}\"; do\n";
-    s += "    if [ \"$frame\" -ne $((end + 1)) ]; then render \"$start\" \"$end\"; start=$frame; fi\n";
+    s += "    if [ \"$frame\" -ne $((end + step)) ]; then render \"$start\" \"$end\"; start=$frame; fi\n";
     s += "    end=$frame\n";
     s += "done\n";
     s += "render \"$start\" \"$end\"\n";
@@ -188,8 +189,10 @@ std::string videoScript(const Animation& animation, const VideoRequest& request,
     const std::string video = fs::absolute(request.output, error).lexically_normal().string();
     const std::string logs = fs::path(SlurmFarm::tasksFolder(animation)).filename().string();
     std::string command = "ffmpeg";
-    for (const std::string& argument : videoArguments(animation, request, "PART"))
-        command.append(" ").append(argument == "PART" ? std::string("\"$part\"") : shellWord(argument));
+    for (const std::string& argument : videoArguments(animation, request, "PART", "LINKS"))
+        command.append(" ").append(argument == "PART"                ? std::string("\"$part\"")
+                                   : argument.starts_with("LINKS/") ? "\"$links\"/" + argument.substr(6)
+                                                                    : shellWord(argument));
     std::string s = "#!/bin/bash\n";
     s += "# Makes the video " + shellWord(video) + " of the animation " + animation.name() + " with ffmpeg once Slurm job " + frameJob +
          " has rendered its frames.\n";
@@ -201,7 +204,20 @@ std::string videoScript(const Animation& animation, const VideoRequest& request,
     s += "set -euo pipefail\n";
     s += "cd -- " + shellWord(folder) + "\n";
     s += "part=" + shellWord(platform::sidePathFor(video, ".part")) + "\n";
-    s += "trap 'rm -f -- \"$part\" \"$part.err\"' EXIT\n";
+    if (animation.step() <= 1) {
+        s += "trap 'rm -f -- \"$part\" \"$part.err\"' EXIT\n";
+    } else {
+        s += "# ffmpeg reads the frames, every " + std::to_string(animation.step()) + " apart, through links numbered from 1.\n";
+        s += "links=$(mktemp -d \"" + logs + "/video_${SLURM_JOB_ID}.XXXXXX\")\n";
+        s += "trap 'rm -rf -- \"$part\" \"$part.err\" \"$links\"' EXIT\n";
+        s += "k=0\n";
+        s += "for ((frame = " + std::to_string(animation.firstNumber()) + "; frame <= " + std::to_string(animation.lastNumber()) +
+             "; frame += " + std::to_string(animation.step()) + ")); do\n";
+        s += "    k=$((k + 1))\n";
+        s += "    ln -s \"$PWD/$(printf '%s_%0*d.png' " + animation.name() + " " + std::to_string(animation.digits()) +
+             " \"$frame\")\" \"$links/$(printf '" + std::string(kVideoLinkPattern) + "' \"$k\")\"\n";
+        s += "done\n";
+    }
     s += command + " 2> \"$part.err\" || { cat \"$part.err\" >&2; exit 1; }\n";
     s += "# ffmpeg ends well also when it could not finish the file (a full disk).\n";
     s += "if [ -s \"$part.err\" ] || [ ! -s \"$part\" ]; then cat \"$part.err\" >&2; exit 1; fi\n";

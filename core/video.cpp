@@ -4,10 +4,12 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 
 #include "platform/files.h"
 #include "platform/interrupts.h"
 #include "platform/process.h"
+#include "platform/temporary_folder.h"
 
 namespace marlquin {
 
@@ -40,10 +42,14 @@ const VideoFormat* videoFormatOf(const std::string& output) {
 
 }  // namespace
 
-std::vector<std::string> videoArguments(const Animation& animation, const VideoRequest& request, const std::string& into) {
+std::vector<std::string> videoArguments(const Animation& animation, const VideoRequest& request, const std::string& into,
+                                        const std::string& links) {
+    const bool linked = animation.step() > 1;
     std::vector<std::string> arguments{"-hide_banner", "-loglevel", "error", "-nostdin", "-y",
-                                       "-framerate", std::to_string(request.fps), "-start_number", std::to_string(animation.firstNumber()),
-                                       "-i", animation.name() + "_%0" + std::to_string(animation.digits()) + "d.png"};
+                                       "-framerate", std::to_string(request.fps),
+                                       "-start_number", linked ? std::string("1") : std::to_string(animation.firstNumber()),
+                                       "-i", linked ? links + "/" + std::string(kVideoLinkPattern)
+                                                    : animation.name() + "_%0" + std::to_string(animation.digits()) + "d.png"};
     if (const VideoFormat* format = videoFormatOf(request.output))
         arguments.insert(arguments.end(), format->options.begin(), format->options.end());
     arguments.push_back(into);
@@ -71,7 +77,21 @@ VideoResult assembleVideo(const Animation& animation, const VideoRequest& reques
     std::error_code error;
     const std::string output = fs::absolute(request.output, error).lexically_normal().string();
     const std::string part = platform::sidePathFor(output, ".part");
-    const std::vector<std::string> arguments = videoArguments(animation, request, part);
+    std::optional<platform::TemporaryFolder> links;
+    if (animation.step() > 1) {
+        links.emplace("marlquin-video");
+        if (links->path().empty())
+            return {VideoOutcome::Failed, "no temporary folder could be made for the video's list of frames: " +
+                                              std::generic_category().message(links->error())};
+        std::size_t k = 0;
+        for (int32_t number : animation.numbers()) {
+            char name[32];
+            std::snprintf(name, sizeof name, std::string(kVideoLinkPattern).c_str(), static_cast<int>(++k));
+            if (fs::create_symlink(fs::absolute(animation.picturePath(number)), links->path() + "/" + name, error); error)
+                return {VideoOutcome::Failed, "the video's list of frames could not be made in " + links->path() + ": " + error.message()};
+        }
+    }
+    const std::vector<std::string> arguments = videoArguments(animation, request, part, links ? links->path() : std::string());
     platform::registerPartialFile(part);
     platform::LastLines said;
     const platform::ProcessRun run = platform::runProcess(

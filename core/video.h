@@ -27,9 +27,15 @@ std::string videoNameProblem(const std::string& output);
 // Why no video may be written at the name (a folder, a pipe, a link to a device), or empty.
 std::string videoPlaceProblem(const std::string& output);
 
-// ffmpeg's arguments for the pictures of every frame, in the animation's folder, into the file
-// `into`, in the format of the request's output (one that videoNameProblem takes).
-std::vector<std::string> videoArguments(const Animation& animation, const VideoRequest& request, const std::string& into);
+// ffmpeg reads the pictures as a run of consecutive numbers: those of an animation with a step
+// through links to them in a folder of their own, named by this pattern from 1 on.
+inline constexpr std::string_view kVideoLinkPattern = "%07d.png";
+
+// ffmpeg's arguments for the pictures of every frame, in the animation's folder (with a step,
+// the links in the folder `links`), into the file `into`, in the format of the request's output
+// (one that videoNameProblem takes).
+std::vector<std::string> videoArguments(const Animation& animation, const VideoRequest& request, const std::string& into,
+                                        const std::string& links = {});
 
 // The pictures of every frame, in order, into the video, which takes its place only once complete.
 VideoResult assembleVideo(const Animation& animation, const VideoRequest& request);

@@ -30,7 +30,24 @@ void writeView(OutputFile& out, int16_t meshType, const SceneView& view, const V
         writeBoxView(out, storeOfBounds(view.box));
 }
 
-std::string positionOf(const AnimationScene& scene) { return "int(clock * " + std::to_string(scene.span) + " + 0.5) + 1"; }
+std::string clockPositionOf(const AnimationScene& scene) { return "int(clock * " + std::to_string(scene.span) + " + 0.5) + 1"; }
+
+// The position whose mesh and view the frame shows: with gaps, a variable the scene declares.
+std::string positionOf(const AnimationScene& scene) { return scene.holds.empty() ? clockPositionOf(scene) : scene.model + "_shown"; }
+
+// With gaps, the position shown declared: that of the frame before a gap throughout it.
+void writeHolds(OutputFile& out, const AnimationScene& scene) {
+    if (scene.holds.empty()) return;
+    out.line("// A frame missing from the sequence shows the one before it.");
+    out.line("#declare ", positionOf(scene), " = ", clockPositionOf(scene), ";");
+    out.line("#switch (", positionOf(scene), ")");
+    for (const HeldPositions& hold : scene.holds) {
+        out.line("#range (", Bare{hold.first}, ", ", Bare{hold.last}, ")");
+        out.line("#declare ", positionOf(scene), " = ", Bare{hold.held}, ";");
+        out.line("#break");
+    }
+    out.line("#end");
+}
 
 // With a view for each frame, the one of the frame being rendered.
 void writeViews(OutputFile& out, const AnimationScene& scene, const ViewSpace& space) {
@@ -68,6 +85,7 @@ void WriteAnimationScene(Job& job, const std::string& path, const AnimationScene
     if (!forPovRay37) writeBoundsDeclarations(out, storeOfBounds(scene.view.box));
     // One space for all the frames, from the view of all of them, so that the model moves as in its files.
     const ViewSpace space = forPovRay37 ? viewSpaceOf(scene.view.framing) : ViewSpace{};
+    writeHolds(out, scene);
     writeViews(out, scene, space);
     std::string include = "concat(\"" + scene.includePrefix + "\", str(" + positionOf(scene) + ", -" + std::to_string(scene.digits) +
                           ", 0), \".inc\")";
@@ -111,6 +129,7 @@ void WriteAnimationIni(Job& job, const std::string& path, const AnimationIni& in
     out.line("Output_File_Type=N");
     out.line("Initial_Frame=", Bare{ini.firstFrame});
     out.line("Final_Frame=", Bare{ini.lastFrame});
+    if (ini.step > 1) out.line("Frame_Step=", Bare{ini.step});
     out.line("Width=", Bare{ini.width});
     out.line("Height=", Bare{ini.height});
     // The antialiasing of a render preview (core/render.h).

@@ -38,6 +38,11 @@ struct SceneView {
     Framing framing;  // POV-Ray 3.7's
 };
 
+// Positions from first to last that show the mesh of the position held (a gap in the sequence).
+struct HeldPositions {
+    int32_t first = 0, last = 0, held = 0;
+};
+
 struct AnimationScene {
     int16_t meshType = 4;
     // The mesh include of the frame at position P (from 1) is includePrefix, P with leading zeros to
@@ -46,6 +51,7 @@ struct AnimationScene {
     std::string includePrefix;
     int digits = 1;
     int32_t span = 1;
+    std::vector<HeldPositions> holds;
     std::vector<std::string> comments;  // lines of text, each written as a comment after the dialect's lines
     SceneView view;                     // of all the frames together
     // When the camera frames each frame on its own: their positions and views, in order.
@@ -67,6 +73,7 @@ struct AnimationIni {
     std::string scene;          // the scene's file name, read from the folder POV-Ray runs in
     std::string picturePrefix;  // POV-Ray adds the frame number and ".png"
     int32_t firstFrame = 1, lastFrame = 1;
+    int32_t step = 1;  // POV-Ray renders every step-th frame from the first
     int width = 640, height = 480;
 };
 

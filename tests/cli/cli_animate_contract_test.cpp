@@ -126,6 +126,30 @@ TEST_F(Reruns, AVideoIsMadeOfFramesRenderedAlreadyAndAgainWhenOlderThanThem) {
     EXPECT_GT(fs::last_write_time(folder.file("walk.gif")), made) << "the video is older than a picture";
 }
 
+// Every second frame of seven, frame 5 missing and held: rendered once, then a rerun asks nothing
+// and renders nothing; the printed commands of another folder render the same numbers.
+TEST_F(AnimateContract, EverySecondFrameWithAGapRendersOnceAndResumes) {
+    std::vector<std::string> names = writeMovingCube(folder, {.frames = 7});
+    std::erase(names, "walk_5.obj");
+    const std::string frames = joined(names);
+    const CliResult first = animate("--render --step 2 --allow-gaps --size 16x12" + frames);
+    ASSERT_EQ(first.status, 0) << first.err;
+    EXPECT_EQ(framesRendered(), (std::multiset<int>{1, 3, 5, 7}));
+    EXPECT_THAT(first.out, HasSubstr("(4 of 4 frames rendered)"));
+    for (const char* none : {"walk_2.png", "walk_4.png", "walk_6.png"}) EXPECT_FALSE(folder.exists(none)) << none;
+    const CliResult again = animate("--render --step 2 --allow-gaps --size 16x12" + frames + " </dev/null");
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(framesRendered(), std::multiset<int>{});
+    EXPECT_THAT(again.out, HasSubstr("every frame of"));
+
+    const CliResult printed = animate("--farm print -j 2 --step 2 --allow-gaps --size 16x12 -o printed" + frames);
+    ASSERT_EQ(printed.status, 0) << printed.err;
+    std::istringstream lines(printed.out);
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty()) ASSERT_EQ(std::system(("cd / && " + environment() + " sh -c " + shellQuoted(line) + " >/dev/null 2>&1").c_str()), 0) << line;
+    EXPECT_EQ(framesRendered(), (std::multiset<int>{1, 3, 5, 7})) << printed.out;
+}
+
 // Every array task ends well, but the cluster ran only some: no video of the frames there.
 TEST_F(AnimateContract, AWaitedJobWithoutAPictureNamesItAndMakesNoVideo) {
     const std::string frames = joined(writeMovingCube(folder, {.frames = 4}));

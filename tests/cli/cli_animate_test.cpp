@@ -52,6 +52,12 @@ TEST(CliAnimate, RefusesWhatMakesNoAnimationWithTwo) {
     const std::pair<std::string, std::string> cases[] = {
         {"walk_1.obj", "error: an animation needs two frames or more. A sequence needs two or more OBJ files"},
         {"walk_1.obj walk_3.obj", "error: frame 2 is missing between walk_1.obj and walk_3.obj."},
+        {"walk_1.obj walk_3.obj", "--allow-gaps renders it all the same, the frame before a gap held through it."},
+        {"--step 2 walk_1.obj walk_2.obj walk_3.obj walk_7.obj", "error: frame 5 is missing between walk_3.obj and walk_7.obj."},
+        {"--step 3" + frames, "error: --step 3 leaves one frame of the sequence; an animation needs two frames or more"},
+        {"--frames 2-3 --step 2" + frames, "error: --frames 2-3 --step 2 leaves one frame of the sequence"},
+        {"--frames 5-9" + frames, "error: --frames 5-9 leaves no frame of the sequence"},
+        {"--step 0" + frames, "--step"},
         {"walk_1.obj scene.mtl", "error: scene.mtl has no frame number at the end of its name."},
         {"-t 3" + frames, "error: animate writes the mesh dialects 0, 1, 2 and 4 (-t)"},
         {"-t 1 --render" + frames, "error: the dialects 1 and 2 are for the unofficial uv-mapping POV-Rays"},

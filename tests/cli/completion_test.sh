@@ -61,6 +61,9 @@ marlquin-cli animate |B.OBJ a.obj pictures sub
 marlquin-cli animate -o |pictures sub
 marlquin-cli animate --farm |print slurm
 marlquin-cli animate --fps |
+marlquin-cli animate --frames |
+marlquin-cli animate --step |
+marlquin-cli animate --allow|--allow-gaps
 marlquin-cli animate --video |B.OBJ a.obj notes.txt pictures sub
 CASES
 [[ $failures -eq 0 ]] && echo ok

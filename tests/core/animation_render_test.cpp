@@ -1,5 +1,7 @@
 // An animation rendered by POV-Ray 3.7: `povray NAME.ini` alone renders every frame, in order,
-// with the camera holding still, and the frames rendered on this machine by -j are the same.
+// with the camera holding still, and the frames rendered on this machine by -j are the same; so
+// are every other frame of a sequence with a gap, the frame before the gap shown through it, and
+// the video holds a picture for each number.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -8,6 +10,7 @@
 
 #include "core/animation.h"
 #include "core/farm.h"
+#include "core/video.h"
 #include "platform/process.h"
 #include "tests/support/picture.h"
 #include "tests/support/recording_ui.h"
@@ -126,6 +129,86 @@ TEST_F(AnimationRender, PovRayRendersEveryFrameFromTheIniAlone) {
     const std::vector<Picture> alone = pictures();
     for (int k = 1; k <= kFrames; ++k)
         EXPECT_TRUE(alone[static_cast<std::size_t>(k - 1)].pixels == again[static_cast<std::size_t>(k - 1)].pixels) << "frame " << k;
+}
+
+std::string povrayLogIn(const std::string& folder) {
+    std::string log;
+    const platform::ProcessRun povray = platform::runProcess(
+        {platform::findProgram("povray"), {"walk.ini"}, folder, std::chrono::minutes(3), [&](std::string_view line) {
+             log.append(line).append("\n");
+         }});
+    if (povray.end.succeeded()) return {};
+    return "povray walk.ini failed:\n" + log.substr(log.size() > 3000 ? log.size() - 3000 : 0);
+}
+
+// Every second frame of the twelve, frame 7 missing: 1, 3, 5, 7 (frame 5 held, the green one), 9, 11.
+TEST_F(AnimationRender, EverySecondFrameWithAGapRendersTheFrameBeforeThroughIt) {
+    std::vector<std::string> paths;
+    for (int k = 1; k <= kFrames; ++k)
+        if (k != 7) paths.push_back(animation->frames()[static_cast<std::size_t>(k - 1)].source);
+    FrameOrder order = orderFrames(paths, {.step = 2, .allowGaps = true});
+    ASSERT_EQ(order.problem, "");
+    const Animation stepped(folder.file("stepped"), "walk", std::move(order.frames), 2);
+    ASSERT_EQ(Animate(job, stepped, {.jobs = 4, .width = kWidth, .height = kHeight}), RunOutcome::Done);
+    const std::vector<int32_t> numbers{1, 3, 5, 7, 9, 11};
+    ASSERT_EQ(stepped.numbers(), numbers);
+    ASSERT_EQ(framesToRender(stepped, false), numbers);
+
+    ASSERT_EQ(povrayLogIn(stepped.folder()), "");
+    auto picturesOf = [&] {
+        std::vector<Picture> all;
+        for (int32_t k : numbers) all.push_back(testing::decodePng(folder.read("stepped/" + stepped.pictureName(k))));
+        return all;
+    };
+    const std::vector<Picture> fromIni = picturesOf();
+    for (int k : {2, 4, 6, 8, 10, 12}) EXPECT_FALSE(folder.exists("stepped/" + stepped.pictureName(k))) << k;
+    double previous = -1;
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+        SCOPED_TRACE("frame " + std::to_string(numbers[i]));
+        ASSERT_EQ(fromIni[i].width, kWidth);
+        const bool green = numbers[i] == 5 || numbers[i] == 7;
+        const Found cube = find(fromIni[i], green ? isGreen : isBlue);
+        ASSERT_GT(cube.count, 10);
+        EXPECT_EQ(find(fromIni[i], green ? isBlue : isGreen).count, 0);
+        if (numbers[i] == 7) EXPECT_TRUE(fromIni[i].pixels == fromIni[i - 1].pixels) << "frame 7 is not frame 5 held";
+        else EXPECT_GT(cube.x, previous);
+        previous = cube.x;
+    }
+    EXPECT_TRUE(framesToRender(stepped, false).empty());
+
+    // This machine's farm, in slices and one POV-Ray a frame, renders the same pixels.
+    for (const bool sliced : {true, false}) {
+        SCOPED_TRACE(sliced ? "sliced" : "one a frame");
+        LocalFarm farm({.jobs = 2, .width = kWidth, .height = kHeight, .sliced = sliced});
+        const FarmResult result = farm.render(job, stepped, framesToRender(stepped, true));
+        ASSERT_EQ(result.outcome, FarmOutcome::Rendered) << result.message;
+        const std::vector<Picture> again = picturesOf();
+        for (std::size_t i = 0; i < numbers.size(); ++i) EXPECT_TRUE(again[i].pixels == fromIni[i].pixels) << "frame " << numbers[i];
+        EXPECT_EQ(ui.progress.back(), (std::pair<int32_t, int32_t>{6000, 6000}));
+    }
+
+    // The video: a picture for each number, in order, the fourth the held green one.
+    if (platform::findProgram("ffmpeg").empty()) GTEST_SKIP() << "ffmpeg is not installed (tools/install-deps.sh installs it)";
+    const VideoResult video = assembleVideo(stepped, {folder.file("stepped/walk.mp4"), 6});
+    ASSERT_EQ(video.outcome, VideoOutcome::Made) << video.message;
+    for (int i = 0; i < 7; ++i) {
+        SCOPED_TRACE("the video's picture " + std::to_string(i));
+        const std::string still = folder.file("still.png");
+        const platform::ProcessRun ffmpeg = platform::runProcess(
+            {platform::findProgram("ffmpeg"),
+             {"-v", "error", "-y", "-i", folder.file("stepped/walk.mp4"), "-vf", "select=eq(n\\," + std::to_string(i) + ")", "-frames:v", "1", still},
+             folder.path(), std::chrono::minutes(1), [](std::string_view) {}});
+        ASSERT_TRUE(ffmpeg.end.succeeded());
+        if (i == 6) {
+            EXPECT_FALSE(folder.exists("still.png")) << "the video holds more than six pictures";
+            break;
+        }
+        const Picture picture = testing::decodePng(folder.read("still.png"));
+        const bool green = i == 2 || i == 3;
+        EXPECT_GT(find(picture, green ? isGreen : isBlue).count, 10);
+        EXPECT_EQ(find(picture, green ? isBlue : isGreen).count, 0);
+        fs::remove(still);
+    }
 }
 
 // A frame whose include POV-Ray cannot parse ends the rendering with POV-Ray's own error for it.

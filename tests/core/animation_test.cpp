@@ -67,6 +67,57 @@ TEST(FrameOrder, IsByTheNumberAtTheEndOfTheName) {
     EXPECT_EQ(zeros.frames.back().number, 1);
 }
 
+struct ChoiceCase {
+    std::vector<int> numbers;  // walk_N.obj given, in this order
+    FrameChoice choice;
+    std::vector<int32_t> chosen;  // when they make a sequence
+    std::string problem;
+};
+
+TEST(FrameOrder, TakesTheFramesChosenAndRefusesAGapAmongThemUnlessAllowed) {
+    const ChoiceCase cases[] = {
+        {{1, 2, 3, 4, 5, 6, 7}, {.step = 2}, {1, 3, 5, 7}, ""},
+        {{7, 6, 5, 4, 3, 2, 1}, {.step = 3}, {1, 4, 7}, ""},
+        {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, {.first = 2, .last = 9, .step = 3}, {2, 5, 8}, ""},
+        {{1, 2, 3, 5, 6, 7}, {.step = 2}, {1, 3, 5, 7}, ""},   // the gap is off the step's numbers
+        {{1, 2, 3, 5, 6, 7}, {.first = 5}, {5, 6, 7}, ""},    // and outside the range chosen
+        {{1, 2, 4, 5, 7}, {.step = 2}, {}, "frame 3 is missing between walk_1.obj and walk_5.obj"},
+        {{1, 9, 11}, {.step = 2}, {}, "frames 3, 5 and 7 are missing between walk_1.obj and walk_9.obj"},
+        {{1, 21}, {.step = 2}, {}, "frames 3, ... 19 are missing between walk_1.obj and walk_21.obj"},
+        {{1, 2, 6}, {}, {}, "frames 3 to 5 are missing between walk_2.obj and walk_6.obj"},
+        {{1, 2, 6}, {.allowGaps = true}, {1, 2, 6}, ""},
+        {{1, 2, 4, 5, 7}, {.step = 2, .allowGaps = true}, {1, 5, 7}, ""},
+        {{3, 4, 5}, {.first = 4, .last = 4}, {4}, ""},  // fewer than two: the caller says which option left them
+        {{3, 4, 5}, {.first = 8, .last = 9}, {}, ""},
+        {{3, 3, 5}, {.first = 5}, {}, "walk_3.obj and walk_3.obj are both frame 3"},
+    };
+    for (const ChoiceCase& c : cases) {
+        std::vector<std::string> names;
+        for (int number : c.numbers) names.push_back("walk_" + std::to_string(number) + ".obj");
+        SCOPED_TRACE(::testing::PrintToString(c.numbers) + " step " + std::to_string(c.choice.step));
+        const FrameOrder order = orderFrames(names, c.choice);
+        EXPECT_EQ(order.problem, c.problem);
+        EXPECT_EQ(order.gap, c.problem.find("missing") != std::string::npos);
+        if (!c.problem.empty()) continue;
+        std::vector<int32_t> chosen;
+        for (const Frame& frame : order.frames) chosen.push_back(frame.number);
+        EXPECT_EQ(chosen, c.chosen);
+    }
+}
+
+// What an animation with a step and gaps renders: every step-th number, a gap showing the frame before it.
+TEST(AnimationFiles, ShowTheFrameBeforeAGapThroughIt) {
+    const Animation animation("out", "walk", {{"walk_3.obj", 3}, {"walk_5.obj", 5}, {"walk_11.obj", 11}, {"walk_13.obj", 13}}, 2);
+    EXPECT_EQ(animation.numbers(), (std::vector<int32_t>{3, 5, 7, 9, 11, 13}));
+    EXPECT_TRUE(animation.hasGaps());
+    const std::pair<int32_t, int32_t> shown[] = {{3, 3}, {5, 5}, {7, 5}, {9, 5}, {11, 11}, {13, 13}};
+    for (const auto& [number, frame] : shown) EXPECT_EQ(animation.frameShown(number).number, frame) << number;
+    // The includes by position from the first, as wide as the last's.
+    EXPECT_EQ(fs::path(animation.includePath(3)).filename(), "walk_01.inc");
+    EXPECT_EQ(fs::path(animation.includePath(13)).filename(), "walk_11.inc");
+    EXPECT_FALSE(Animation("out", "walk", {{"walk_3.obj", 3}, {"walk_5.obj", 5}}, 2).hasGaps());
+}
+
 TEST(SequenceName, IsWhatTheFramesShareBeforeTheirNumbers) {
     const std::pair<std::vector<std::string>, std::string> cases[] = {
         {{"walk_1.obj", "walk_2.obj"}, "walk"},

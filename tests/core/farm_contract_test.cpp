@@ -82,14 +82,17 @@ protected:
         environment.set("STAND_IN_SBATCH_LOG", folder.file("sbatch.log"));
     }
 
-    // The moving cube's frames first to first + count - 1, converted into the folder `out`.
-    const Animation& animate(int count, int first = 1, const std::string& out = "renders", int width = 32, int height = 24) {
+    // The moving cube's frames first to first + count - 1 (of them those chosen, the files of the
+    // numbers missing left out), converted into the folder `out`.
+    const Animation& animate(int count, int first = 1, const std::string& out = "renders", int width = 32, int height = 24,
+                             const FrameChoice& choice = {}, const std::vector<int>& missing = {}) {
         std::vector<std::string> paths;
         for (const std::string& name : writeMovingCube(folder, {.frames = count, .first = first, .special = 0}))
-            paths.push_back(folder.file(name));
-        FrameOrder order = orderFrames(paths);
+            if (std::find(missing.begin(), missing.end(), std::stoi(name.substr(name.find('_') + 1))) == missing.end())
+                paths.push_back(folder.file(name));
+        FrameOrder order = orderFrames(paths, choice);
         EXPECT_EQ(order.problem, "");
-        animation.emplace(folder.file(out), "walk", std::move(order.frames));
+        animation.emplace(folder.file(out), "walk", std::move(order.frames), choice.step);
         EXPECT_EQ(Animate(job, *animation, {.jobs = 4, .width = width, .height = height}), RunOutcome::Done)
             << ::testing::PrintToString(ui.texts());
         return *animation;
@@ -103,9 +106,21 @@ protected:
             if (word == "frame" && log >> word) frames.insert(std::stoi(word));
         return frames;
     }
+    // The frames each POV-Ray process rendered, by its process id.
+    std::map<std::string, std::vector<int32_t>> framesByProcess() const {
+        std::map<std::string, std::vector<int32_t>> processes;
+        std::istringstream log(folder.read("povray.log"));
+        for (std::string line; std::getline(log, line);) {
+            std::istringstream words(line);
+            std::string frame, number, process, id;
+            if (words >> frame >> number >> process >> id && frame == "frame" && process == "process")
+                processes[id].push_back(std::stoi(number));
+        }
+        return processes;
+    }
     std::multiset<int32_t> everyFrameOnce() const {
         std::multiset<int32_t> frames;
-        for (const Frame& frame : animation->frames()) frames.insert(frame.number);
+        for (int32_t number : animation->numbers()) frames.insert(number);
         return frames;
     }
     int tasksRun() const {
@@ -113,8 +128,8 @@ protected:
         return static_cast<int>(std::count(log.begin(), log.end(), '\n'));
     }
     bool everyPictureIsThere() const {
-        for (const Frame& frame : animation->frames())
-            if (!folder.read(fs::relative(animation->picturePath(frame.number), folder.path()).string()).starts_with("\x89PNG")) return false;
+        for (int32_t number : animation->numbers())
+            if (!folder.read(fs::relative(animation->picturePath(number), folder.path()).string()).starts_with("\x89PNG")) return false;
         return true;
     }
     // Every frame through the stand-in sbatch, polled often.
@@ -125,6 +140,23 @@ protected:
         settings.pollInterval = std::chrono::milliseconds(10);
         settings.onSubmitted = std::move(onSubmitted);
         return SlurmFarm(settings).render(job, *animation, framesToRender(*animation, true));
+    }
+
+    // The printed commands, each run by a shell in another folder; what they printed.
+    std::string runPrinted(const std::vector<int32_t>& frames, unsigned jobs = 1) {
+        std::FILE* out = std::tmpfile();
+        EXPECT_EQ(PrintedFarm(out, jobs).render(job, *animation, frames).outcome, FarmOutcome::Listed);
+        std::rewind(out);
+        std::string said;
+        char line[8192];
+        while (std::fgets(line, sizeof line, out)) {
+            std::string command(line);
+            if (!command.empty() && command.back() == '\n') command.pop_back();
+            if (command.empty()) continue;
+            said += outputOf("cd / && sh -c " + shellQuoted(command) + " 2>&1");
+        }
+        std::fclose(out);
+        return said;
     }
 
     TempFolder folder;
@@ -186,25 +218,53 @@ TEST_F(FarmContract, AWaitedJobWithoutSomePicturesNamesThem) {
     EXPECT_EQ(framesToRender(*animation, false), (std::vector<int32_t>{3, 4}));
 }
 
-class OddFolders : public FarmContract, public ::testing::WithParamInterface<const char*> {
-protected:
-    // The printed commands, each run by a shell in another folder; what they printed.
-    std::string runPrinted(const std::vector<int32_t>& frames) {
-        std::FILE* out = std::tmpfile();
-        EXPECT_EQ(PrintedFarm(out).render(job, *animation, frames).outcome, FarmOutcome::Listed);
-        std::rewind(out);
-        std::string said;
-        char line[8192];
-        while (std::fgets(line, sizeof line, out)) {
-            std::string command(line);
-            if (!command.empty() && command.back() == '\n') command.pop_back();
-            if (command.empty()) continue;
-            said += outputOf("cd / && sh -c " + shellQuoted(command) + " 2>&1");
-        }
-        std::fclose(out);
-        return said;
+// Every third of 20 frames, frame 10 missing and held: 1, 4 ... 19, each rendered once by every
+// farm, each POV-Ray process a slice of them three apart, no picture between them.
+TEST_F(FarmContract, EveryFarmRendersEveryStepThNumberOnceAndAGapToo) {
+    const std::multiset<int32_t> stepped{1, 4, 7, 10, 13, 16, 19};
+    for (const char* farm : {"local", "local one a frame", "print", "slurm"}) {
+        SCOPED_TRACE(farm);
+        const std::string out = std::string("renders ") + farm;
+        animate(20, 1, out, 32, 24, {.step = 3, .allowGaps = true}, {10});
+        ASSERT_EQ(everyFrameOnce(), stepped);
+        fs::remove(folder.file("povray.log"));
+        const std::vector<int32_t> frames = framesToRender(*animation, false);
+        FarmResult result;
+        if (std::string_view(farm).starts_with("local"))
+            result = LocalFarm({.jobs = 3, .sliced = std::string_view(farm) == "local"}).render(job, *animation, frames);
+        else if (std::string_view(farm) == "print")
+            result = {FarmOutcome::Rendered, runPrinted(frames, 3), {}};
+        else
+            result = slurm(2, true);
+        ASSERT_EQ(result.outcome, FarmOutcome::Rendered) << result.message;
+        EXPECT_EQ(framesRendered(), stepped);
+        const auto processes = framesByProcess();
+        EXPECT_EQ(processes.size(), std::string_view(farm) == "local one a frame" ? 7u : std::string_view(farm) == "slurm" ? 4u : 3u);
+        for (const auto& [id, slice] : processes)
+            for (std::size_t i = 1; i < slice.size(); ++i) EXPECT_EQ(slice[i], slice[i - 1] + 3) << ::testing::PrintToString(slice);
+        EXPECT_TRUE(everyPictureIsThere());
+        for (int k : {2, 3, 5, 20}) EXPECT_FALSE(fs::exists(animation->picturePath(k))) << k;
+        EXPECT_TRUE(framesToRender(*animation, false).empty());
     }
-};
+}
+
+// A Slurm job's video of every third frame, made on a node by the job that follows the frames'.
+TEST_F(FarmContract, TheVideoJobOfEveryThirdFrameHoldsEachOnce) {
+    if (platform::findProgram("ffmpeg").empty() || platform::findProgram("ffprobe").empty())
+        GTEST_SKIP() << "ffmpeg is not installed (tools/install-deps.sh installs it)";
+    animate(20, 1, "renders", 32, 24, {.step = 3, .allowGaps = true}, {10});
+    SlurmFarm::Settings settings;
+    settings.video = VideoRequest{folder.file("walk.mp4"), 24};
+    const FarmResult result = SlurmFarm(settings).render(job, *animation, framesToRender(*animation, false));
+    ASSERT_EQ(result.outcome, FarmOutcome::Submitted) << result.message;
+    EXPECT_EQ(outputOf("ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=nb_read_frames -of csv=p=0 " +
+                       shellQuoted(folder.file("walk.mp4"))),
+              "7\n")
+        << folder.read("renders/walk_video.sbatch");
+    EXPECT_EQ(outputOf("ls " + shellQuoted(SlurmFarm::tasksFolder(*animation)) + " | grep -v log"), "") << "a scratch folder is left";
+}
+
+class OddFolders : public FarmContract, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(OddFolders, PrintedCommandsRenderEveryFrameOnceThroughAShell) {
     animate(4, 1, GetParam());

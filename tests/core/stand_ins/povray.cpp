@@ -1,10 +1,11 @@
 // A stand-in for POV-Ray 3.7 that renders nothing but reads its frames as POV-Ray reads them: an
-// INI file's Input_File_Name, Output_File_Name, Initial_Frame, Final_Frame, Subset_Start_Frame and
-// Subset_End_Frame, and the switches +I, +O, +SF, +EF, +KFI and +KFF after it (the last word
-// wins; a value may stand in double quotes). For each frame of the subset it writes a small PNG
-// named as POV-Ray names it (the output name less its ".png", the number as wide as the final
-// frame's, ".png") and appends "frame N" (and " task T" in a Slurm array task) to the file that
-// $STAND_IN_POVRAY_LOG names, if any. The scene must be there, as POV-Ray needs it.
+// INI file's Input_File_Name, Output_File_Name, Initial_Frame, Final_Frame, Subset_Start_Frame,
+// Subset_End_Frame and Frame_Step, and the switches +I, +O, +SF, +EF, +KFI, +KFF and +STP after it
+// (the last word wins; a value may stand in double quotes). For each frame of the subset (every
+// step-th from its start) it writes a small PNG named as POV-Ray names it (the output name less
+// its ".png", the number as wide as the final frame's, ".png") and appends "frame N process P"
+// (P its process id; and " task T" in a Slurm array task) to the file that $STAND_IN_POVRAY_LOG
+// names, if any. The scene must be there, as POV-Ray needs it.
 // $STAND_IN_POVRAY_SKIP names a frame it leaves out (still ending well).
 #include <fcntl.h>
 #include <unistd.h>
@@ -49,7 +50,8 @@ int main(int argc, char** argv) {
             const std::string option = word.substr(1);
             static const std::pair<const char*, const char*> kSwitches[] = {
                 {"sf", "subset_start_frame"}, {"ef", "subset_end_frame"}, {"kfi", "initial_frame"},
-                {"kff", "final_frame"},       {"i", "input_file_name"},   {"o", "output_file_name"}};
+                {"kff", "final_frame"},       {"stp", "frame_step"},      {"i", "input_file_name"},
+                {"o", "output_file_name"}};
             for (const auto& [prefix, key] : kSwitches)
                 if (startsWith(option, prefix)) {
                     settings[key] = unquoted(option.substr(std::string(prefix).size()));
@@ -87,7 +89,8 @@ int main(int argc, char** argv) {
     const int digits = static_cast<int>(std::to_string(last).size());
     const char* skip = std::getenv("STAND_IN_POVRAY_SKIP");
     const char* log = std::getenv("STAND_IN_POVRAY_LOG");
-    for (long frame = from; frame <= to; ++frame) {
+    const long step = settings.count("frame_step") ? std::max(1L, std::atol(settings["frame_step"].c_str())) : 1;
+    for (long frame = from; frame <= to; frame += step) {
         std::printf("Rendering frame %ld of %ld\n", frame - from + 1, to - from + 1);
         if (skip != nullptr && std::atol(skip) == frame) continue;
         char number[32];
@@ -104,7 +107,8 @@ int main(int argc, char** argv) {
         if (log != nullptr) {
             const int fd = ::open(log, O_WRONLY | O_APPEND | O_CREAT, 0644);
             const char* task = std::getenv("SLURM_ARRAY_TASK_ID");
-            const std::string line = "frame " + std::to_string(frame) + (task != nullptr ? std::string(" task ") + task : "") + "\n";
+            const std::string line = "frame " + std::to_string(frame) + " process " + std::to_string(::getpid()) +
+                                     (task != nullptr ? std::string(" task ") + task : "") + "\n";
             if (fd < 0 || ::write(fd, line.data(), line.size()) != static_cast<ssize_t>(line.size())) return 1;
             ::close(fd);
         }
