@@ -21,6 +21,7 @@
 #include "pov/conventions.h"
 #include "pov/framing.h"
 #include "pov/identifiers.h"
+#include "core/batch.h"
 #include "run/chunk_workers.h"
 #include "run/error.h"
 
@@ -124,63 +125,13 @@ std::string withoutName(const std::string& text, const std::string& name) {
     return rest.append(text, from, std::string::npos);
 }
 
-// What a frame's run tells the user, kept until the frame is done and told then on the thread
-// that serves the user, in the order it came. The run answers no question: it never asks about
-// overwriting, which the animation asks before it puts the frame's files in place. The run state
-// is looked at only while the frame's run goes on.
-class FrameMessages final : public UserInterface {
-public:
-    FrameMessages(RunState& run, const std::atomic<bool>& stop) : run_(run), stop_(stop) {}
-
-    Answer message(std::string_view text, Buttons buttons, Icon icon, std::string_view title) override {
-        said_.push_back({Kind::Message, std::string(text), {}, 0, buttons, icon, std::string(title)});
-        return buttons == Buttons::YesNo ? Answer::Yes : Answer::OK;
-    }
-    void warning(std::string_view text, Place place) override {
-        said_.push_back({Kind::Warning, std::string(text), std::string(place.file), place.line, Buttons::OK, Icon::None, {}});
-    }
-    void readingSummary(std::string_view summary, std::string_view file) override {
-        said_.push_back({Kind::Summary, std::string(summary), std::string(file), 0, Buttons::OK, Icon::None, {}});
-    }
-    void beep() override {}
-    void setCaption(std::string_view) override {}
-    void clearDrawing() override {}
-    void progressFile(int32_t, int32_t) override { serveEvents(); }
-    void serveEvents() override {
-        if (stop_.load(std::memory_order_relaxed)) run_.Cancelled = true;
-    }
-
-    // Tells what was said; what an earlier frame said in the same words, but for its own name,
-    // is left out, so that a warning every frame gives is told once.
-    void tell(UserInterface& ui, const std::string& source, std::unordered_set<std::string>& told) const {
-        const std::string name = platform::FileNamePart(source);
-        for (const Said& said : said_) {
-            const std::string key = static_cast<char>('0' + static_cast<int>(said.kind)) + withoutName(withoutName(said.text, source), name);
-            if (!told.insert(key).second) continue;
-            switch (said.kind) {
-                case Kind::Message: ui.message(said.text, said.buttons, said.icon, said.title); break;
-                case Kind::Warning: ui.warning(said.text, {said.file, said.line}); break;
-                case Kind::Summary: ui.readingSummary(said.text, said.file); break;
-            }
-        }
-    }
-
-private:
-    enum class Kind { Message, Warning, Summary };
-    struct Said {
-        Kind kind;
-        std::string text;
-        std::string file;
-        int32_t line = 0;
-        Buttons buttons = Buttons::OK;
-        Icon icon = Icon::None;
-        std::string title;
+// What an earlier frame said in the same words, but for its own name, is left out, so that a
+// warning every frame gives is told once.
+RecordedMessages::Filter onceForAllFrames(std::unordered_set<std::string>& told, const std::string& source) {
+    return [&told, source, name = platform::FileNamePart(source)](RecordedMessages::Kind kind, const std::string& text) {
+        return told.insert(static_cast<char>('0' + static_cast<int>(kind)) + withoutName(withoutName(text, source), name)).second;
     };
-
-    RunState& run_;
-    const std::atomic<bool>& stop_;
-    std::vector<Said> said_;
-};
+}
 
 // What the scene needs of a frame once the frame's store is gone.
 struct FrameSummary {
@@ -194,7 +145,7 @@ struct FrameSummary {
 struct FrameRun {
     bool convert = false;  // its include is out of date
     platform::FileUnit unit;
-    std::optional<FrameMessages> messages;
+    std::optional<RecordedMessages> messages;
     FrameSummary summary;
     bool cancelled = false;
     // When it failed: the error, and what the run was doing.
@@ -422,42 +373,42 @@ private:
         const RunState settings = frameSettingsOf(job_.run, animation_, jobs);
         const auto total = static_cast<int32_t>(count);
         int32_t done = 0;
-        std::atomic<bool> stop{false};
         job_.run.AppTitle = "Converting the frames of " + animation_.name() + " - Marlquin";
         job_.ui.progressFile(0, total);
-        ChunkWorkers workers(
-            count, jobs,
-            [&](std::size_t i, unsigned) {
-                runFrame(job_, settings, frames[i], animation_.includeBase(frames[i].number), options_.follow, stop, runs[i]);
+        Batch batch(jobs, BatchPolicy::StopAtTheFirstFailure);
+        std::unordered_set<std::string> told;
+        batch.run(
+            count,
+            [&](std::size_t i) {
+                FrameRun& frame = runs[i];
+                runFrame(job_, settings, frames[i], animation_.includeBase(frames[i].number), options_.follow, batch.stopping(), frame);
+                return !frame.failure.empty() ? RunOutcome::Failed : frame.cancelled ? RunOutcome::Cancelled : RunOutcome::Done;
+            },
+            [&](std::size_t i, RunOutcome) {
+                FrameRun& frame = runs[i];
+                frame.messages->tell(job_.ui, onceForAllFrames(told, frames[i].source));
+                if (!frame.failure.empty()) {
+                    job_.run.CurrentAction = frame.failedAction;
+                    job_.run.CurrentProcedure = frame.failedProcedure;
+                    fail(namingTheFrame(frame.failure, frames[i].source));
+                }
+                if (!frame.cancelled && frame.convert &&
+                    !placeFiles(job_, frame.unit, animation_.includePath(frames[i].number), animation_, fingerprints[i]).empty())
+                    written_.includes.push_back(frames[i].number);
+                if (frame.cancelled || job_.run.Cancelled) {
+                    job_.run.Cancelled = true;
+                    return false;
+                }
+                add(frames[i].number, frame.summary);
+                frame.summary = {};  // all that is left of it is in the scene
+                frame.messages.reset();
+                job_.ui.progressFile(++done, total);
+                return true;
             },
             [&] {
                 job_.ui.progressFile(done, total);
-                if (job_.run.Cancelled) stop = true;
+                if (job_.run.Cancelled) batch.stop();
             });
-        std::unordered_set<std::string> told;
-        for (std::size_t i = 0; i < count; ++i) {
-            workers.waitFor(i);
-            FrameRun& frame = runs[i];
-            frame.messages->tell(job_.ui, frames[i].source, told);
-            if (!frame.failure.empty()) {
-                stop = true;
-                job_.run.CurrentAction = frame.failedAction;
-                job_.run.CurrentProcedure = frame.failedProcedure;
-                fail(namingTheFrame(frame.failure, frames[i].source));
-            }
-            if (!frame.cancelled && frame.convert &&
-                !placeFiles(job_, frame.unit, animation_.includePath(frames[i].number), animation_, fingerprints[i]).empty())
-                written_.includes.push_back(frames[i].number);
-            if (frame.cancelled || job_.run.Cancelled) {
-                stop = true;
-                job_.run.Cancelled = true;
-                return;
-            }
-            add(frames[i].number, frame.summary);
-            frame.summary = {};  // all that is left of it is in the scene
-            frame.messages.reset();
-            job_.ui.progressFile(++done, total);
-        }
     }
 
     void add(int32_t number, FrameSummary& frame) {

@@ -16,7 +16,7 @@ bool endsTheBatch(BatchPolicy policy, RunOutcome outcome, bool goOn) {
 
 std::vector<RunOutcome> Batch::run(std::size_t count, const Run& run, const Tell& tell, std::function<void()> serve) {
     std::vector<RunOutcome> outcomes(count, RunOutcome::Cancelled);
-    if (jobs_ <= 1) {
+    if (jobs_ <= 1 && !serve) {
         for (std::size_t i = 0; i < count && !stopping_.load(std::memory_order_relaxed); ++i) {
             outcomes[i] = run(i);
             if (endsTheBatch(policy_, outcomes[i], tell(i, outcomes[i]))) break;
@@ -50,6 +50,30 @@ std::vector<RunOutcome> Batch::run(std::size_t count, const Run& run, const Tell
     workers.stop();
     std::fill(outcomes.begin() + static_cast<std::ptrdiff_t>(told), outcomes.end(), RunOutcome::Cancelled);
     return outcomes;
+}
+
+Answer RecordedMessages::message(std::string_view text, Buttons buttons, Icon icon, std::string_view title) {
+    said_.push_back({Kind::Message, std::string(text), {}, 0, buttons, icon, std::string(title)});
+    return buttons == Buttons::YesNo ? Answer::Yes : Answer::OK;
+}
+
+void RecordedMessages::warning(std::string_view text, Place place) {
+    said_.push_back({Kind::Warning, std::string(text), std::string(place.file), place.line, Buttons::OK, Icon::None, {}});
+}
+
+void RecordedMessages::readingSummary(std::string_view summary, std::string_view file) {
+    said_.push_back({Kind::Summary, std::string(summary), std::string(file), 0, Buttons::OK, Icon::None, {}});
+}
+
+void RecordedMessages::tell(UserInterface& ui, const Filter& fresh) const {
+    for (const Said& said : said_) {
+        if (fresh && !fresh(said.kind, said.text)) continue;
+        switch (said.kind) {
+            case Kind::Message: ui.message(said.text, said.buttons, said.icon, said.title); break;
+            case Kind::Warning: ui.warning(said.text, {said.file, said.line}); break;
+            case Kind::Summary: ui.readingSummary(said.text, said.file); break;
+        }
+    }
 }
 
 }  // namespace marlquin

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstddef>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "core/driver.h"
@@ -30,7 +31,7 @@ public:
 
     // Runs the entries 0 to count - 1, jobs at once, the calling thread among them unless serve is
     // given, which is then called every few milliseconds while the calling thread waits; with one
-    // job, each on the calling thread and told before the next begins. Returns an outcome for each
+    // job and no serve, each on the calling thread and told before the next begins. Returns an outcome for each
     // entry: Cancelled for those not told. What a run or tell throws ends the batch and is thrown
     // again here, once the runs under way have ended.
     std::vector<RunOutcome> run(std::size_t count, const Run& run, const Tell& tell, std::function<void()> serve = {});
@@ -43,6 +44,47 @@ private:
     const unsigned jobs_;
     const BatchPolicy policy_;
     std::atomic<bool> stopping_{false};
+};
+
+// What an entry's run says, kept until the entry is told and told then, on the thread that serves
+// the user, in the order it came. The run answers no question: OK, and Yes to a yes-or-no one
+// (the batch asks what it must before it puts an entry's files in place). Its serving of events
+// marks the run cancelled once the batch stops. The run state is looked at only while the run goes on.
+class RecordedMessages final : public UserInterface {
+public:
+    enum class Kind { Message, Warning, Summary };
+    // Whether a message is told; every one is without it.
+    using Filter = std::function<bool(Kind kind, const std::string& text)>;
+
+    RecordedMessages(RunState& run, const std::atomic<bool>& stopping) : run_(run), stopping_(stopping) {}
+
+    Answer message(std::string_view text, Buttons buttons, Icon icon, std::string_view title) override;
+    void warning(std::string_view text, Place place) override;
+    void readingSummary(std::string_view summary, std::string_view file) override;
+    void beep() override {}
+    void setCaption(std::string_view) override {}
+    void clearDrawing() override {}
+    void progressFile(int32_t, int32_t) override { serveEvents(); }
+    void serveEvents() override {
+        if (stopping_.load(std::memory_order_relaxed)) run_.Cancelled = true;
+    }
+
+    void tell(UserInterface& ui, const Filter& fresh = {}) const;
+
+private:
+    struct Said {
+        Kind kind;
+        std::string text;
+        std::string file;
+        int32_t line = 0;
+        Buttons buttons = Buttons::OK;
+        Icon icon = Icon::None;
+        std::string title;
+    };
+
+    RunState& run_;
+    const std::atomic<bool>& stopping_;
+    std::vector<Said> said_;
 };
 
 }  // namespace marlquin

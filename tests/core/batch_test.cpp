@@ -1,5 +1,6 @@
 // The batch runner: entries told in their order however their runs end, what a failure does to
-// the entries after it under each policy, a tell that ends the batch, one outcome an entry.
+// the entries after it under each policy, a tell that ends the batch, one outcome an entry; an
+// entry's messages kept and told later in the order they came.
 #include "core/batch.h"
 
 #include <condition_variable>
@@ -9,6 +10,8 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include "tests/support/recording_ui.h"
 
 namespace marlquin {
 namespace {
@@ -158,6 +161,32 @@ TEST(Batch, WhatATellThrowsIsThrownOnceTheRunsUnderWayHaveEnded) {
                      [] {}),
                  std::runtime_error);
     EXPECT_TRUE(secondEnded);
+}
+
+TEST(RecordedMessages, KeepWhatARunSaysAndTellItInOrderAsked) {
+    RunState run;
+    std::atomic<bool> stopping{false};
+    RecordedMessages recorded(run, stopping);
+    EXPECT_EQ(recorded.message("Overwrite?", Buttons::YesNo, Icon::Question, "Marlquin"), Answer::Yes) << "asks nobody";
+    recorded.warning("no such material", {"walk_1.obj", 12});
+    recorded.readingSummary("2 lines skipped", "walk_1.obj");
+    recorded.warning("left out", {"walk_1.obj", 13});
+    recorded.serveEvents();
+    EXPECT_FALSE(run.Cancelled);
+    stopping = true;
+    recorded.progressFile(1, 2);
+    EXPECT_TRUE(run.Cancelled) << "a run sees the batch stop when it serves events";
+
+    testing::RecordingUI ui;
+    recorded.tell(ui, [](RecordedMessages::Kind, const std::string& text) { return text != "left out"; });
+    ASSERT_EQ(ui.messages.size(), 2u);
+    EXPECT_EQ(ui.messages[0].text, "Overwrite?");
+    EXPECT_EQ(ui.messages[0].buttons, Buttons::YesNo);
+    EXPECT_EQ(ui.messages[0].icon, Icon::Question);
+    EXPECT_EQ(ui.messages[1].text, "no such material");
+    EXPECT_EQ(ui.messages[1].file, "walk_1.obj");
+    EXPECT_EQ(ui.messages[1].line, 12);
+    EXPECT_THAT(ui.summaries, ElementsAre("walk_1.obj: 2 lines skipped"));
 }
 
 }  // namespace
