@@ -27,6 +27,7 @@ VerbRun defineConvert(CLI::App& command, Settings& settings) {
     addCopyTexturesOption(command, settings);
     addNormalRepairOptions(command, settings);
     addRoundingOptions(command, settings);
+    addStatisticsOption(command, settings);
     return [options](const Settings& parsed) -> int {
         if (refuseNameForSeveral(parsed, options->files)) return kBadUsage;
         return convertEach(withCamera(parsed, options->cameraText), options->files);

@@ -59,6 +59,7 @@ VerbRun defineExport(CLI::App& command, Settings& settings) {
     addCopyTexturesOption(command, settings);
     addNormalRepairOptions(command, settings);
     addRoundingOptions(command, settings);
+    addStatisticsOption(command, settings);
     return [options](const Settings& parsed) -> int {
         if (refuseNameForSeveral(parsed, options->targets)) return kBadUsage;
         return runExport(parsed, options->from, options->targets, options->obj);

@@ -143,6 +143,7 @@ VerbRun defineRender(CLI::App& command, Settings& settings) {
     addCameraOption(command, options->cameraText);
     addNormalRepairOptions(command, settings);
     addRoundingOptions(command, settings);
+    addStatisticsOption(command, settings);
     addViewOption(command, settings, "Where the camera looks from (default: three-quarter, or face-on for a flat model)");
     return [options](const Settings& parsed) { return runRender(withCamera(parsed, options->cameraText), *options); };
 }

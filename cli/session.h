@@ -38,6 +38,7 @@ struct Settings {
     int roundVertices = -1, roundNormals = -1, roundUVs = -1;  // see RunState::RoundVertices
     std::string modelName;                    // see RunState::ModelName
     bool copyTextures = false;                // see RunState::CopyTextures
+    StatisticsPlaces statistics = StatisticsPlaces::Scene;
     CameraView view = CameraView::Automatic;
     UpAxis up = UpAxis::Y;
     std::optional<Camera> camera;  // of the 3.7 scene, in place of the view's
@@ -120,6 +121,7 @@ private:
         run_.RoundUVs = static_cast<int8_t>(settings.roundUVs);
         run_.ModelName = settings.modelName;
         run_.CopyTextures = settings.copyTextures;
+        run_.Statistics = settings.statistics;
         run_.View = settings.view;
         run_.Up = settings.up;
         run_.Camera = settings.camera;

@@ -114,6 +114,14 @@ void addRoundingOptions(CLI::App& command, Settings& settings) {
     command.add_option("--round-uvs", settings.roundUVs, "Round texture coordinates to N decimal places (0 to 15)")->check(CLI::Range(0, 15));
 }
 
+void addStatisticsOption(CLI::App& command, Settings& settings) {
+    takeOneOf<StatisticsPlaces>(
+        command.add_option("--stats", settings.statistics,
+                           "Where the mesh's statistics go: scene (default: the extents the scene declares), mesh (the "
+                           "counts, extents and surface area at the top of NAME.inc), both or none"),
+        {{"scene", StatisticsPlaces::Scene}, {"mesh", StatisticsPlaces::Mesh}, {"both", StatisticsPlaces::Both}, {"none", StatisticsPlaces::None}});
+}
+
 void addNameOption(CLI::App& command, Settings& settings) {
     command.add_option("--name", settings.modelName, "-t 4: the model's name in its include (default: made from the output name)")
         ->check(CLI::Validator(

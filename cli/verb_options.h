@@ -23,6 +23,8 @@ void addCopyTexturesOption(CLI::App& command, Settings& settings);
 void addNormalRepairOptions(CLI::App& command, Settings& settings);
 // Smaller files: the numbers rounded to N decimal places once the file is read.
 void addRoundingOptions(CLI::App& command, Settings& settings);
+// --stats: where the mesh's statistics are written, the scene, the mesh include, both or neither.
+void addStatisticsOption(CLI::App& command, Settings& settings);
 // --name: the identifier the 3.7 include declares the model under.
 void addNameOption(CLI::App& command, Settings& settings);
 // Of the 3.7 scene: which of the model's axes the camera takes as up.

@@ -237,6 +237,7 @@ std::string conversionStampOf(const RunState& run, const Animation& animation) {
         {"positions", run.RoundVertices}, {"normals", run.RoundNormals}, {"texture coordinates", run.RoundUVs}};
     for (const auto& [what, places] : rounded)
         if (places >= 0) stamp += std::string(", ") + what + " rounded to " + bareNumber(int{places}) + " places";
+    if (inMesh(run.Statistics)) stamp += ", statistics";
     return stamp;
 }
 

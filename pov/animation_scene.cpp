@@ -82,7 +82,7 @@ void WriteAnimationScene(Job& job, const std::string& path, const AnimationScene
     writeDialectLines(out, scene.meshType);
     for (const std::string& comment : scene.comments) out.line("// ", comment);
     const bool forPovRay37 = scene.meshType == kPovRay37;
-    if (!forPovRay37) writeBoundsDeclarations(out, storeOfBounds(scene.view.box));
+    if (!forPovRay37 && inScene(job.run.Statistics)) writeBoundsDeclarations(out, storeOfBounds(scene.view.box));
     // One space for all the frames, from the view of all of them, so that the model moves as in its files.
     const ViewSpace space = forPovRay37 ? viewSpaceOf(scene.view.framing) : ViewSpace{};
     writeHolds(out, scene);

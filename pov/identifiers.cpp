@@ -102,6 +102,10 @@ ModelIdentifiers modelIdentifiersOf(Job& job, std::string_view model) {
         if (whole.size() > kMostPovRay37Chars) names.shortened.push_back(static_cast<int16_t>(m));
         names.textures.push_back(own(whole, m));
     }
+    for (auto [name, word] : {std::pair{&names.vertices, "vertices"}, {&names.normals, "normals"}, {&names.uvs, "uvs"},
+                              {&names.faces, "faces"}, {&names.triangles, "triangles"}, {&names.groups, "groups"},
+                              {&names.materials, "materials"}, {&names.size, "size"}, {&names.area, "area"}})
+        *name = own(prefix + word, 0);
     return names;
 }
 

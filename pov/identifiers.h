@@ -1,7 +1,8 @@
 #pragma once
 // The names a POV-Ray 3.7 model include declares, all under the model's own identifier, so that a
 // scene can include any number of converted models side by side: the mesh (NAME), its textures
-// (NAME_<material>), its extents (NAME_min, NAME_max, NAME_centre) and its include guard.
+// (NAME_<material>), its extents (NAME_min, NAME_max, NAME_centre), its statistics and its include
+// guard.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -36,6 +37,9 @@ struct ModelIdentifiers {
     std::string guard;                  // declared by the include's first inclusion
     std::string low, high, centre;      // the extents
     std::vector<std::string> textures;  // of materials 0 (the base texture) to MaterialCount
+    // The statistics an include may open with, besides the extents above; named after the
+    // textures, so that asking for them renames no texture.
+    std::string vertices, normals, uvs, faces, triangles, groups, materials, size, area;
     std::vector<int16_t> shortened;     // the materials whose identifier was cut to POV-Ray's limit
 };
 

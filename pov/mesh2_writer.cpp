@@ -16,6 +16,7 @@
 #include "pov/framing.h"
 #include "pov/pieces.h"
 #include "pov/pov37_mesh.h"
+#include "pov/statistics.h"
 #include "pov/writers.h"
 
 namespace marlquin {
@@ -242,10 +243,17 @@ void WriteMesh2With(Job& job, const std::string& outputBase, Mesh2Dialect dialec
         box = usedBoxOf(s, job.run.ThreadsPerFile);
     }
     OutputFile out(job, path, texts.procedure);
-    if (megaPov)
+    if (megaPov) {
         out.line("#version unofficial MegaPOV 0.5;");
-    else
-        writeModelIncludeHead(job, out, *names, *box, path);
+        writeStoreStatisticsIfAsked(job, out, outputBase, [&] { return trianglesOfStore(s); });
+    } else {
+        std::optional<WrittenTriangles> written;
+        if (inMesh(job.run.Statistics)) {
+            written.emplace();
+            for (int32_t i = 1; i <= pov37->triangleCount(); ++i) written->add(s, s.Triangles[pov37->triangle(i)]);
+        }
+        writeModelIncludeHead(job, out, *names, *box, path, written ? &*written : nullptr);
+    }
     job.run.CurrentProcedure = texts.procedure;
     out.line("mesh2{");
     ShowWritingTitle(job, path);

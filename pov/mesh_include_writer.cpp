@@ -6,6 +6,7 @@
 #include "pov/conventions.h"
 #include "pov/list_writer.h"
 #include "pov/pieces.h"
+#include "pov/statistics.h"
 #include "pov/threaded_writers.h"
 #include "pov/writers.h"
 
@@ -18,9 +19,10 @@ public:
     MeshIncludeWriter(Job& job, OutputFile& out)
         : job_(job), s_(job.store), out_(out), triMap_(job.run.MeshType == 0), identifiers_(TextureIdentifiers(s_)) {}
 
-    void write(const ListThreads& threads) {
+    void write(const std::string& outputBase, const ListThreads& threads) {
         ProgressPacer progress(job_, s_.TriangleCount());
         progress.reportNow();
+        writeStoreStatisticsIfAsked(job_, out_, outputBase, [this] { return trianglesOfStore(s_); });
         const TriangleRecord& first = s_.Triangles[1];
         writeBlockComments(out_, first.GroupIndex, first.MaterialIndex);
         writeHead(out_, triMap_ ? TextureIdentifier(job_, first.MaterialIndex) : std::string());
@@ -138,7 +140,7 @@ void ExportPOVMeshWith(Job& job, const std::string& outputBase, const ListThread
     });
 
     OutputFile out(job, path, "in ExportPOVMesh");
-    MeshIncludeWriter(job, out).write(threads);
+    MeshIncludeWriter(job, out).write(outputBase, threads);
     out.close();
 }
 

@@ -13,17 +13,6 @@ namespace marlquin {
 
 namespace {
 
-void declareVector(LineBuffer& out, std::string_view name, const Vector3& v) {
-    out.line("#declare ", name, " = <", Signed{v.x}, ",", Signed{v.y}, ",", Signed{v.z}, ">;");
-}
-
-void writeExtents(LineBuffer& out, const ModelIdentifiers& names, const ModelBox& box) {
-    declareVector(out, names.low, box.low);
-    declareVector(out, names.high, box.high);
-    declareVector(out, names.centre,
-                  {(box.low.x + box.high.x) / 2, (box.low.y + box.high.y) / 2, (box.low.z + box.high.z) / 2});
-}
-
 void writeModelComment(LineBuffer& out, const ModelIdentifiers& names, const std::string& includeName) {
     const std::string& n = names.model;
     out.line("// ", includeName, ": a model for POV-Ray 3.7, converted by Marlquin. It draws nothing; it declares");
@@ -77,7 +66,7 @@ void closeGuard(LineBuffer& out, std::string_view guard) {
 }
 
 void writeModelIncludeHead(Job& job, OutputFile& out, const ModelIdentifiers& names, const ModelBox& box,
-                           const std::string& includePath) {
+                           const std::string& includePath, const WrittenTriangles* statistics) {
     const std::string includeName = platform::fileNamePartOfText(includePath);
     const std::string& materials = job.run.MaterialsInclude;
     if (!materials.empty()) {
@@ -87,7 +76,10 @@ void writeModelIncludeHead(Job& job, OutputFile& out, const ModelIdentifiers& na
         writeModelComment(out, names, includeName);
         openGuard(out, names.guard);
     }
-    writeExtents(out, names, box);
+    if (statistics)
+        writeMeshStatistics(out, job.store, names, box, *statistics);
+    else
+        writeExtents(out, names, box);
     if (materials.empty()) {
         showHeldLibraryWarnings(job);
         warnOfShortenedIdentifiers(job, names);

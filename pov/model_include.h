@@ -12,12 +12,14 @@
 #include "pov/framing.h"
 #include "pov/identifiers.h"
 #include "pov/output.h"
+#include "pov/statistics.h"
 
 namespace marlquin {
 
-// box: the extents, in POV-Ray's axes; includePath: the include being written.
+// box: the extents, in POV-Ray's axes; includePath: the include being written; statistics: the
+// triangles it writes, when its statistics are asked for (they then hold the extents).
 void writeModelIncludeHead(Job& job, OutputFile& out, const ModelIdentifiers& names, const ModelBox& box,
-                           const std::string& includePath);
+                           const std::string& includePath, const WrittenTriangles* statistics = nullptr);
 void writeModelIncludeEnd(Job& job, OutputFile& out, const ModelIdentifiers& names);
 
 // An include's guard: what lies between the two is read at its first inclusion only, in POV-Ray

@@ -299,7 +299,7 @@ void WriteuvPOVHeader(Job& job, const std::string& outputBase) {
         return;
     }
     writeDialectLines(out, job.run.MeshType);
-    writeBoundsDeclarations(out, job.store);
+    if (inScene(job.run.Statistics)) writeBoundsDeclarations(out, job.store);
     writeBoxView(out, job.store);
     writeBaseTexture(out);
     writeMaterialTextures(job, out);

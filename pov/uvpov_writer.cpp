@@ -10,6 +10,7 @@
 #include "pov/conventions.h"
 #include "pov/list_writer.h"
 #include "pov/pieces.h"
+#include "pov/statistics.h"
 #include "pov/threaded_writers.h"
 #include "pov/writers.h"
 
@@ -100,8 +101,9 @@ public:
     UvPovMeshWriter(Job& job, OutputFile& out, std::vector<FacePlan> plans)
         : job_(job), s_(job.store), out_(out), plans_(std::move(plans)), identifiers_(TextureIdentifiers(s_)) {}
 
-    void write(const ListThreads& threads) {
+    void write(const std::string& outputBase, const ListThreads& threads) {
         if (job_.run.MeshType != 0) out_.line("#version unofficial MegaPOV 0.5;");
+        writeStoreStatisticsIfAsked(job_, out_, outputBase, [this] { return trianglesWritten(); });
         ShowWritingTitle(job_, out_.path());
         ProgressPacer progress(job_, s_.FaceCount());
         ListWriter faces(out_, progress, threads);
@@ -112,6 +114,18 @@ public:
     }
 
 private:
+    // The fans of the faces written.
+    WrittenTriangles trianglesWritten() const {
+        WrittenTriangles written;
+        for (int32_t f = 1; f <= s_.FaceCount(); ++f) {
+            if (plans_[f].fate != FaceFate::Written) continue;
+            const FaceRecord& face = s_.Faces[f];
+            const Corner* corners = s_.corners(face);
+            for (int i = 1; i + 1 < face.NumVertices; ++i) written.add(s_, corners[0].vertex, corners[i].vertex, corners[i + 1].vertex);
+        }
+        return written;
+    }
+
     // Face f: the end of the run before it, when it starts a run; its fan of triangles, after the
     // start of its run's mesh when it is the first of the run to have triangles.
     void writeFaceEntry(LineBuffer& out, int32_t f) const {
@@ -186,7 +200,7 @@ void WriteuvPOVMeshWith(Job& job, const std::string& outputBase, const ListThrea
     std::vector<FacePlan> plans = planFacesAside(job);
 
     OutputFile out(job, path, "in WriteuvPOVMesh");
-    UvPovMeshWriter(job, out, std::move(plans)).write(threads);
+    UvPovMeshWriter(job, out, std::move(plans)).write(outputBase, threads);
     out.close();
 }
 

@@ -23,6 +23,16 @@ enum class UpAxis { Y, Z };
 // otherwise, so that a frame of an animation looks as the preview of that frame.
 inline constexpr double kDefaultCrease = 60;
 
+// Where a conversion writes the mesh's statistics: in the scene, the extents it declares (the
+// dialects before POV-Ray 3.7's); in the mesh include, the counts, the extents and the surface
+// area at its top.
+enum class StatisticsPlaces : uint8_t { None = 0, Scene = 1, Mesh = 2, Both = 3 };
+constexpr bool inScene(StatisticsPlaces places) { return (static_cast<uint8_t>(places) & 1) != 0; }
+constexpr bool inMesh(StatisticsPlaces places) { return (static_cast<uint8_t>(places) & 2) != 0; }
+constexpr StatisticsPlaces statisticsPlacesOf(bool scene, bool mesh) {
+    return static_cast<StatisticsPlaces>((scene ? 1 : 0) | (mesh ? 2 : 0));
+}
+
 struct RunState {
     bool Cancelled = false;        // the current run is to stop
     bool Busy = false;             // a run is going on
@@ -70,6 +80,7 @@ struct RunState {
     std::string MaterialsInclude;
     // The POV-Ray 3.7 include names copies of its images, made beside it under plain names.
     bool CopyTextures = false;
+    StatisticsPlaces Statistics = StatisticsPlaces::Scene;
     UpAxis Up = UpAxis::Y;                    // of the POV-Ray 3.7 scene
     // The POV-Ray 3.7 scene's camera, in place of the one that View frames.
     std::optional<marlquin::Camera> Camera;

@@ -69,6 +69,61 @@ TEST(CliRounding, EachListWrittenToItsPlaces) {
 
 namespace fs = std::filesystem;
 
+// --stats on each verb that writes a mesh include: the include's statistics (under the model's
+// name) and the scene's extents, each where the choice puts them; the choice's errors.
+TEST(CliStatistics, EachVerbWritesThemWhereAsked) {
+    TempFolder folder;
+    folder.write("f.obj", kFold);
+    folder.write("w_1.obj", kFold);
+    folder.write("w_2.obj", kFold);
+    fs::create_directories(folder.file("bin"));
+    folder.write("bin/povray", "#!/bin/sh\nexit 0\n");  // renders nothing: render's files beside the source are what counts
+    fs::permissions(folder.file("bin/povray"), fs::perms::owner_all);
+    const std::string fakePovRay = "PATH=" + folder.file("bin") + ":/usr/bin:/bin";
+    const struct {
+        const char* arguments;
+        int status;
+        const char* include;
+        const char* scene;
+        const char* statistic;  // declared by the include when asked
+        bool inMesh, inScene;
+    } cases[] = {
+        {"convert -q -y -t 1 f.obj", 0, "f.inc", "f.pov", "#declare f_area = 1;", false, true},
+        {"convert -q -y -t 1 --stats scene f.obj", 0, "f.inc", "f.pov", "#declare f_area = 1;", false, true},
+        {"convert -q -y -t 0 --stats mesh f.obj", 0, "f.inc", "f.pov", "#declare f_area = 1;", true, false},
+        {"convert -q -y -t 2 --stats BOTH f.obj", 0, "f.inc", "f.pov", "#declare f_triangles = 2;", true, true},
+        {"convert -q -y -t 2 --stats none f.obj", 0, "f.inc", "f.pov", "#declare f_area = 1;", false, false},
+        {"export -q -y -t 1 --from f.obj --stats both g.obj", 0, "g.inc", "g.pov", "#declare g_faces = 2;", true, true},
+        {"render -q -y -t 2 --beside --stats mesh f.obj", 1, "f.inc", "f.pov", "#declare f_vertices = 4;", true, false},
+        {"animate -q -y -t 1 --stats mesh -o anim w_1.obj w_2.obj", 0, "anim/w_frames/w_2.inc", "anim/w.pov",
+         "#declare w_groups = 0;", true, false},
+        {"convert -q -y --stats mesh f.obj", 0, "f.inc", "f.pov", "#declare f_size = < 1, 1, 1>;", true, false},
+    };
+    for (const auto& c : cases) {
+        fs::remove(folder.file(c.include));
+        const auto result = runCli(folder, c.arguments, fakePovRay);
+        ASSERT_EQ(result.status, c.status) << c.arguments << "\n" << result.err;
+        EXPECT_EQ(folder.read(c.include).find(std::string(c.statistic) + "\r\n") != std::string::npos, c.inMesh)
+            << c.arguments << "\n" << folder.read(c.include);
+        EXPECT_EQ(folder.read(c.scene).find("#declare MarlquinmaxX = ") != std::string::npos, c.inScene) << c.arguments;
+    }
+    const struct {
+        const char* arguments;
+        const char* err;
+    } refusals[] = {
+        {"convert --stats all f.obj", "--stats: takes scene|mesh|both|none, not \"all\""},
+        {"render --stats '' f.obj", "--stats: takes scene|mesh|both|none, not \"\""},
+        {"convert f.obj --stats", "--stats"},
+        {"info --stats mesh f.obj", "--stats"},
+        {"obese --stats mesh f.obj", "--stats"},
+    };
+    for (const auto& r : refusals) {
+        const auto result = runCli(folder, r.arguments);
+        EXPECT_EQ(result.status, 2) << r.arguments;
+        EXPECT_THAT(result.err, HasSubstr(r.err)) << r.arguments;
+    }
+}
+
 // The OBJ file written back reads as its source: in every dialect the files converted from it,
 // in another folder, are those converted from the source byte for byte. The source's folder is
 // copied first, so that both are converted beside themselves and name their images alike.

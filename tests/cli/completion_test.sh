@@ -54,6 +54,8 @@ marlquin-cli render --fl|--flat
 marlquin-cli render --view |front side three-quarter top
 marlquin-cli render --view th|three-quarter
 marlquin-cli convert --up |y z
+marlquin-cli convert --stats |both mesh none scene
+marlquin-cli animate --stats b|both
 marlquin-cli render --size |
 marlquin-cli render -o |B.OBJ a.obj notes.txt pictures sub
 marlquin-cli render --library |pictures sub

@@ -45,8 +45,6 @@ TEST_P(Pov37Mesh2, ReportsEachEntryOfTheListsItWritesUpToItsTotal) {
         EXPECT_EQ(m.ui.progress[done - 1], std::make_pair(done, total));
 }
 
-bool povrayInstalled() { return std::system("command -v povray >/dev/null 2>&1") == 0; }
-
 // A scene of its own around the model include: a camera and a light in front of the mesh's box,
 // and the model.
 std::string sceneFor(Job& job) {

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <initializer_list>
 #include <map>
 #include <memory>
@@ -154,5 +155,20 @@ struct MemoryJob {
     const std::string& file(const std::string& path) { return files.files.at(path); }
     bool has(const std::string& path) const { return files.files.count(path) > 0; }
 };
+
+inline bool povrayInstalled() { return std::system("command -v povray >/dev/null 2>&1") == 0; }
+
+inline std::string withoutFirstLine(const std::string& text) { return text.substr(text.find("\r\n") + 2); }
+
+// A 2 x 2 uncompressed true-colour Targa image.
+inline std::string smallTarga() {
+    std::string image(18, '\0');
+    image[2] = 2;   // uncompressed true colour
+    image[12] = 2;  // width
+    image[14] = 2;  // height
+    image[16] = 24;
+    image += std::string("\x00\x00\xff\x00\xff\x00\xff\x00\x00\xff\xff\xff", 12);
+    return image;
+}
 
 }  // namespace marlquin::testing

@@ -14,21 +14,6 @@
 namespace marlquin::testing {
 namespace {
 
-bool povrayInstalled() { return std::system("command -v povray >/dev/null 2>&1") == 0; }
-
-std::string withoutFirstLine(const std::string& text) { return text.substr(text.find("\r\n") + 2); }
-
-// A 2 x 2 uncompressed true-colour Targa image.
-std::string smallTarga() {
-    std::string image(18, '\0');
-    image[2] = 2;   // uncompressed true colour
-    image[12] = 2;  // width
-    image[14] = 2;  // height
-    image[16] = 24;
-    image += std::string("\x00\x00\xff\x00\xff\x00\xff\x00\x00\xff\xff\xff", 12);
-    return image;
-}
-
 struct Picture {
     int width = 0, height = 0;
     std::string rgb;  // three bytes a pixel, rows from the top
