@@ -7,6 +7,26 @@
 
 namespace marlquin::cli {
 
+ConversionSettings Settings::conversion() const {
+    ConversionSettings settings;
+    settings.MeshType = meshType;
+    settings.RemoveDegenerates = !keepDegenerates;
+    settings.ThreadsPerFile = static_cast<uint16_t>(threads);
+    settings.SmoothingCrease = flat ? -1 : smoothingCrease;
+    settings.FixNormalReferences = fixNormalReferences;
+    settings.FixNormalsCrease = fixNormalsCrease;
+    settings.RoundVertices = static_cast<int8_t>(roundVertices);
+    settings.RoundNormals = static_cast<int8_t>(roundNormals);
+    settings.RoundUVs = static_cast<int8_t>(roundUVs);
+    settings.ModelName = modelName;
+    settings.CopyTextures = copyTextures;
+    settings.Statistics = statistics;
+    settings.View = view;
+    settings.Up = up;
+    settings.Camera = camera;
+    return settings;
+}
+
 int exitStatusOf(RunOutcome outcome) {
     switch (outcome) {
         case RunOutcome::Done: return kDone;

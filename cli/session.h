@@ -43,6 +43,9 @@ struct Settings {
     UpAxis up = UpAxis::Y;
     std::optional<Camera> camera;  // of the 3.7 scene, in place of the view's
     std::string outDir;    // of convert; beside each source when empty
+
+    // What a run converts with, as the options above name it.
+    ConversionSettings conversion() const;
 };
 
 // What a console of one file's run is told besides the settings.
@@ -109,23 +112,7 @@ public:
     const ConsoleUI& console() const { return ui_; }
 
 private:
-    void apply(const Settings& settings) {
-        run_.MeshType = settings.meshType;
-        run_.RemoveDegenerates = !settings.keepDegenerates;
-        run_.ThreadsPerFile = static_cast<uint16_t>(settings.threads);
-        run_.SmoothingCrease = settings.flat ? -1 : settings.smoothingCrease;
-        run_.FixNormalReferences = settings.fixNormalReferences;
-        run_.FixNormalsCrease = settings.fixNormalsCrease;
-        run_.RoundVertices = static_cast<int8_t>(settings.roundVertices);
-        run_.RoundNormals = static_cast<int8_t>(settings.roundNormals);
-        run_.RoundUVs = static_cast<int8_t>(settings.roundUVs);
-        run_.ModelName = settings.modelName;
-        run_.CopyTextures = settings.copyTextures;
-        run_.Statistics = settings.statistics;
-        run_.View = settings.view;
-        run_.Up = settings.up;
-        run_.Camera = settings.camera;
-    }
+    void apply(const Settings& settings) { run_.conversion() = settings.conversion(); }
 
     MeshStore store_;
     RunState run_;

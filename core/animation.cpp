@@ -210,14 +210,16 @@ void runFrame(const Job& animationJob, const RunState& settings, const Frame& fr
     result.cancelled = run.Cancelled;
 }
 
-// The settings a frame's run takes from the animation's run, with the overwrite question left to
-// the animation, and each of the frames converted at once given its share of the threads.
+// A frame's run: the animation's conversion settings, under the action it runs and at its
+// progress interval, with the overwrite question left to the animation, and each of the frames
+// converted at once given its share of the threads.
 RunState frameSettingsOf(const RunState& run, const Animation& animation, unsigned jobs) {
-    RunState settings = run;
-    settings.Cancelled = settings.Busy = settings.ExitRequested = false;
+    RunState settings;
+    settings.conversion() = run.conversion();
+    settings.CurrentAction = run.CurrentAction;
+    settings.CurrentProcedure = run.CurrentProcedure;
+    settings.Priority = run.Priority;
     settings.OverwriteAnswer = true;
-    settings.DegenerateCount = settings.MissingNormalCount = 0;
-    settings.SourceFile.clear();
     if (jobs > 1 && settings.ThreadsPerFile == 0)
         settings.ThreadsPerFile = static_cast<uint16_t>(std::max(1u, threadsFor(0) / jobs));
     settings.ModelName = povIdentifierOf(animation.name());
@@ -227,17 +229,17 @@ RunState frameSettingsOf(const RunState& run, const Animation& animation, unsign
 
 // The settings a frame's mesh include is written with: when they change, every include is out
 // of date. Kept as a comment line in the scene.
-std::string conversionStampOf(const RunState& run, const Animation& animation) {
-    std::string stamp = "Mesh includes: dialect " + std::to_string(run.MeshType);
-    if (run.MeshType == kPovRay37) stamp += ", textures in " + animation.materialsName();
-    stamp += run.RemoveDegenerates ? ", repeated corners removed" : ", repeated corners kept";
-    if (run.MeshType == kPovRay37 && run.SmoothingCrease >= 0)
-        stamp += ", smooth normals up to " + bareNumber(run.SmoothingCrease) + " degrees";
+std::string conversionStampOf(const ConversionSettings& settings, const Animation& animation) {
+    std::string stamp = "Mesh includes: dialect " + std::to_string(settings.MeshType);
+    if (settings.MeshType == kPovRay37) stamp += ", textures in " + animation.materialsName();
+    stamp += settings.RemoveDegenerates ? ", repeated corners removed" : ", repeated corners kept";
+    if (settings.MeshType == kPovRay37 && settings.SmoothingCrease >= 0)
+        stamp += ", smooth normals up to " + bareNumber(settings.SmoothingCrease) + " degrees";
     const std::pair<const char*, int8_t> rounded[] = {
-        {"positions", run.RoundVertices}, {"normals", run.RoundNormals}, {"texture coordinates", run.RoundUVs}};
+        {"positions", settings.RoundVertices}, {"normals", settings.RoundNormals}, {"texture coordinates", settings.RoundUVs}};
     for (const auto& [what, places] : rounded)
         if (places >= 0) stamp += std::string(", ") + what + " rounded to " + bareNumber(int{places}) + " places";
-    if (inMesh(run.Statistics)) stamp += ", statistics";
+    if (inMesh(settings.Statistics)) stamp += ", statistics";
     return stamp;
 }
 

@@ -33,24 +33,10 @@ constexpr StatisticsPlaces statisticsPlacesOf(bool scene, bool mesh) {
     return static_cast<StatisticsPlaces>((scene ? 1 : 0) | (mesh ? 2 : 0));
 }
 
-struct RunState {
-    bool Cancelled = false;        // the current run is to stop
-    bool Busy = false;             // a run is going on
-    bool ExitRequested = false;    // close the main window when the run ends
-    bool OverwriteAnswer = false;  // the user accepted overwriting output files in this run
-    // Both texts only ever hold string literals, so setting them costs nothing on hot paths.
-    std::string_view CurrentAction;
-    std::string_view CurrentProcedure = "in unspecified";
-    std::string AppTitle = "Marlquin";
-    std::string SourceFile;  // the OBJ file being read, or read last (set by the reader)
-    // The material libraries of that file were read and what they had to say is not shown yet:
-    // the next POV-Ray 3.7 scene shows it, and the scenes of the other dialects, which do not use
-    // the libraries, stay silent.
-    bool LibraryWarningsHeld = false;
-    int32_t LineTotal = 0;   // lines counted by the reader's sizing pass
-    int32_t DegenerateCount = 0;
-    int32_t MissingNormalCount = 0;
-    int16_t Priority = 500;  // progress interval, 10 to 3000
+// How a run converts: the dialect, what is done to a mesh once it is read, where and under which
+// names its files are written, and how the POV-Ray 3.7 scene frames it. The window, the command
+// line and an animation's frames each hold one and hand it to a run whole.
+struct ConversionSettings {
     int16_t MeshType = 1;    // 0 TriMap, 1 uvPOV mesh, 2 mesh2, 3 PCM (no writer), 4 POV-Ray 3.7 mesh2
     bool RemoveDegenerates = true;
     // The folder that the window's runs write into; empty: beside each source.
@@ -70,8 +56,6 @@ struct RunState {
     // Decimal places that positions, normals and texture coordinates are rounded to once a file
     // is read (0 to 15); negative: as read.
     int8_t RoundVertices = -1, RoundNormals = -1, RoundUVs = -1;
-    // The corners that the last run gave normals.
-    int32_t CornersGivenNormals = 0;
     // The identifier the POV-Ray 3.7 include declares the model under (a valid one); empty: made
     // from the output name.
     std::string ModelName;
@@ -84,6 +68,33 @@ struct RunState {
     UpAxis Up = UpAxis::Y;                    // of the POV-Ray 3.7 scene
     // The POV-Ray 3.7 scene's camera, in place of the one that View frames.
     std::optional<marlquin::Camera> Camera;
+
+    // The record alone, of a state or stored values that hold it beside their own fields.
+    ConversionSettings& conversion() { return *this; }
+    const ConversionSettings& conversion() const { return *this; }
+};
+
+// A run's conversion settings, with its control and what it reports.
+struct RunState : ConversionSettings {
+    bool Cancelled = false;        // the current run is to stop
+    bool Busy = false;             // a run is going on
+    bool ExitRequested = false;    // close the main window when the run ends
+    bool OverwriteAnswer = false;  // the user accepted overwriting output files in this run
+    // Both texts only ever hold string literals, so setting them costs nothing on hot paths.
+    std::string_view CurrentAction;
+    std::string_view CurrentProcedure = "in unspecified";
+    std::string AppTitle = "Marlquin";
+    std::string SourceFile;  // the OBJ file being read, or read last (set by the reader)
+    // The material libraries of that file were read and what they had to say is not shown yet:
+    // the next POV-Ray 3.7 scene shows it, and the scenes of the other dialects, which do not use
+    // the libraries, stay silent.
+    bool LibraryWarningsHeld = false;
+    int32_t LineTotal = 0;   // lines counted by the reader's sizing pass
+    int32_t DegenerateCount = 0;
+    int32_t MissingNormalCount = 0;
+    int16_t Priority = 500;  // progress interval, 10 to 3000
+    // The corners that the last run gave normals.
+    int32_t CornersGivenNormals = 0;
 };
 
 // Items between two progress calls of a writer: Priority / 10, halves to even, at least 1.

@@ -14,6 +14,7 @@
 #include "mesh/rounding.h"
 #include "numbers/to_text.h"
 #include "platform/profile.h"
+#include "pov/camera.h"
 
 namespace marlquin {
 namespace {
@@ -120,12 +121,13 @@ constexpr Setting kSettings[] = {
     {{"General", "WindowMaximized", "False"},
      [](WindowSettings& v, std::string_view t) { v.WindowMaximized = t == "True"; },
      [](const WindowSettings& v) { return std::string(v.WindowMaximized ? "True" : "False"); }},
+    // Read after the up axis, which it is read with; none for a text that is none.
     {{"POVOptions", "Camera", ""},
-     [](WindowSettings& v, std::string_view t) { v.Camera = t; },
-     [](const WindowSettings& v) { return v.Camera; }},
+     [](WindowSettings& v, std::string_view t) { v.Camera = cameraFromText(t, v.Up); },
+     [](const WindowSettings& v) { return v.Camera ? textOf(*v.Camera) : std::string(); }},
     {{"POVOptions", "Crease", "60"},
-     [](WindowSettings& v, std::string_view t) { v.Crease = CreaseFromSetting(t); },
-     [](const WindowSettings& v) { return v.Crease < 0 ? std::string("Flat") : bareNumber(v.Crease); }, true},
+     [](WindowSettings& v, std::string_view t) { v.SmoothingCrease = CreaseFromSetting(t); },
+     [](const WindowSettings& v) { return v.SmoothingCrease < 0 ? std::string("Flat") : bareNumber(v.SmoothingCrease); }, true},
     {{"POVOptions", "CopyTextures", "False"},
      [](WindowSettings& v, std::string_view t) { v.CopyTextures = t == "True"; },
      [](const WindowSettings& v) { return std::string(v.CopyTextures ? "True" : "False"); }, true},

@@ -25,30 +25,21 @@ struct SettingKey {
 // by the index of its button).
 enum class DefaultAction { Convert, Import, Animate };
 
-// What the window keeps in the settings file.
-struct WindowSettings {
-    int16_t MeshType = 4;
-    UpAxis Up = UpAxis::Y;  // of the POV-Ray 3.7 scene and the Render Preview
-    bool RemoveDegenerates = true;
+// What the window keeps in the settings file: of its conversion settings the dialect, the up axis,
+// the removal of repeated corners, the output folder, the 3D view's camera that the 3.7 scene takes
+// ("Use this view"), the crease ("Flat" in the file for a negative one), the copies of the
+// textures and the rounding (nothing stored for a negative one); the others keep their defaults.
+struct WindowSettings : ConversionSettings {
+    WindowSettings() { MeshType = 4; }
     std::string SourceDrive;   // the drive list's root; "" when none is stored
     std::string SourceFolder;  // the folder list's path; "" when none is stored
     // The priority scroll bar's value; when read, nothing for a stored text that is no number.
     std::optional<int16_t> Priority = 500;
-    std::string OutputFolder;  // where Convert and Export write; "" beside each source
     // The main window's place on the desktop (its frame's top left corner) and the size of its
     // client area, in twips, as it last was when not maximised; nothing when not stored.
     std::optional<int32_t> WindowLeft, WindowTop, WindowWidth, WindowHeight;
     bool WindowMaximized = false;
-    // The 3D view's camera that the 3.7 scene takes ("Use this view"), as --camera gives it; ""
-    // for the default view.
-    std::string Camera;
-    // POV-Ray 3.7: see RunState::SmoothingCrease ("Flat" in the file for a negative one) and
-    // RunState::CopyTextures.
-    double Crease = kDefaultCrease;
-    bool CopyTextures = false;
     DefaultAction Action = DefaultAction::Convert;
-    // See RunState::RoundVertices; nothing stored for a negative one.
-    int8_t RoundVertices = -1, RoundNormals = -1, RoundUVs = -1;
 };
 
 // Every key of the file, read into the values; a file that is missing or cannot be read gives the

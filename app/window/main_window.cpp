@@ -33,7 +33,6 @@
 #include "app/window/result_line.h"
 #include "platform/files.h"
 #include "platform/paths.h"
-#include "pov/camera.h"
 #include "pov/conventions.h"
 #include "run/chunk_workers.h"
 
@@ -535,20 +534,11 @@ void frmMarlquinmain::Form_Unload() {
 
 WindowSettings frmMarlquinmain::settingsValues() const {
     WindowSettings values;
-    values.MeshType = run_.MeshType;
-    values.Up = run_.Up;
+    values.conversion() = run_.conversion();
     values.SourceDrive = Drive1->drive().toStdString();
     values.SourceFolder = Dir1->path().toStdString();
-    values.RemoveDegenerates = run_.RemoveDegenerates;
     values.Priority = static_cast<int16_t>(hscrlPriority->value());
-    values.OutputFolder = run_.OutputFolder;
-    values.Camera = run_.Camera ? textOf(*run_.Camera) : std::string();
-    values.Crease = run_.SmoothingCrease;
-    values.CopyTextures = run_.CopyTextures;
     values.Action = defaultAction_;
-    values.RoundVertices = run_.RoundVertices;
-    values.RoundNormals = run_.RoundNormals;
-    values.RoundUVs = run_.RoundUVs;
     // Maximised, the window keeps the place it comes back to.
     const bool maximized = isMaximized();
     const QRect client = maximized ? normalGeometry() : geometry();
@@ -1048,9 +1038,7 @@ void frmMarlquinmain::startRenderPreview(std::optional<Camera> camera, int width
     setCursor(Qt::BusyCursor);
     PreviewRequest request;
     request.sourceFile = run_.SourceFile;
-    request.removeDegenerates = run_.RemoveDegenerates;
-    request.up = run_.Up;
-    request.crease = run_.SmoothingCrease;
+    request.conversion = run_.conversion();
     request.camera = camera;
     request.width = width;
     request.height = height;

@@ -11,6 +11,7 @@
 
 #include "core/preview.h"
 #include "platform/paths.h"
+#include "pov/conventions.h"
 
 namespace marlquin::window {
 
@@ -29,10 +30,9 @@ public:
 PreviewResult makePreview(MeshStore& store, const PreviewRequest& request, std::stop_token stop) {
     PreviewResult result;
     RunState run;
-    run.MeshType = 4;
-    run.SmoothingCrease = request.crease;
-    run.RemoveDegenerates = request.removeDegenerates;
-    run.Up = request.up;
+    run.conversion() = request.conversion;
+    run.MeshType = kPovRay37;
+    run.CopyTextures = false;  // its scratch folder goes when it is rendered
     run.Camera = request.camera;
     QuietUI quiet;
     Job job{store, run, quiet};

@@ -22,9 +22,9 @@ namespace marlquin::window {
 
 struct PreviewRequest {
     std::string sourceFile;  // the file the mesh was read from: its name and its folder's images
-    bool removeDegenerates = true;
-    UpAxis up = UpAxis::Y;
-    double crease = kDefaultCrease;  // see RunState::SmoothingCrease
+    // The window's; the preview is always in the POV-Ray 3.7 dialect, names no copies of the
+    // images and takes the camera below.
+    ConversionSettings conversion;
     std::optional<Camera> camera;  // in place of the default view's
     int width = 640;
     int height = 480;

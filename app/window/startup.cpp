@@ -6,22 +6,12 @@
 #include "about/splash.h"
 #include "app/settings/settings.h"
 #include "app/window/file_lists.h"
-#include "pov/camera.h"
 
 namespace marlquin::window {
 
 void LoadSettings(frmMarlquinmain& MainForm, RunState& run, const std::string& settingsFile) {
     const WindowSettings stored = ReadSettings(settingsFile);
-    run.MeshType = stored.MeshType;
-    run.Up = stored.Up;
-    run.RemoveDegenerates = stored.RemoveDegenerates;
-    run.OutputFolder = stored.OutputFolder;  // looked at when a run starts
-    run.Camera = cameraFromText(stored.Camera, stored.Up);  // none for the default view, or a text that is none
-    run.SmoothingCrease = stored.Crease;
-    run.CopyTextures = stored.CopyTextures;
-    run.RoundVertices = stored.RoundVertices;
-    run.RoundNormals = stored.RoundNormals;
-    run.RoundUVs = stored.RoundUVs;
+    run.conversion() = stored.conversion();  // the output folder is looked at when a run starts
     MainForm.setDefaultAction(stored.Action);
 
     // A drive or folder that is not stored, or no longer exists, is not taken: the lists keep
