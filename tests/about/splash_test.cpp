@@ -1,3 +1,6 @@
+// The splash and the about box: the splash's shape and its minimum time on screen, the about box's
+// modal OK and its lines, and the system information tool it starts or the message when there is
+// none.
 #include "about/splash.h"
 
 #include <QElapsedTimer>

@@ -1,3 +1,5 @@
+// The Hookmere control: which messages its trap list hands to the container and which go on, its
+// properties and their errors, and how it unhooks when the window or the control goes.
 #include "controls/hookmere.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// The whole number a property page reads from a text: the leading number, and an overflow beyond 32
+// bits.
 #include "controls/page_text.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,6 @@
+// The Trelliq size control: each limit's rounding, its answer to WM_GETMINMAXINFO, the corrections
+// it writes when hooked, its numbered errors, and the window given back its procedure when it
+// unhooks.
 #include "controls/trelliq.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,6 @@
+// The conversion driver: the files each action writes beside each source, the order in which going
+// idle reaches the window, overwrite answers, Cancel and Exit in a batch, the warning counts, and
+// the names it refuses before writing.
 #include "core/driver.h"
 
 #include <algorithm>

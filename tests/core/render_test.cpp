@@ -1,3 +1,6 @@
+// Rendering with POV-Ray 3.7 and with a stand-in for it: the scene's folder, library paths and
+// images, POV-Ray's own error quoted, the time limit and a stop, what may reach its command line,
+// and its progress lines.
 #include <algorithm>
 #include "core/render.h"
 

@@ -1,3 +1,5 @@
+// The stored mesh's numbers rounded to a number of places: the nearest value of the places, and
+// each of the store's lists to its own places, the bounds with the positions.
 #include "mesh/rounding.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// The line reader: every kind of line end, lines across blocks, binary data, a path that cannot be
+// opened, and the parts a file is split into for reading at once.
 #include "mesh/line_reader.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,6 @@
+// The material libraries: what a library gives (colours, highlights, maps, bumps), missing or
+// unreadable libraries and image paths as warnings, the paths from the library's folder, and each
+// store material found.
 #include "mesh/materials.h"
 
 #include <gmock/gmock.h>

@@ -1,3 +1,6 @@
+// The OBJ reader: every element statement, groups and materials, negative indices, the warnings and
+// their boxes, long faces, missing normals, progress and Cancel in each pass, and the errors naming
+// the file and line.
 #include "mesh/reader.h"
 
 #include <gmock/gmock.h>

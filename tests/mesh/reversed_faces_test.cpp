@@ -1,3 +1,5 @@
+// Reversed copies of faces: the triangles of each later reversed copy left out, quickly among many
+// equal faces and alike with any number of threads.
 #include "mesh/reversed_faces.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// The number scanner of the reader: the next number run of a line, none left, an overflow, and
+// decimals rounded as a correctly rounded conversion rounds them.
 #include "mesh/scan.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// The mesh store: names looked up without case in ASCII, the name limit, a reset, the bounds that
+// hold the origin, and when the store has normals.
 #include "mesh/store.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// Triangulation: fans from the first corner, degenerate corners removed, bad indices as errors, and
+// chunks triangulated at once that give what a run in order gives.
 #include "mesh/triangulate.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// Numbers as text: the double and single forms, whole numbers, signs, non-finite values and the
+// room they take, matched against C's formatting over millions of values.
 #include "numbers/to_text.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// The processors a process may use: the cgroup v1 and v2 quotas, the process group's folders up to
+// the root, and the affinity cut to the quota.
 #include "platform/cpus.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// Local output files: new content only once closed, pieces in order, a dropped or failed file
+// leaving the earlier one and no trace, devices refused, and the kinds of a path.
 #include "platform/files.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// Paths in Windows and POSIX form: folder and name split, drives, an existing folder as its own
+// folder part, and the text forms that look at no disk.
 #include "platform/paths.h"
 
 #include <gtest/gtest.h>

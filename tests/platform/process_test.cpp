@@ -1,3 +1,6 @@
+// Started programs: found on PATH, their output and errors line by line, their folder and
+// arguments, why one could not start, and the whole group ended at a time limit, at a stop, or with
+// its parent.
 #include "platform/process.h"
 
 #include <gmock/gmock.h>

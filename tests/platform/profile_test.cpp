@@ -1,3 +1,5 @@
+// Profile (INI) files: values found as the platform finds them, defaults, and writes that change
+// one line, keep the rest, a link and the mode, and never leave a half-written file.
 #include "platform/profile.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// Temporary folders: named for their owner and gone with it, and only those of ended owners removed
+// at the next start.
 #include "platform/temporary_folder.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// The registered user: the full name, else the login name.
 #include "platform/userinfo.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// The window-message layer: procedure chains, handles that no longer exist, destroy messages, re-
+// entrant sends, properties, atoms and the placement record.
 #include "platform/winmsg.h"
 
 #include <gtest/gtest.h>

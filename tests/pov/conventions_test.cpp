@@ -1,3 +1,5 @@
+// The writers' shared rules: identifiers from names, the texture for material zero, the overwrite
+// question once per run and per file, and the progress pacer's steps.
 #include "pov/conventions.h"
 
 #include <gmock/gmock.h>

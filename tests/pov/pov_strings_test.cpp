@@ -1,3 +1,5 @@
+// What POV-Ray strings can hold: image keywords, texts a POV-Ray string would change, and image
+// paths a POV-Ray 3.7 string cannot hold.
 #include "pov/pov_strings.h"
 
 #include <gtest/gtest.h>

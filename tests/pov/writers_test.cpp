@@ -1,3 +1,5 @@
+// The POV-Ray writers: failures naming the file, progress counts, Cancel during a writer's loop,
+// bad indices, stores with nothing to write, and the lines, headers and texts each dialect writes.
 #include "pov/writers.h"
 
 #include <gmock/gmock.h>

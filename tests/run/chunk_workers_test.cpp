@@ -1,3 +1,5 @@
+// The chunk workers: the serving caller leaves chunks to the workers and serves events meanwhile,
+// work aside off the calling thread, and a task's exception back at the caller.
 #include "run/chunk_workers.h"
 
 #include <gtest/gtest.h>

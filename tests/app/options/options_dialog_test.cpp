@@ -1,3 +1,5 @@
+// The Options dialog: its controls and tool tips, the run state it shows, what OK and Apply take
+// (only the groups touched), its tabs and tab order, and the output folder it accepts or refuses.
 #include "app/options/options_dialog.h"
 
 #include <QCheckBox>

@@ -1,3 +1,6 @@
+// The settings file: written only where a value differs, read back as written, and the defaults
+// from a junk, huge or unreadable file; each window value's reading; the user's configuration
+// folder.
 #include "app/settings/settings.h"
 
 #include <gtest/gtest.h>

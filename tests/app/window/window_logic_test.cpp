@@ -1,3 +1,5 @@
+// The window's logic without a window: twips to pixels, the layout as the client area grows, the
+// result line, the progress arithmetic and texts, and the caption pacer's rate.
 #include <gtest/gtest.h>
 
 #include "ui/twips.h"
