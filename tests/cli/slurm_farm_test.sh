@@ -191,7 +191,8 @@ for cancel in "" --cancel-on-interrupt; do
   (cd "$frames" && exec "$cli" animate --farm slurm --wait --force --size 48x36 -o "$scratch/anim" --sbatch-arg=--hold $cancel walk_*.obj) \
     > "$out" 2>&1 < /dev/null &
   waiting=$!
-  for _ in $(seq 300); do grep -q '^submitted' "$out" && break; sleep 0.1; done
+  submitted_or_ended() { grep -q '^submitted' "$out" || ! runs "$waiting"; }
+  wait_for 120 submitted_or_ended || true
   held=$(sed -n 's/^submitted: Slurm job \([0-9]*\),.*/\1/p' "$out")
   [ -n "$held" ] || { cat "$out"; fail "the waited job was not submitted"; }
   kill -INT "$waiting"
@@ -202,7 +203,8 @@ for cancel in "" --cancel-on-interrupt; do
     scancel "$held"
   else
     grep -q "^Slurm job $held was cancelled (scancel $held)\$" "$out" || { cat "$out"; fail "Ctrl-C did not tell of the cancel"; }
-    for _ in $(seq 50); do [ -z "$(squeue -h -j "$held" -t PENDING,RUNNING 2>/dev/null)" ] && break; sleep 0.1; done
+    unqueued() { [ -z "$(squeue -h -j "$held" -t PENDING,RUNNING 2>/dev/null)" ]; }
+    wait_for 60 unqueued || true
     [ -z "$(squeue -h -j "$held" -t PENDING,RUNNING 2>/dev/null)" ] || fail "--cancel-on-interrupt left job $held queued"
   fi
 done
@@ -215,7 +217,7 @@ if command -v ffmpeg >/dev/null; then
   second=$(sed -n 's/^submitted: Slurm job \([0-9]*\) makes the video .*/\1/p' "$out")
   [ -n "$second" ] || { cat "$out"; fail "no job makes the video"; }
   grep -q "^#SBATCH --dependency=afterok:$first\$" "$anim/walk_video.sbatch" || fail "the video's job does not wait for job $first"
-  for _ in $(seq 600); do [ -s "$scratch/dependent.mp4" ] && break; sleep 0.1; done
+  wait_for 120 test -s "$scratch/dependent.mp4" || true
   [ -s "$scratch/dependent.mp4" ] || fail "job $second made no video: $(cat "$anim"/walk_slurm/walk_video_"$second".log 2>/dev/null)"
   [ -z "$(find "$scratch" -maxdepth 1 -name '.marlquin-*')" ] || fail "the video's job left its hidden file"
 fi
