@@ -16,8 +16,6 @@ report_failure() {
     echo "models: $(ls -A "$work/models" | tr '\n' ' ')" >&2
 }
 outer() { xwininfo -id "$window" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w, h}'; }
-runs() { [ -e "/proc/$1" ] && ! grep -q '^State:[[:space:]]*Z' "/proc/$1/status" 2>/dev/null; }
-ended() { ! runs "$1"; }
 nonempty() { [ -s "$1" ]; }
 empty_folder() { [ -z "$(ls -A "$1")" ]; }
 
@@ -35,11 +33,11 @@ awk 'BEGIN { for (i = 0; i < 60000; i++) printf "v %d.5 %d.25 0.125\n", i, i % 9
 
 # start [NAME=VALUE...]: starts the program in the models folder, with those entries added to its
 # environment, at its smallest size once its splash has gone.
-splash_gone() { ! xdotool search --onlyvisible --name '^About Marlquin$' >/dev/null; }
+splash_gone() { ! windows --onlyvisible --name '^About Marlquin$' >/dev/null; }
 start() {
     (cd "$work/models" && exec env "$@" "$program") >>"$work/marlquin.log" 2>&1 &
     marlquin=$!
-    window=$(xdotool search --sync --onlyvisible --pid "$marlquin" --name '^Marlquin$' | head -n 1)
+    window=$(windows --sync --onlyvisible --pid "$marlquin" --name '^Marlquin$' | head -n 1)
     [ -n "$window" ] || fail "no window named Marlquin"
     # Every change of the caption, one line each (the caption as it was when the change was seen).
     stdbuf -oL xprop -spy -id "$window" _NET_WM_NAME >"$work/captions" 2>/dev/null &
@@ -102,8 +100,7 @@ empty_folder "$work/tmp" || fail "SIGTERM left scratch folders: $(ls "$work/tmp"
 # The close command during a Render Preview ends the program at once.
 start
 preview
-xdotool windowactivate --sync "$window" key --clearmodifiers alt+F4
-wait_for 30 ended "$marlquin" || fail "the program runs on after its window was closed"
+close_by_window_manager "$marlquin" || fail "the program runs on after its window was closed"
 marlquin=""
 wait_for 30 ended "$povray" || fail "POV-Ray renders on after the window was closed"
 empty_folder "$work/tmp" || fail "the close left scratch folders: $(ls "$work/tmp")"

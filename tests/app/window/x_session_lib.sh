@@ -65,6 +65,31 @@ settled() {
     echo "$last"
     return 1
 }
+# windows ARGUMENTS...: what `xdotool search ARGUMENTS` finds, one window a line; looked for again
+# when a window went away while xdotool walked the tree, as its X error ends xdotool unanswered.
+windows() {
+    for _ in $(seq 100); do
+        if found=$(xdotool search "$@" 2>"$work/xdotool.err"); then
+            echo "$found"
+            return 0
+        fi
+        grep -q 'X Error' "$work/xdotool.err" || return 1
+    done
+    return 1
+}
+# runs PID, ended PID: whether the process runs; one that has ended but is not reaped yet (a zombie)
+# does not.
+runs() { [ -e "/proc/$1" ] && ! grep -q '^State:[[:space:]]*Z' "/proc/$1/status" 2>/dev/null; }
+ended() { ! runs "$1"; }
+# close_by_window_manager PID: the window manager's close command (Alt+F4 to $window made active)
+# until the program PID has ended: a key pressed while the window manager moves the focus may be lost.
+close_by_window_manager() {
+    for _ in 1 2 3 4 5 6; do
+        xdotool windowactivate --sync "$window" key --clearmodifiers alt+F4 2>/dev/null || true
+        wait_for 10 ended "$1" && return 0
+    done
+    return 1
+}
 # framed WINDOW: the window is mapped and the window manager has put its frame around it.
 framed() {
     xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable' &&

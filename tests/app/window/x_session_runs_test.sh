@@ -29,9 +29,9 @@ export XDG_CONFIG_HOME="$work/config"
 (cd "$work" && exec env $(held_writes "$models" "" 100) "$build/app/marlquin") >"$work/marlquin.log" 2>&1 &
 marlquin=$!
 pids="$marlquin"
-window=$(xdotool search --sync --onlyvisible --name '^Marlquin$' | head -n 1)
+window=$(windows --sync --onlyvisible --name '^Marlquin$' | head -n 1)
 [ -n "$window" ] || fail "no window named Marlquin"
-splash_gone() { ! xdotool search --onlyvisible --name '^About Marlquin$' >/dev/null; }
+splash_gone() { ! windows --onlyvisible --name '^About Marlquin$' >/dev/null; }
 wait_for 60 splash_gone || fail "the splash stays up"
 xdotool windowactivate --sync "$window"
 
@@ -82,17 +82,17 @@ sleep 0.2
 rm -f "$models"/*.inc "$models"/*.pov
 first_file
 xdotool key ctrl+a Return
-box_up() { box=$(xdotool search --onlyvisible --name '^Marlquin$' | grep -vx "$window" | head -n 1) && [ -n "$box" ]; }
+box_up() { box=$(windows --onlyvisible --name '^Marlquin$' | grep -vx "$window" | head -n 1) && [ -n "$box" ]; }
 wait_for 60 box_up || fail "no box after a run with a bad file"
 for name in a-strip c-good d-square; do
     [ -s "$models/$name.pov" ] || fail "the run stopped before $name.obj"
 done
 [ -e "$models/b-bad.pov" ] && fail "b-bad.obj was written"
 xdotool windowactivate --sync "$box" key Return
-wait_for 60 sh -c "! xdotool search --onlyvisible --name '^Marlquin\$' | grep -vqx '$window'" || fail "the box stays up"
+box_gone() { ! windows --onlyvisible --name '^Marlquin$' | grep -vqx "$window"; }
+wait_for 60 box_gone || fail "the box stays up"
 
-xdotool windowactivate --sync "$window" key --clearmodifiers alt+F4
-wait_for 60 sh -c "! kill -0 $marlquin 2>/dev/null" || fail "the close command did not end the program"
+close_by_window_manager "$marlquin" || fail "the close command did not end the program"
 grep -qx "Priority=13" "$work/config/Marlquin.INI" || fail "the priority bar took $(grep Priority "$work/config/Marlquin.INI")"
 grep -qx "SourceFolder=$models" "$work/config/Marlquin.INI" || fail "the arrow keys reached the drive or folder list"
 grep -q "MeshType" "$work/config/Marlquin.INI" && fail "MeshType was written though it holds its default"

@@ -29,14 +29,14 @@ wait_for 60 test -s "$work/stacking" || fail "xprop does not follow the stacking
 (cd "$work" && exec "$work/prefix/bin/marlquin" models/square.obj) >"$work/marlquin.log" 2>&1 &
 marlquin=$!
 pids="$pids $!"
-window=$(xdotool search --sync --onlyvisible --name '^Marlquin$' | head -n 1)
+window=$(windows --sync --onlyvisible --name '^Marlquin$' | head -n 1)
 [ -n "$window" ] || fail "no window named Marlquin"
 
 # The splash stays in front of the main window for its second: some stacking order holds both,
 # the splash above. It is hidden, not destroyed, so its window is still there to be named.
-splash_gone() { ! xdotool search --onlyvisible --name '^About Marlquin$' >/dev/null; }
+splash_gone() { ! windows --onlyvisible --name '^About Marlquin$' >/dev/null; }
 wait_for 60 splash_gone || fail "the splash stays up"
-splash=$(xdotool search --name '^About Marlquin$' | head -n 1)
+splash=$(windows --name '^About Marlquin$' | head -n 1)
 [ -n "$splash" ] || fail "no splash at start-up"
 splash_above_main() {
     while read -r line; do
@@ -100,8 +100,6 @@ wait_for 60 run_ended_after "$work/captions" "$before" || fail "the Convert did 
 
 # The window manager's close command ends the program and saves the settings in the user's
 # configuration folder.
-xdotool windowactivate --sync "$window" key --clearmodifiers alt+F4
-gone() { ! kill -0 "$marlquin" 2>/dev/null; }
-wait_for 60 gone || fail "the close command did not end the program"
+close_by_window_manager "$marlquin" || fail "the close command did not end the program"
 grep -qx "SourceFolder=$work/models" "$work/config/Marlquin.INI" || fail "the close command saved no SourceFolder"
 echo "ok"

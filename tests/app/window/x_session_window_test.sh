@@ -15,18 +15,17 @@ printf '#!/bin/sh\necho $$ > "%s/povray.pid"\necho "Rendered 2048 of 307200 pixe
     "$work" >"$work/bin/povray"
 chmod +x "$work/bin/povray"
 export XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime" TMPDIR="$work/tmp" PATH="$work/bin:$PATH"
-runs() { kill -0 "$1" 2>/dev/null; }
-ended() { ! runs "$1"; }
 nonempty() { [ -s "$1" ]; }
 
+splash_gone() { ! windows --onlyvisible --name '^About Marlquin$' >/dev/null; }
 start() {
     (cd "$work/models" && exec "$build/app/marlquin") >>"$work/marlquin.log" 2>&1 &
     marlquin=$!
     pids="$pids $marlquin"
-    window=$(xdotool search --sync --onlyvisible --pid "$marlquin" --name '^Marlquin$' | head -n 1)
+    window=$(windows --sync --onlyvisible --pid "$marlquin" --name '^Marlquin$' | head -n 1)
     [ -n "$window" ] || fail "no window named Marlquin"
     wait_for 60 framed "$window" || fail "the window manager never framed the window"
-    wait_for 10 sh -c '! xdotool search --onlyvisible --name "^About Marlquin$" >/dev/null' || fail "the splash stays up"
+    wait_for 10 splash_gone || fail "the splash stays up"
 }
 # The client area's place on the screen and its size: "X Y W H".
 client() {
@@ -35,8 +34,7 @@ client() {
 }
 extents() { xprop -id "$window" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g'; }  # left right top bottom
 close_window() {
-    xdotool windowactivate --sync "$window" key --clearmodifiers alt+F4
-    wait_for 60 ended "$marlquin" || fail "the close command did not end the program"
+    close_by_window_manager "$marlquin" || fail "the close command did not end the program"
 }
 
 # A size and a place set by hand come back.
@@ -77,7 +75,7 @@ for how in Escape Cancel; do
     xdotool key r  # Render Preview
     wait_for 30 nonempty "$work/povray.pid" || fail "Render Preview started no POV-Ray"
     povray=$(cat "$work/povray.pid")
-    progress=$(xdotool search --sync --onlyvisible --name '^Rendering square.obj' | head -n 1)
+    progress=$(windows --sync --onlyvisible --name '^Rendering square.obj' | head -n 1)
     [ -n "$progress" ] || fail "no progress window"
     xdotool windowactivate --sync "$progress"
     if [ "$how" = Escape ]; then
@@ -88,9 +86,10 @@ for how in Escape Cancel; do
         xdotool mousemove $(($1 + $3 - 45)) $(($2 + $4 - 22)) click 1
     fi
     wait_for 2 ended "$povray" || fail "POV-Ray renders on after $how"
-    wait_for 10 sh -c '! xdotool search --onlyvisible --name "^Rendering square.obj" >/dev/null' ||
+    progress_gone() { ! windows --onlyvisible --name '^Rendering square.obj' >/dev/null; }
+    wait_for 10 progress_gone ||
         fail "the progress window stays after $how"
-    xdotool search --onlyvisible --name '^Render Preview - ' >/dev/null && fail "a preview came after $how"
+    windows --onlyvisible --name '^Render Preview - ' >/dev/null && fail "a preview came after $how"
     runs "$marlquin" || fail "the program ended with the preview"
 done
 [ -z "$(ls -A "$work/tmp")" ] || fail "cancelled previews left scratch folders: $(ls "$work/tmp")"
@@ -110,9 +109,9 @@ rm -f "$work/config/Marlquin.INI"
 (cd "$work/models" && exec "$build/app/marlquin") >>"$work/marlquin.log" 2>&1 &
 marlquin=$!
 pids="$pids $marlquin"
-window=$(xdotool search --sync --onlyvisible --pid "$marlquin" --name '^Marlquin$' | head -n 1)
+window=$(windows --sync --onlyvisible --pid "$marlquin" --name '^Marlquin$' | head -n 1)
 [ -n "$window" ] || fail "no window named Marlquin"
-wait_for 10 sh -c '! xdotool search --onlyvisible --name "^About Marlquin$" >/dev/null' || fail "the splash stays up"
+wait_for 10 splash_gone || fail "the splash stays up"
 unframed=$(settled 30 client)
 set -- $unframed
 [ "$3 $4" = "326 286" ] || fail "unframed, the window is $unframed, not 326 286"
