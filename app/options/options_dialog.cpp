@@ -179,12 +179,11 @@ void frmOptions::buildPanels() {
     connect(chkCopyTextures, &QCheckBox::stateChanged, this, [this] { CopyTexturesChanged = true; });
     QGroupBox* fraStatistics = frame(povExport, "fraStatistics", "&Statistics", {120, 1440, 5445, 960});
     const char* statistics[] = {"Include in scene file", "Include in mesh file"};
-    for (std::size_t i = 0; i < std::size(statistics); ++i) {
-        auto* box = control<QCheckBox>(fraStatistics, name("chkStatistics", i), statistics[i],
-                                       {120, 300 + 300 * static_cast<double>(i), 5205, 255});
-        box->setToolTip(tr("Place mesh measurement data in scene file"));
-        box->setChecked(i == 0);
-        box->setEnabled(false);
+    for (std::size_t i = 0; i < chkStatistics.size(); ++i) {
+        chkStatistics[i] = control<QCheckBox>(fraStatistics, name("chkStatistics", i), statistics[i],
+                                              {120, 300 + 300 * static_cast<double>(i), 5205, 255});
+        chkStatistics[i]->setToolTip(tr("Place mesh measurement data in scene file"));
+        connect(chkStatistics[i], &QCheckBox::stateChanged, this, [this] { StatisticsChanged = true; });
     }
 
     QGroupBox* fraUpAxis = frame(povExport, "fraUpAxis", "&Up Axis (POV-Ray 3.7)", {120, 2520, 5445, 960});
@@ -292,6 +291,8 @@ void frmOptions::Load() {
     optOutputFolder[run_.OutputFolder.empty() ? 0 : 1]->setChecked(true);
     txtOutputFolder->setText(QString::fromStdString(run_.OutputFolder));
     optDefaultAction[static_cast<std::size_t>(action_)]->setChecked(true);
+    chkStatistics[0]->setChecked(inScene(run_.Statistics));
+    chkStatistics[1]->setChecked(inMesh(run_.Statistics));
     const std::array<int8_t, 3> places{run_.RoundVertices, run_.RoundNormals, run_.RoundUVs};
     for (std::size_t i = 0; i < chkRound.size(); ++i) {
         chkRound[i]->setChecked(places[i] >= 0);
@@ -306,6 +307,7 @@ void frmOptions::Load() {
     NormalsChanged = false;
     DefaultActionChanged = false;
     RoundingChanged = false;
+    StatisticsChanged = false;
 }
 
 void frmOptions::tbsOptionsClick() {
@@ -362,6 +364,7 @@ bool frmOptions::takeValues() {
         run_.RoundNormals = placesOf(1);
         run_.RoundUVs = placesOf(2);
     }
+    if (StatisticsChanged) run_.Statistics = statisticsPlacesOf(chkStatistics[0]->isChecked(), chkStatistics[1]->isChecked());
     emit applied();
     return true;
 }
@@ -381,6 +384,7 @@ void frmOptions::cmdApplyClick() {
     NormalsChanged = false;
     DefaultActionChanged = false;
     RoundingChanged = false;
+    StatisticsChanged = false;
 }
 
 }  // namespace marlquin

@@ -1,7 +1,8 @@
 #pragma once
 // The options dialog: what Enter and the window's Convert button do, the mesh dialect the writers
 // produce, the decimal places the numbers are rounded to, the model's up axis for the POV-Ray
-// 3.7 scene, whether its images are copied beside it and how a mesh without normals is smoothed,
+// 3.7 scene, whether its images are copied beside it, where the mesh's statistics are written and
+// how a mesh without normals is smoothed,
 // whether duplicate corners are removed after import, and the folder that the window's runs write
 // into. Made afresh for each opening and shown modal with exec(); OK takes only the
 // values of the groups the user touched into the run state.
@@ -39,6 +40,7 @@ public:
     bool normalsChanged() const { return NormalsChanged; }
     bool defaultActionChanged() const { return DefaultActionChanged; }
     bool roundingChanged() const { return RoundingChanged; }
+    bool statisticsChanged() const { return StatisticsChanged; }
 
 signals:
     // OK or Apply took the values into the run state.
@@ -68,6 +70,7 @@ private:
     std::array<QAbstractButton*, 3> optDefaultAction{};  // by DefaultAction
     std::array<QCheckBox*, 3> chkRound{};   // positions, normals, texture coordinates
     std::array<QSpinBox*, 3> txtRound{};    // their decimal places
+    std::array<QCheckBox*, 2> chkStatistics{};  // in the scene, in the mesh include
     QCheckBox* chkOBJDegenerated = nullptr;
     QCheckBox* chkCopyTextures = nullptr;
     QCheckBox* chkSmoothNormals = nullptr;
@@ -82,6 +85,7 @@ private:
     bool NormalsChanged = false;
     bool DefaultActionChanged = false;
     bool RoundingChanged = false;
+    bool StatisticsChanged = false;
 };
 
 }  // namespace marlquin

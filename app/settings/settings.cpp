@@ -143,6 +143,12 @@ constexpr Setting kSettings[] = {
     {{"POVOptions", "RoundUVs", ""},
      [](WindowSettings& v, std::string_view t) { v.RoundUVs = DecimalPlacesFromSetting(t); },
      [](const WindowSettings& v) { return placesText(v.RoundUVs); }, true},
+    {{"POVOptions", "StatisticsInScene", "True"},
+     [](WindowSettings& v, std::string_view t) { v.Statistics = statisticsPlacesOf(t != "False", inMesh(v.Statistics)); },
+     [](const WindowSettings& v) { return std::string(inScene(v.Statistics) ? "True" : "False"); }, true},
+    {{"POVOptions", "StatisticsInMesh", "False"},
+     [](WindowSettings& v, std::string_view t) { v.Statistics = statisticsPlacesOf(inScene(v.Statistics), t == "True"); },
+     [](const WindowSettings& v) { return std::string(inMesh(v.Statistics) ? "True" : "False"); }, true},
 };
 
 void write(UserInterface& ui, const std::string& file, const Setting& s, const WindowSettings& values) {

@@ -111,8 +111,8 @@ private slots:
             {"chkRound0", "Round Vertex co-ordinates to", true, true, false},
             {"chkRound1", "Round Normal co-ordinates to", true, true, false},
             {"chkRound2", "Round UV co-ordinates to", true, true, false},
-            {"chkStatistics0", "Include in scene file", false, true, true, "Place mesh measurement data in scene file"},
-            {"chkStatistics1", "Include in mesh file", false, true, false, "Place mesh measurement data in scene file"},
+            {"chkStatistics0", "Include in scene file", true, true, true, "Place mesh measurement data in scene file"},
+            {"chkStatistics1", "Include in mesh file", true, true, false, "Place mesh measurement data in scene file"},
         };
         for (const Control& c : controls) {
             auto* button = child<QAbstractButton>(dialog, c.name);
@@ -366,6 +366,40 @@ private slots:
         QVERIFY(!dialog.isVisible());
         QCOMPARE(int(dialog.defaultAction()), action);
         QCOMPARE((QList<int>{run.RoundVertices, run.RoundNormals, run.RoundUVs}), places);
+    }
+
+    // The statistics boxes: shown as the run state holds them, and taken only when touched.
+    void statisticsAreTakenWhenTouched_data() {
+        QTest::addColumn<int>("shown");  // StatisticsPlaces
+        QTest::addColumn<QStringList>("clicks");
+        QTest::addColumn<QString>("closeWith");
+        QTest::addColumn<int>("taken");
+        const int scene = int(StatisticsPlaces::Scene), mesh = int(StatisticsPlaces::Mesh), both = int(StatisticsPlaces::Both);
+        const int none = int(StatisticsPlaces::None);
+        QTest::newRow("untouched") << both << QStringList{} << "cmdOK" << both;
+        QTest::newRow("mesh too") << scene << QStringList{"chkStatistics1"} << "cmdOK" << both;
+        QTest::newRow("mesh only") << scene << QStringList{"chkStatistics0", "chkStatistics1"} << "cmdOK" << mesh;
+        QTest::newRow("neither") << mesh << QStringList{"chkStatistics1"} << "cmdOK" << none;
+        QTest::newRow("neither, cancelled") << mesh << QStringList{"chkStatistics1"} << "cmdCancel" << mesh;
+        QTest::newRow("clicked twice") << none << QStringList{"chkStatistics0", "chkStatistics0"} << "cmdOK" << none;
+    }
+    void statisticsAreTakenWhenTouched() {
+        QFETCH(int, shown);
+        QFETCH(QStringList, clicks);
+        QFETCH(QString, closeWith);
+        QFETCH(int, taken);
+        RunState run;
+        run.Statistics = StatisticsPlaces(shown);
+        frmOptions dialog(run, nullptr);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QCOMPARE(child<QCheckBox>(dialog, "chkStatistics0")->isChecked(), inScene(run.Statistics));
+        QCOMPARE(child<QCheckBox>(dialog, "chkStatistics1")->isChecked(), inMesh(run.Statistics));
+        QVERIFY(!dialog.statisticsChanged());
+        clickTab(dialog, 1);
+        for (const QString& box : clicks) click(child(dialog, box.toUtf8().constData()));
+        click(child(dialog, closeWith.toUtf8().constData()));
+        QCOMPARE(int(run.Statistics), taken);
     }
 
     void tabsShowTheirPanels() {

@@ -213,6 +213,31 @@ TEST(WindowSettings, DefaultActionAndRoundingWrittenAndReadBack) {
     EXPECT_TRUE(ui.messages.empty());
 }
 
+// Nothing is stored while the statistics go where they always went; each place is one key, and
+// only "False" clears the scene's, only "True" ticks the mesh's.
+TEST(WindowSettings, StatisticsWrittenAndReadBack) {
+    TempFolder folder;
+    const std::string file = folder.file("Marlquin.INI");
+    RecordingUI ui;
+    EXPECT_EQ(ReadSettings(file).Statistics, StatisticsPlaces::Scene);
+    const std::pair<StatisticsPlaces, const char*> cases[] = {
+        {StatisticsPlaces::Scene, ""},
+        {StatisticsPlaces::Mesh, "[POVOptions]\nStatisticsInScene=False\nStatisticsInMesh=True\n"},
+        {StatisticsPlaces::Both, "[POVOptions]\nStatisticsInScene=True\nStatisticsInMesh=True\n"},
+        {StatisticsPlaces::None, "[POVOptions]\nStatisticsInScene=False\nStatisticsInMesh=False\n"},
+    };
+    for (const auto& [places, stored] : cases) {
+        WindowSettings values;
+        values.Statistics = places;
+        WriteOptionSettings(ui, file, values);
+        EXPECT_EQ(folder.exists("Marlquin.INI") ? folder.read("Marlquin.INI") : std::string(), stored) << int(places);
+        EXPECT_EQ(ReadSettings(file).Statistics, places);
+    }
+    folder.write("Marlquin.INI", "[POVOptions]\nStatisticsInScene=false\nStatisticsInMesh=yes\n");
+    EXPECT_EQ(ReadSettings(file).Statistics, StatisticsPlaces::Scene);
+    EXPECT_TRUE(ui.messages.empty());
+}
+
 TEST(SettingsValues, DefaultAction) {
     const std::pair<const char*, DefaultAction> cases[] = {
         {"0", DefaultAction::Convert}, {"1", DefaultAction::Import},  {"2", DefaultAction::Animate},

@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "app/window/main_window.h"
+#include "app/window/startup.h"
 #include "tests/app/window/window_rig.h"
 
 using namespace marlquin;
@@ -57,6 +58,8 @@ private slots:
     void eachDefaultActionRunsByEnterAndTheButton();
     void roundingIsAppliedByConvertAndExport_data();
     void roundingIsAppliedByConvertAndExport();
+    void statisticsChosenInTheOptionsAreStoredAndApplied_data();
+    void statisticsChosenInTheOptionsAreStoredAndApplied();
 };
 
 void WindowRunsTest::convertsTwoSelectedFiles() {
@@ -467,6 +470,60 @@ void WindowRunsTest::roundingIsAppliedByConvertAndExport() {
     const std::string include = rig.folder.read("r.inc");
     QVERIFY2(include.find(rounded ? kRounded : kAsRead) != std::string::npos, include.c_str());
     QVERIFY(rig.folder.read("r.pov").find("#include \"r.inc\"") != std::string::npos);
+}
+
+void WindowRunsTest::statisticsChosenInTheOptionsAreStoredAndApplied_data() {
+    QTest::addColumn<QString>("run");  // "convert", "export": Import first, then the boxes chosen
+    QTest::addColumn<bool>("inScene");
+    QTest::addColumn<bool>("inMesh");
+    QTest::addColumn<QString>("stored");  // the settings file's keys after OK, past the dialect's
+    QTest::newRow("convert, as ever") << "convert" << true << false << "";
+    QTest::newRow("convert, in the mesh only") << "convert" << false << true << "StatisticsInScene=False\nStatisticsInMesh=True\n";
+    QTest::newRow("export, in both") << "export" << true << true << "StatisticsInMesh=True\n";
+    QTest::newRow("export, in neither") << "export" << false << false << "StatisticsInScene=False\n";
+}
+
+// The statistics boxes: stored at OK, taken by the next Convert or Export (the include's counts,
+// extents and area under the model's name; the scene's extents), and back after a restart.
+void WindowRunsTest::statisticsChosenInTheOptionsAreStoredAndApplied() {
+    QFETCH(QString, run);
+    QFETCH(bool, inScene);
+    QFETCH(bool, inMesh);
+    QFETCH(QString, stored);
+    TempFolder settings;
+    const std::string ini = settings.file("Marlquin.INI");
+    Rig rig;
+    rig.run.MeshType = 1;
+    rig.window.settingsFile = ini;
+    rig.folder.write("r.obj", kManyPlaces);
+    rig.open();
+    rig.click("r.obj");
+    const auto chooseStatistics = [&] {
+        acceptOptions(rig.window, [&](frmOptions& options) {
+            for (const char* box : {"chkStatistics0", "chkStatistics1"})
+                QVERIFY2(!optionsControl(options, box)->testAttribute(Qt::WA_ForceDisabled), box);  // its own state
+            optionsControl<QCheckBox>(options, "chkStatistics0")->setChecked(inScene);
+            optionsControl<QCheckBox>(options, "chkStatistics1")->setChecked(inMesh);
+        });
+    };
+    if (run == "convert") {
+        chooseStatistics();
+        QTest::mouseClick(rig.window.cmdConvertOBJtoUVPOVmesh, Qt::LeftButton);
+    } else {
+        rig.window.mnuFileImportOBJ->trigger();
+        chooseStatistics();
+        rig.window.mnuFileExportPOV->trigger();
+    }
+    QVERIFY(rig.messages.boxes.empty());
+    const std::string include = rig.folder.read("r.inc");
+    QCOMPARE(include.find("#declare r_triangles = 1;\r\n") != std::string::npos, inMesh);
+    QCOMPARE(include.find("#declare r_area = ") != std::string::npos, inMesh);
+    QCOMPARE(rig.folder.read("r.pov").find("#declare MarlquinmaxX = ") != std::string::npos, inScene);
+    QCOMPARE(QString::fromStdString(settings.read("Marlquin.INI")), "[POVOptions]\nMeshType=1\n" + stored);
+
+    Rig again;
+    window::LoadSettings(again.window, again.run, ini);
+    QCOMPARE(again.run.Statistics, statisticsPlacesOf(inScene, inMesh));
 }
 
 QTEST_MAIN(WindowRunsTest)
