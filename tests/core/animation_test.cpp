@@ -349,6 +349,16 @@ TEST_F(ResumedRun, ConvertsEveryFrameWhenTheConversionsSettingsChangeOrWhenForce
     EXPECT_TRUE(untouched("walk_frames/walk_2.inc")) << "converted again, to the same text";
 }
 
+// The window's runs round as its options say: rounding chosen since makes every include out of date.
+TEST_F(ResumedRun, ConvertsEveryFrameWhenTheRoundingChanges) {
+    run.RoundVertices = 0;  // the cubes' half sizes 0.5 and 0.4 become 1 and 0
+    ASSERT_EQ(animate(names), RunOutcome::Done);
+    for (const char* include : {"walk_frames/walk_1.inc", "walk_frames/walk_2.inc", "walk_frames/walk_3.inc"})
+        EXPECT_FALSE(untouched(include)) << include;
+    EXPECT_THAT(folder.read("walk.pov"), HasSubstr(", repeated corners removed, smooth normals up to 60 degrees, "
+                                                   "positions rounded to 0 places\r\n"));
+}
+
 TEST_F(ResumedRun, ARefusedOverwriteCancelsAndLeavesTheFile) {
     folder.write("walk_2.obj", folder.read("walk_2.obj") + "v 0 0 1\nf 1 2 17\n");
     const std::string before = folder.read("walk_frames/walk_2.inc");
