@@ -46,10 +46,10 @@ WrittenTriangles trianglesOfStore(const MeshStore& s) {
 
 void writeMeshStatistics(LineBuffer& out, const MeshStore& s, const ModelIdentifiers& names, const ModelBox& box,
                          const WrittenTriangles& written) {
-    out.line("// The statistics of ", names.model, ": the counts of the OBJ file as read (its faces, and the ",
-             Bare{written.count}, " triangles");
-    out.line("// this file writes), the extents of the mesh in POV-Ray's axes (the file's z negated), and its surface");
-    out.line("// area, the sum of the areas of the triangles written, in the model's units.");
+    out.line("// The statistics of ", names.model, ": the counts of the OBJ file as read, but for the triangles: the ",
+             Bare{written.count}, " this");
+    out.line("// file writes. The extents of the vertices they use, in POV-Ray's axes (the OBJ file's z negated), and");
+    out.line("// the surface area: the sum of the triangles' areas, in the model's units.");
     declareNumber(out, names.vertices, s.VertexCount());
     declareNumber(out, names.normals, s.NormalCount());
     declareNumber(out, names.uvs, s.UVCount());

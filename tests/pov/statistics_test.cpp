@@ -91,8 +91,8 @@ std::vector<std::string> linesOf(const std::string& text) {
 bool isStatistic(const std::string& line) {
     for (const char* word : {"vertices", "normals", "uvs", "faces", "triangles", "groups", "materials", "size", "area"})
         if (line.starts_with("#declare crate_" + std::string(word) + " = ")) return true;
-    return line.starts_with("// The statistics of crate:") || line.starts_with("// this file writes)") ||
-           line.starts_with("// area, the sum");
+    return line.starts_with("// The statistics of crate:") || line.starts_with("// file writes. The extents") ||
+           line.starts_with("// the surface area: the sum");
 }
 
 // The lines left once the statistics block is taken out, the extents kept where the dialect
@@ -131,7 +131,7 @@ TEST_P(Statistics, EachPlaceHoldsThemOnlyWhenAsked) {
             ASSERT_NE(start, lines.end()) << outputs.include;
             EXPECT_LT(start - lines.begin(), 16);
             EXPECT_EQ(std::vector<std::string>(start, start + static_cast<std::ptrdiff_t>(kCrateStatistics.size())), kCrateStatistics);
-            EXPECT_TRUE((start - 3)->starts_with("// The statistics of crate: the counts of the OBJ file as read (its faces, and the 12 triangles"));
+            EXPECT_EQ(*(start - 3), "// The statistics of crate: the counts of the OBJ file as read, but for the triangles: the 12 this");
             // Nothing else changes, the extents of the POV-Ray 3.7 include included.
             EXPECT_EQ(withoutStatistics(outputs.include, dialect.meshType == kPovRay37),
                       withoutStatistics(defaults.include, true));
