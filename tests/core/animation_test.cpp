@@ -359,6 +359,17 @@ TEST_F(ResumedRun, ConvertsEveryFrameWhenTheRoundingChanges) {
                                                    "positions rounded to 0 places\r\n"));
 }
 
+// Statistics asked for in the includes make every include out of date; each then holds its own.
+TEST_F(ResumedRun, ConvertsEveryFrameWhenTheIncludesStatisticsAreAskedFor) {
+    run.Statistics = StatisticsPlaces::Both;
+    ASSERT_EQ(animate(names), RunOutcome::Done);
+    for (const char* include : {"walk_frames/walk_1.inc", "walk_frames/walk_2.inc", "walk_frames/walk_3.inc"}) {
+        EXPECT_FALSE(untouched(include)) << include;
+        EXPECT_THAT(folder.read(include), HasSubstr("#declare walk_area = ")) << include;
+    }
+    EXPECT_THAT(folder.read("walk.pov"), HasSubstr(", repeated corners removed, smooth normals up to 60 degrees, statistics\r\n"));
+}
+
 TEST_F(ResumedRun, ARefusedOverwriteCancelsAndLeavesTheFile) {
     folder.write("walk_2.obj", folder.read("walk_2.obj") + "v 0 0 1\nf 1 2 17\n");
     const std::string before = folder.read("walk_frames/walk_2.inc");
