@@ -201,10 +201,28 @@ frmMarlquinmain::frmMarlquinmain(MeshStore& store, RunState& run, QWidget* paren
     setWindowTitle(qtext(kProgramTitle));
     setWindowIcon(programIcon());
     setCentralWidget(surface_);
+    createStatusBar();
+    createControls();
+    createShortcuts();
+    resize(ui::twipsToPixels(8715, logicalDpiX()), ui::twipsToPixels(7425, logicalDpiY()));
+    createMenus();
+    createSizeControl();
+    createConnections();
+    setUpTabOrder();
+    Dir1->setPath(QDir::currentPath());  // the file list and the drive follow
+    showDialect();
+}
+
+void frmMarlquinmain::createStatusBar() {
     lblResult->setObjectName(QStringLiteral("lblResult"));
     lblResult->setTextInteractionFlags(Qt::TextSelectableByMouse);
     statusBar()->addWidget(lblResult, 1);
     statusBar()->setSizeGripEnabled(true);
+}
+
+// The controls of the layout table on the drawing surface, as the table shows and enables them;
+// Convert is the default button.
+void frmMarlquinmain::createControls() {
     for (std::size_t i = 0; i < kControlCount; ++i) {
         const auto c = static_cast<Control>(i);
         QWidget* w = widgetOf(c);
@@ -212,11 +230,11 @@ frmMarlquinmain::frmMarlquinmain(MeshStore& store, RunState& run, QWidget* paren
         w->setVisible(kControls[c].visible);
         w->setEnabled(kControls[c].enabled);
     }
-    captionSlot_->setSingleShot(true);
-    captionSlot_->setTimerType(Qt::PreciseTimer);
-    connect(captionSlot_, &QTimer::timeout, this, [this] { sendDueCaption(); });
     cmdConvertOBJtoUVPOVmesh->setDefault(true);
     cmdConvertOBJtoUVPOVmesh->setAutoDefault(true);
+}
+
+void frmMarlquinmain::createShortcuts() {
     // The cancel button: Esc presses it, and its caption's Alt+C still does.
     auto* escape = new QShortcut(Qt::Key_Escape, this);
     connect(escape, &QShortcut::activated, this, [this] {
@@ -229,9 +247,10 @@ frmMarlquinmain::frmMarlquinmain(MeshStore& store, RunState& run, QWidget* paren
         Dir1->refresh();
         File1->refresh();
     });
-    resize(ui::twipsToPixels(8715, logicalDpiX()), ui::twipsToPixels(7425, logicalDpiY()));
-    buildMenus();
+}
 
+// The size control Trelliq1 with its stored limits, on the window as its container.
+void frmMarlquinmain::createSizeControl() {
     controls::PropertyBag& stored = form_.storedForm["Trelliq1"];
     stored.WriteProperty("WidthMin", kWidthMinPx, 0);
     stored.WriteProperty("HeightMin", kHeightMinPx, 0);
@@ -240,7 +259,12 @@ frmMarlquinmain::frmMarlquinmain(MeshStore& store, RunState& run, QWidget* paren
     form_.addMember("hwnd", [this](controls::MemberArgs) { return std::intptr_t{ui::windowHandle(*this)}; });
     Trelliq1_ = std::make_unique<controls::Trelliq>(form_.siteFor("Trelliq1"));
     Trelliq1_->ReadProperties(form_.storedPropertiesOf("Trelliq1"));
+}
 
+void frmMarlquinmain::createConnections() {
+    captionSlot_->setSingleShot(true);
+    captionSlot_->setTimerType(Qt::PreciseTimer);
+    connect(captionSlot_, &QTimer::timeout, this, [this] { sendDueCaption(); });
     connect(Drive1, &DriveList::driveChanged, this, [this](const QString& root) {
         if (Dir1->setPath(Drive1->currentFolderOf(root))) return;
         message("The drive " + root.toStdString() + " cannot be read.", Buttons::OK, Icon::Exclamation, kProgramTitle);
@@ -257,16 +281,16 @@ frmMarlquinmain::frmMarlquinmain(MeshStore& store, RunState& run, QWidget* paren
             [this](int value) { run_.Priority = static_cast<int16_t>(value); });
     connect(cmdConvertOBJtoUVPOVmesh, &QPushButton::clicked, this, [this] { runDefaultAction(); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { run_.Cancelled = true; });
+    connectMenus();
+}
 
-    // Tab runs through the lists, then the button that acts on them, then the priority bar.
+// Tab runs through the lists, then the button that acts on them, then the priority bar.
+void frmMarlquinmain::setUpTabOrder() {
     setTabOrder(Drive1, Dir1);
     setTabOrder(Dir1, File1);
     setTabOrder(File1, cmdConvertOBJtoUVPOVmesh);
     setTabOrder(cmdConvertOBJtoUVPOVmesh, cmdCancel);
     setTabOrder(cmdCancel, hscrlPriority);
-
-    Dir1->setPath(QDir::currentPath());  // the file list and the drive follow
-    showDialect();
 }
 
 frmMarlquinmain::~frmMarlquinmain() { preview_.reset(); }
@@ -310,7 +334,7 @@ QWidget* frmMarlquinmain::widgetOf(Control c) const {
     return widgets[c];
 }
 
-void frmMarlquinmain::buildMenus() {
+void frmMarlquinmain::createMenus() {
     auto entry = [this](QMenu* menu, const char* name, const char* caption, bool enabled) {
         QAction* action = menu->addAction(QString::fromUtf8(caption));
         action->setObjectName(QString::fromLatin1(name));
@@ -354,7 +378,9 @@ void frmMarlquinmain::buildMenus() {
     QMenu* mnuHelp = menuBar()->addMenu(QStringLiteral("&Help"));
     mnuHelp->setObjectName(QStringLiteral("mnuHelp"));
     mnuHelpAbout = entry(mnuHelp, "mnuHelpAbout", "&About Marlquin ...", true);
+}
 
+void frmMarlquinmain::connectMenus() {
     connect(mnuFileImportOBJ, &QAction::triggered, this, [this] { runAction(kImportAction); });
     connect(mnuFileExportPOV, &QAction::triggered, this, [this] { runAction(kExportAction); });
     connect(mnuFileConvert2uvPOVmesh, &QAction::triggered, this, [this] { runAction(kConvertAction); });
@@ -366,16 +392,18 @@ void frmMarlquinmain::buildMenus() {
     connect(mnuFileExit, &QAction::triggered, this, [this] { mnuFileExit_Click(); });
     connect(mnuToolsRenderPreview, &QAction::triggered, this, [this] { renderSelectedPreview(); });
     connect(mnuTools3DView, &QAction::triggered, this, [this] { open3DView(); });
-    connect(mnuToolsOptions, &QAction::triggered, this, [this] {
-        frmOptions options(run_, this, defaultAction_);
-        connect(&options, &frmOptions::applied, this, [this, &options] {
-            setDefaultAction(options.defaultAction());
-            // What OK and Apply take is kept at once, also when the program is left through Exit.
-            if (!settingsFile.empty()) WriteOptionSettings(*this, settingsFile, settingsValues());
-        });
-        options.exec();
-    });
+    connect(mnuToolsOptions, &QAction::triggered, this, [this] { mnuToolsOptions_Click(); });
     connect(mnuHelpAbout, &QAction::triggered, this, [this] { splash_->ShowAbout(this); });
+}
+
+void frmMarlquinmain::mnuToolsOptions_Click() {
+    frmOptions options(run_, this, defaultAction_);
+    connect(&options, &frmOptions::applied, this, [this, &options] {
+        setDefaultAction(options.defaultAction());
+        // What OK and Apply take is kept at once, also when the program is left through Exit.
+        writeOptionSettings();
+    });
+    options.exec();
 }
 
 // Load: the Cancel button in the Convert button's place, the size control hooked, the window at
@@ -532,8 +560,35 @@ void frmMarlquinmain::placeControls() {
 
 // Unload saves the settings, unless the program is being left through Exit or during a run.
 void frmMarlquinmain::Form_Unload() {
-    if (run_.ExitRequested || settingsFile.empty()) return;
-    WriteSettings(*this, settingsFile, settingsValues());
+    if (!run_.ExitRequested) writeSettings();
+}
+
+// ---- The settings file -----------------------------------------------------------------------
+
+void frmMarlquinmain::readSettings(const std::string& file) {
+    const WindowSettings stored = ReadSettings(file);
+    run_.conversion() = stored.conversion();  // the output folder is looked at when a run starts
+    setDefaultAction(stored.Action);
+
+    // A drive or folder that is not stored, or no longer exists, is not taken: the lists keep
+    // what they show.
+    openDrive(QString::fromStdString(stored.SourceDrive));
+    Dir1->setPath(QString::fromStdString(stored.SourceFolder));
+    placeAsStored(stored);
+
+    run_.Priority = 500;
+    if (stored.Priority) {
+        run_.Priority = *stored.Priority;
+        hscrlPriority->setValue(run_.Priority);
+    }
+}
+
+void frmMarlquinmain::writeSettings() {
+    if (!settingsFile.empty()) WriteSettings(*this, settingsFile, settingsValues());
+}
+
+void frmMarlquinmain::writeOptionSettings() {
+    if (!settingsFile.empty()) WriteOptionSettings(*this, settingsFile, settingsValues());
 }
 
 WindowSettings frmMarlquinmain::settingsValues() const {
@@ -994,120 +1049,6 @@ void frmMarlquinmain::mnuFileExit_Click() {
 
 void frmMarlquinmain::unload() {
     if (!unloaded_) close();
-}
-
-// ---- Render Preview --------------------------------------------------------------------------
-
-void frmMarlquinmain::open3DView() {
-    if (!view3D_) {
-        view3D_ = new view3d::frmView3D(store_, run_, this);
-        view3D_->renderView = [this](const Camera& camera, int width, int height) { startRenderPreview(camera, width, height); };
-    }
-    view3D_->show();
-    view3D_->raise();
-    view3D_->activateWindow();
-}
-
-// The first selected file, read first when the store holds another one's mesh (or the mesh in
-// the store when nothing is selected), in the POV-Ray 3.7 dialect with the options' up axis.
-void frmMarlquinmain::renderSelectedPreview() {
-    if (run_.Busy || previewing_) return;
-    const std::vector<Entry> selected = selectedEntries();
-    if (!selected.empty() && (run_.SourceFile != selected.front().SourcePath || store_.FaceCount() <= 0)) {
-        const std::vector<Entry> first{selected.front()};
-        run_.CurrentAction = kImportAction;
-        const RunOutcome outcome = marlquin::Execute_Procedure(job_, first);
-        if (run_.ExitRequested) {
-            unload();
-            return;
-        }
-        showResult(kImportAction, first, {outcome});
-        if (outcome != RunOutcome::Done) return;
-    }
-    if (store_.FaceCount() <= 0) {
-        message(selected.empty() ? "Select the .obj file to preview in the file list first."
-                                 : platform::fileNamePartOfText(run_.SourceFile) + " has no faces to render.",
-                Buttons::OK, Icon::Exclamation, kProgramTitle);
-        return;
-    }
-    startRenderPreview();
-}
-
-void frmMarlquinmain::startRenderPreview(std::optional<Camera> camera, int width, int height) {
-    if (run_.Busy || previewing_ || store_.FaceCount() <= 0) return;
-    previewing_ = true;
-    const unsigned number = ++previewNumber_;
-    mnuToolsRenderPreview->setEnabled(false);
-    setCaption("Rendering a preview - " + run_.AppTitle);  // the render runs in the background
-    setCursor(Qt::BusyCursor);
-    PreviewRequest request;
-    request.sourceFile = run_.SourceFile;
-    request.conversion = run_.conversion();
-    request.camera = camera;
-    request.width = width;
-    request.height = height;
-    request.program = previewProgram;
-    request.timeLimit = previewTimeLimit;
-    request.onProgress = [this, number](const RenderProgress& progress) {
-        QMetaObject::invokeMethod(this, [this, number, progress] {
-            if (number == previewNumber_ && previewProgress_) previewProgress_->showProgress(progress);
-        }, Qt::QueuedConnection);
-    };
-    const QString subject = previewSubjectOf(run_.SourceFile, run_.Up);
-    previewTitle_ = QStringLiteral("Render Preview - ") + subject;
-    previewProgress_ = new frmPreviewProgress(QStringLiteral("Rendering ") + subject, this);
-    previewProgress_->setAttribute(Qt::WA_DeleteOnClose);
-    connect(previewProgress_, &QDialog::rejected, this, [this, number] {
-        if (number == previewNumber_ && previewing_) cancelRenderPreview();
-    });
-    previewProgress_->show();
-    preview_.reset();
-    preview_ = std::make_unique<PreviewMaker>(this, store_, request, [this, number](const PreviewResult& result) {
-        if (number == previewNumber_ && previewing_) showRenderPreview(result.rendered, result.problem, result.picture);
-    });
-}
-
-// "figure.obj (POV-Ray 3.7 mesh2, +Y up)", what a preview shows
-QString frmMarlquinmain::previewSubjectOf(const std::string& source, UpAxis up) {
-    return QString::fromStdString(platform::fileNamePartOfText(source)) + QStringLiteral(" (POV-Ray 3.7 mesh2, ") +
-           (up == UpAxis::Z ? QStringLiteral("+Z up)") : QStringLiteral("+Y up)"));
-}
-
-void frmMarlquinmain::endRenderPreview() {
-    previewing_ = false;
-    if (previewProgress_) {
-        previewProgress_->disconnect(this);
-        previewProgress_->close();
-        previewProgress_ = nullptr;
-    }
-    mnuToolsRenderPreview->setEnabled(renderPreviewPossible());
-    setCaption(run_.AppTitle);
-    unsetCursor();
-}
-
-// Cancel or Esc: POV-Ray is ended at once and its thread waited for.
-void frmMarlquinmain::cancelRenderPreview() {
-    preview_.reset();
-    endRenderPreview();
-    emit previewFinished(false);
-}
-
-void frmMarlquinmain::showRenderPreview(bool rendered, const std::string& problem, const QImage& picture) {
-    endRenderPreview();
-    if (!rendered) {
-        beep();
-        message("The preview could not be rendered: " + problem, Buttons::OK, Icon::Exclamation, kProgramTitle);
-        emit previewFinished(false);
-        return;
-    }
-    auto* window = new frmRenderPreview(picture, previewTitle_, this);
-    window->show();
-    emit previewFinished(true);
-}
-
-// A file selected, or a mesh in the store.
-bool frmMarlquinmain::renderPreviewPossible() const {
-    return !File1->fileName().isEmpty() || store_.FaceCount() > 0;
 }
 
 }  // namespace marlquin::window

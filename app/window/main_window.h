@@ -104,6 +104,10 @@ public:
     // What Enter and the Convert button do; the button and the dialect line follow.
     DefaultAction defaultAction() const { return defaultAction_; }
     void setDefaultAction(DefaultAction action);
+    // Takes the settings stored in file into the window and its run state: the conversion
+    // settings and the default action, then the drive, the folder, the place and the priority,
+    // each of these skipped when it fails.
+    void readSettings(const std::string& file);
     // Puts the window where the settings say it was last, at that size; nothing when they name none.
     void placeAsStored(const WindowSettings& stored);
 
@@ -155,11 +159,23 @@ protected:
 
 private:
     QWidget* widgetOf(Control c) const;
-    void buildMenus();
+    // The constructor's steps.
+    void createStatusBar();
+    void createControls();
+    void createShortcuts();
+    void createMenus();
+    void createSizeControl();
+    void createConnections();
+    void connectMenus();
+    void setUpTabOrder();
+    void mnuToolsOptions_Click();
     void Form_Load();
     void Form_Resize();
     void placeControls();
     void Form_Unload();
+    // Into settingsFile, unless it is empty: every key, or only those of the options dialog.
+    void writeSettings();
+    void writeOptionSettings();
     WindowSettings settingsValues() const;
     int heightMaxPixels() const;
     void hookSizeControl();

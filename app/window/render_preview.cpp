@@ -27,8 +27,8 @@ public:
 
 }  // namespace
 
-PreviewResult makePreview(MeshStore& store, const PreviewRequest& request, std::stop_token stop) {
-    PreviewResult result;
+PreviewPicture makePreview(MeshStore& store, const PreviewOrder& request, std::stop_token stop) {
+    PreviewPicture result;
     RunState run;
     run.conversion() = request.conversion;
     run.MeshType = kPovRay37;
@@ -36,7 +36,7 @@ PreviewResult makePreview(MeshStore& store, const PreviewRequest& request, std::
     run.Camera = request.camera;
     QuietUI quiet;
     Job job{store, run, quiet};
-    marlquin::PreviewRequest preview;
+    PreviewRequest preview;
     preview.source = request.sourceFile;
     preview.sourceLabel = platform::fileNamePartOfText(request.sourceFile);
     preview.readSource = false;
@@ -46,7 +46,7 @@ PreviewResult makePreview(MeshStore& store, const PreviewRequest& request, std::
     preview.render.program = request.program;
     preview.render.stop = std::move(stop);
     preview.render.onProgress = request.onProgress;
-    const marlquin::PreviewResult made = renderPreview(job, preview);
+    const PreviewResult made = renderPreview(job, preview);
     switch (made.outcome) {
         case PreviewOutcome::NoScratchFolder: result.problem = "No scratch folder could be made for the preview."; break;
         case PreviewOutcome::NotWritten: result.problem = "The preview could not be written. " + quiet.report; break;
@@ -60,10 +60,10 @@ PreviewResult makePreview(MeshStore& store, const PreviewRequest& request, std::
     return result;
 }
 
-PreviewMaker::PreviewMaker(QObject* context, MeshStore& store, PreviewRequest request,
-                           std::function<void(const PreviewResult&)> done)
+PreviewMaker::PreviewMaker(QObject* context, MeshStore& store, PreviewOrder request,
+                           std::function<void(const PreviewPicture&)> done)
     : thread_([context, &store, request = std::move(request), done = std::move(done)](std::stop_token stop) {
-          PreviewResult result = makePreview(store, request, stop);
+          PreviewPicture result = makePreview(store, request, stop);
           if (!stop.stop_requested())
               QMetaObject::invokeMethod(context, [done, result] { done(result); }, Qt::QueuedConnection);
       }) {}

@@ -20,7 +20,8 @@ class QPushButton;
 
 namespace marlquin::window {
 
-struct PreviewRequest {
+// What the window asks of a preview; the core's PreviewRequest is made from it.
+struct PreviewOrder {
     std::string sourceFile;  // the file the mesh was read from: its name and its folder's images
     // The window's; the preview is always in the POV-Ray 3.7 dialect, names no copies of the
     // images and takes the camera below.
@@ -34,7 +35,8 @@ struct PreviewRequest {
     std::function<void(const RenderProgress&)> onProgress;
 };
 
-struct PreviewResult {
+// A preview's picture, or why there is none.
+struct PreviewPicture {
     bool rendered = false;
     std::string problem;  // unless rendered: what went wrong, for a message box
     QImage picture;
@@ -43,13 +45,13 @@ struct PreviewResult {
 // Writes the store's mesh and scene into a scratch folder, renders them and reads the picture
 // back; the scratch folder is gone when it returns, whatever happened. Only reads the store. A
 // stop ends the writing or POV-Ray at once.
-PreviewResult makePreview(MeshStore& store, const PreviewRequest& request, std::stop_token stop = {});
+PreviewPicture makePreview(MeshStore& store, const PreviewOrder& request, std::stop_token stop = {});
 
 // Runs makePreview on a thread and hands its result to done on the window's thread.
 class PreviewMaker {
 public:
-    PreviewMaker(QObject* context, MeshStore& store, PreviewRequest request,
-                 std::function<void(const PreviewResult&)> done);
+    PreviewMaker(QObject* context, MeshStore& store, PreviewOrder request,
+                 std::function<void(const PreviewPicture&)> done);
     ~PreviewMaker();  // stops the preview (POV-Ray ends at once) and waits for its thread
     PreviewMaker(const PreviewMaker&) = delete;
     PreviewMaker& operator=(const PreviewMaker&) = delete;

@@ -1,30 +1,14 @@
 #include "app/window/startup.h"
 
-#include <QScrollBar>
 #include <cstdio>
 
 #include "about/splash.h"
 #include "app/settings/settings.h"
-#include "app/window/file_lists.h"
 
 namespace marlquin::window {
 
-void LoadSettings(frmMarlquinmain& MainForm, RunState& run, const std::string& settingsFile) {
-    const WindowSettings stored = ReadSettings(settingsFile);
-    run.conversion() = stored.conversion();  // the output folder is looked at when a run starts
-    MainForm.setDefaultAction(stored.Action);
-
-    // A drive or folder that is not stored, or no longer exists, is not taken: the lists keep
-    // what they show.
-    MainForm.openDrive(QString::fromStdString(stored.SourceDrive));
-    MainForm.Dir1->setPath(QString::fromStdString(stored.SourceFolder));
-    MainForm.placeAsStored(stored);
-
-    run.Priority = 500;
-    if (stored.Priority) {
-        run.Priority = *stored.Priority;
-        MainForm.hscrlPriority->setValue(run.Priority);
-    }
+void LoadSettings(frmMarlquinmain& MainForm, RunState&, const std::string& settingsFile) {
+    MainForm.readSettings(settingsFile);
 }
 
 void StartUp(Program& program, const std::string& settingsFile) {

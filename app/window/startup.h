@@ -18,8 +18,8 @@ struct Program {
 // Main's steps before the event loop, with the settings read from settingsFile.
 void StartUp(Program& program, const std::string& settingsFile);
 
-// The settings steps of the start: the shared values, then the drive, the folder and the
-// priority, each of these three skipped when it fails.
+// The settings steps of the start (frmMarlquinmain::readSettings), into the window and the run
+// state it was made with.
 void LoadSettings(frmMarlquinmain& MainForm, RunState& run, const std::string& settingsFile);
 
 // The program: starts, shows the file named (when one is) in its folder, then serves the main

@@ -181,9 +181,9 @@ private slots:
         QTest::mouseMove(view, {90, 112});
         QTest::mouseRelease(view, Qt::MiddleButton, {}, {90, 112});
 
-        window::PreviewResult rendered;
+        window::PreviewPicture rendered;
         shown->window->renderView = [&](const Camera& camera, int width, int height) {
-            window::PreviewRequest request;
+            window::PreviewOrder request;
             request.sourceFile = shown->model.run.SourceFile;
             request.camera = camera;
             request.width = width;

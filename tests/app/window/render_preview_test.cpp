@@ -18,8 +18,8 @@ using marlquin::testing::JobFixture;
 using marlquin::testing::processRuns;
 using marlquin::testing::TempFolder;
 using window::PreviewMaker;
-using window::PreviewRequest;
-using window::PreviewResult;
+using window::PreviewOrder;
+using window::PreviewPicture;
 namespace fs = std::filesystem;
 
 namespace {
@@ -46,11 +46,11 @@ struct Imported {
         request.width = 160;
         request.height = 120;
     }
-    PreviewResult preview() { return window::makePreview(model.store, request); }
+    PreviewPicture preview() { return window::makePreview(model.store, request); }
 
     JobFixture model;
     RunOutcome outcome;
-    PreviewRequest request;
+    PreviewOrder request;
 };
 
 // The scratch folders go into the test's own temporary folder while the test runs.
@@ -87,8 +87,8 @@ void RenderPreviewTest::aModelWithoutNormalsIsSmoothed() {
     Imported exact(MARLQUIN_TEST_DATA "/render/sphere_normals.obj");
     QCOMPARE(facets.model.store.NormalCount(), 0);
     QVERIFY(exact.model.store.NormalCount() > 0);
-    const PreviewResult smoothed = facets.preview();
-    const PreviewResult reference = exact.preview();
+    const PreviewPicture smoothed = facets.preview();
+    const PreviewPicture reference = exact.preview();
     QVERIFY2(smoothed.rendered, smoothed.problem.c_str());
     QVERIFY2(reference.rendered, reference.problem.c_str());
     const double differing = shareDiffering(smoothed.picture, reference.picture);
@@ -112,7 +112,7 @@ void RenderPreviewTest::anyFolderPreviewsWithItsImages() {
         if (model != "bare") fs::copy_file(examples + "uvtest.png", folder.file(model + "/uvtest.png"));
         Imported imported(folder.file(model + "/" + name));
         QCOMPARE(imported.outcome, RunOutcome::Done);
-        const PreviewResult result = imported.preview();
+        const PreviewPicture result = imported.preview();
         QVERIFY2(result.rendered, result.problem.c_str());
         pictures.push_back(result.picture);
     }
@@ -135,7 +135,7 @@ void RenderPreviewTest::goesAtOnceWithTheWindow() {
     QObject window;
     bool told = false;
     auto preview = std::make_unique<PreviewMaker>(&window, imported.model.store, imported.request,
-                                                  [&told](const PreviewResult&) { told = true; });
+                                                  [&told](const PreviewPicture&) { told = true; });
     pid_t povray = 0;
     QTRY_VERIFY_WITH_TIMEOUT((std::ifstream(pidFile) >> povray, povray > 0), 20000);
     const auto start = std::chrono::steady_clock::now();
