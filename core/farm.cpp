@@ -94,10 +94,13 @@ std::error_code notePictures(const Animation& animation, const std::vector<int32
 std::vector<FrameSlice> slicesOf(const std::vector<int32_t>& frames, std::size_t slices, int32_t step) {
     std::vector<FrameSlice> cut;
     if (frames.empty()) return cut;
-    const std::size_t length = (frames.size() + std::max<std::size_t>(slices, 1) - 1) / std::max<std::size_t>(slices, 1);
-    std::size_t inSlice = 0;
+    // Lengths a frame apart at most, the longer first, so that no process is left to end alone.
+    const std::size_t count = std::clamp<std::size_t>(slices, 1, frames.size());
+    const std::size_t shorter = frames.size() / count, longer = frames.size() % count;
+    std::size_t inSlice = 0, length = 0;
     for (int32_t frame : frames) {
         if (cut.empty() || inSlice == length || frame != cut.back().last + step) {
+            length = shorter + (cut.size() < longer ? 1 : 0);
             cut.push_back({frame, frame});
             inSlice = 0;
         }
@@ -109,8 +112,8 @@ std::vector<FrameSlice> slicesOf(const std::vector<int32_t>& frames, std::size_t
 
 ProcessShare processShareFor(unsigned jobs, unsigned threads) {
     const unsigned all = threadsFor(threads);
-    if (jobs > 1) return {jobs, std::max(1u, all / jobs)};
-    return {2 * all, 1};
+    if (jobs > 1) return {jobs, std::max(1u, all / jobs), jobs};
+    return {2 * all, 1, 4 * all};
 }
 
 FarmResult LocalFarm::render(Job& job, const Animation& animation, const std::vector<int32_t>& frames) {
@@ -122,7 +125,7 @@ FarmResult LocalFarm::render(Job& job, const Animation& animation, const std::ve
     if (const std::error_code error = notePictures(animation, frames, false))
         return {FarmOutcome::Failed, animation.recordPath() + ": cannot write: " + error.message(), {}};
     const ProcessShare share = processShareFor(settings_.jobs, settings_.threads);
-    const std::vector<FrameSlice> slices = slicesOf(frames, settings_.sliced ? share.processes : frames.size(), animation.step());
+    const std::vector<FrameSlice> slices = slicesOf(frames, settings_.sliced ? share.slices : frames.size(), animation.step());
     const std::size_t count = slices.size();
     const unsigned processes = static_cast<unsigned>(std::clamp<std::size_t>(share.processes, 1, count));
     std::vector<RenderResult> results(count);
@@ -187,7 +190,7 @@ FarmResult PrintedFarm::render(Job&, const Animation& animation, const std::vect
         return {FarmOutcome::Failed, animation.recordPath() + ": cannot write: " + error.message(), {}};
     const std::string folder = shellWord(absoluteFolderOf(animation));
     const std::string ini = shellWord(animation.name() + ".ini");
-    for (const FrameSlice& slice : slicesOf(frames, share.processes, animation.step()))
+    for (const FrameSlice& slice : slicesOf(frames, share.slices, animation.step()))
         std::fprintf(out_, "cd %s && povray %s +SF%d +EF%d +WT%u\n", folder.c_str(), ini.c_str(), slice.first, slice.last, share.threadsEach);
     std::fflush(out_);
     return {FarmOutcome::Listed, {}, {}};

@@ -52,12 +52,14 @@ struct FrameSlice {
 // gap in their numbers ends a slice too. A slice renders every step-th frame from first to last.
 std::vector<FrameSlice> slicesOf(const std::vector<int32_t>& frames, std::size_t slices, int32_t step = 1);
 
-// How many POV-Rays render at once and the threads of each: jobs of them when more than one is
-// asked for, sharing the threads; else two of one thread for each of the threads (all the
-// processor's when 0), which keeps every core busy through each process's start and its
-// single-threaded phases.
+// How many POV-Rays render at once, the threads of each, and the slices the frames are cut into:
+// jobs of them when more than one is asked for, sharing the threads, a slice each; else two of
+// one thread for each of the threads (all the processor's when 0), which keeps every core busy
+// through each process's start and its single-threaded phases, and two slices for each, so that
+// a process that ends early takes another and the last to end are short.
 struct ProcessShare {
     unsigned processes = 1, threadsEach = 1;
+    unsigned slices = 1;
 };
 ProcessShare processShareFor(unsigned jobs, unsigned threads);
 

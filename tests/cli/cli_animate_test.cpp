@@ -180,7 +180,8 @@ TEST(CliAnimate, SaysHowToInstallWhatIsMissing) {
 }
 
 // Each POV-Ray renders a slice of consecutive frames with its share of the threads: -j of them
-// sharing --threads, or without -j two one-threaded ones for each thread.
+// sharing --threads, a slice each, or without -j two one-threaded ones for each thread, two
+// slices each, the longer first.
 TEST(CliAnimate, RendersSlicesOfFramesWithTheirShareOfTheThreads) {
     TempFolder folder;
     const std::string frames = frameArguments(writeMovingCube(folder, {.frames = 12}));
@@ -192,7 +193,8 @@ TEST(CliAnimate, RendersSlicesOfFramesWithTheirShareOfTheThreads) {
     const std::string environment = "PATH=" + folder.file("bin") + " CALLS=" + folder.file("calls.txt");
     const std::pair<std::string, std::vector<std::string>> cases[] = {
         {"-j 3 --threads 6", {"+WT2 +SF1 +EF4 ", "+WT2 +SF5 +EF8 ", "+WT2 +SF9 +EF12 "}},
-        {"--threads 2", {"+WT1 +SF1 +EF3 ", "+WT1 +SF10 +EF12 ", "+WT1 +SF4 +EF6 ", "+WT1 +SF7 +EF9 "}},
+        {"--threads 2", {"+WT1 +SF1 +EF2 ", "+WT1 +SF10 +EF10 ", "+WT1 +SF11 +EF11 ", "+WT1 +SF12 +EF12 ", "+WT1 +SF3 +EF4 ",
+                         "+WT1 +SF5 +EF6 ", "+WT1 +SF7 +EF8 ", "+WT1 +SF9 +EF9 "}},
     };
     for (const auto& [arguments, calls] : cases) {
         fs::remove(folder.file("calls.txt"));

@@ -164,6 +164,37 @@ protected:
     std::optional<Animation> animation;
 };
 
+std::vector<int32_t> framesFrom(int32_t first, int32_t last, int32_t step = 1) {
+    std::vector<int32_t> frames;
+    for (int32_t k = first; k <= last; k += step) frames.push_back(k);
+    return frames;
+}
+
+// The slices' lengths a frame apart at most, the longer first, so that every process asked for
+// has one and none is left to end alone; a gap in the numbers ends a slice.
+TEST(FrameSlices, AreOfLengthsAFrameApartTheLongerFirst) {
+    struct SliceCase {
+        std::vector<int32_t> frames;
+        std::size_t slices;
+        int32_t step;
+        std::vector<FrameSlice> cut;
+    };
+    std::vector<FrameSlice> sixteen;
+    for (int32_t k = 0, first = 1; k < 16; first += k < 8 ? 8 : 7, ++k) sixteen.push_back({first, first + (k < 8 ? 7 : 6)});
+    std::vector<int32_t> holes = framesFrom(1, 10);
+    std::erase(holes, 4);
+    const SliceCase cases[] = {
+        {framesFrom(1, 120), 16, 1, sixteen},
+        {framesFrom(1, 12), 4, 1, {{1, 3}, {4, 6}, {7, 9}, {10, 12}}},
+        {framesFrom(1, 7), 3, 1, {{1, 3}, {4, 5}, {6, 7}}},
+        {framesFrom(1, 3), 8, 1, {{1, 1}, {2, 2}, {3, 3}}},
+        {framesFrom(1, 19, 3), 3, 3, {{1, 7}, {10, 13}, {16, 19}}},
+        {holes, 2, 1, {{1, 3}, {5, 8}, {9, 10}}},
+        {{}, 4, 1, {}},
+    };
+    for (const SliceCase& c : cases) EXPECT_EQ(slicesOf(c.frames, c.slices, c.step), c.cut) << ::testing::PrintToString(c.frames) << " in " << c.slices;
+}
+
 struct TaskCase {
     int frames;
     int first;
