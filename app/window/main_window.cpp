@@ -396,16 +396,6 @@ void frmMarlquinmain::connectMenus() {
     connect(mnuHelpAbout, &QAction::triggered, this, [this] { splash_->ShowAbout(this); });
 }
 
-void frmMarlquinmain::mnuToolsOptions_Click() {
-    frmOptions options(run_, this, defaultAction_);
-    connect(&options, &frmOptions::applied, this, [this, &options] {
-        setDefaultAction(options.defaultAction());
-        // What OK and Apply take is kept at once, also when the program is left through Exit.
-        writeOptionSettings();
-    });
-    options.exec();
-}
-
 // Load: the Cancel button in the Convert button's place, the size control hooked, the window at
 // the control's smallest size and centred on the screen, laid out, the warning lines empty.
 void frmMarlquinmain::Form_Load() {
@@ -589,6 +579,16 @@ void frmMarlquinmain::writeSettings() {
 
 void frmMarlquinmain::writeOptionSettings() {
     if (!settingsFile.empty()) WriteOptionSettings(*this, settingsFile, settingsValues());
+}
+
+// OK and Apply: what they take is kept at once, also when the program is left through Exit.
+void frmMarlquinmain::mnuToolsOptions_Click() {
+    frmOptions options(run_, this, defaultAction_);
+    connect(&options, &frmOptions::applied, this, [this, &options] {
+        setDefaultAction(options.defaultAction());
+        writeOptionSettings();
+    });
+    options.exec();
 }
 
 WindowSettings frmMarlquinmain::settingsValues() const {
@@ -837,57 +837,63 @@ void frmMarlquinmain::warning(std::string_view text, Place place) {
 
 void frmMarlquinmain::busyChanged(BusyStep step) {
     switch (step) {
-        case BusyStep::Busy:
-            running_ = true;
-            setCursor(Qt::WaitCursor);
-            Drive1->hide();
-            Dir1->hide();
-            File1->hide();
-            cmdConvertOBJtoUVPOVmesh->setEnabled(false);
-            mnuFileConvert2uvPOVmesh->setEnabled(false);
-            mnuFileAnimationMarlquin->setEnabled(false);
-            cmdCancel->setEnabled(true);
-            cmdCancel->show();
-            cmdConvertOBJtoUVPOVmesh->hide();
-            mnuFileExportPOV->setEnabled(false);
-            mnuToolsRenderPreview->setEnabled(false);
-            lblMissingNormals->setText(QString());
-            lblDegenerate->setText(QString());
-            showWarningLines();
-            lblResult->clear();
-            break;
+        case BusyStep::Busy: return showBusy();
         case BusyStep::IdlePointer:
             running_ = false;
             unsetCursor();
-            break;
-        case BusyStep::IdleControls:
-            cmdConvertOBJtoUVPOVmesh->setEnabled(true);
-            mnuFileConvert2uvPOVmesh->setEnabled(true);
-            mnuFileAnimationMarlquin->setEnabled(true);
-            cmdCancel->setEnabled(false);
-            cmdCancel->hide();
-            cmdConvertOBJtoUVPOVmesh->show();
-            break;
-        case BusyStep::IdleWindow: {
-            Drive1->show();
-            Dir1->show();
-            File1->show();
-            // What needs a mesh follows the store: an Import of a file without faces takes it away.
-            const bool meshStored = store_.FaceCount() > 0;
-            mnuToolsExportObeseFacesToPov->setEnabled(meshStored);
-            mnuToolsCorrectMissingNormalRefs->setEnabled(meshStored);
-            mnuToolsCorrctMissingNormals->setEnabled(meshStored);
-            mnuToolsExportOBJ->setEnabled(meshStored);
-            mnuFileExportPOV->setEnabled(meshStored);
-            mnuToolsRenderPreview->setEnabled(renderPreviewPossible());
-            if (view3D_ && (run_.CurrentAction == kImportAction || run_.CurrentAction == kConvertAction || correctsNormals(run_.CurrentAction)))
-                view3D_->showStore();
-            // The warning lines stay, with the run's last counts, until the next run starts.
-            showWarningCounts();
-            File1->setFocus(Qt::OtherFocusReason);  // the list the next run starts from, its entry current
-            break;
-        }
+            return;
+        case BusyStep::IdleControls: return showIdleControls();
+        case BusyStep::IdleWindow: return showIdleWindow();
     }
+}
+
+// A run: the lists hidden, Cancel in Convert's place, what would start another run disabled.
+void frmMarlquinmain::showBusy() {
+    running_ = true;
+    setCursor(Qt::WaitCursor);
+    Drive1->hide();
+    Dir1->hide();
+    File1->hide();
+    cmdConvertOBJtoUVPOVmesh->setEnabled(false);
+    mnuFileConvert2uvPOVmesh->setEnabled(false);
+    mnuFileAnimationMarlquin->setEnabled(false);
+    cmdCancel->setEnabled(true);
+    cmdCancel->show();
+    cmdConvertOBJtoUVPOVmesh->hide();
+    mnuFileExportPOV->setEnabled(false);
+    mnuToolsRenderPreview->setEnabled(false);
+    lblMissingNormals->setText(QString());
+    lblDegenerate->setText(QString());
+    showWarningLines();
+    lblResult->clear();
+}
+
+void frmMarlquinmain::showIdleControls() {
+    cmdConvertOBJtoUVPOVmesh->setEnabled(true);
+    mnuFileConvert2uvPOVmesh->setEnabled(true);
+    mnuFileAnimationMarlquin->setEnabled(true);
+    cmdCancel->setEnabled(false);
+    cmdCancel->hide();
+    cmdConvertOBJtoUVPOVmesh->show();
+}
+
+void frmMarlquinmain::showIdleWindow() {
+    Drive1->show();
+    Dir1->show();
+    File1->show();
+    // What needs a mesh follows the store: an Import of a file without faces takes it away.
+    const bool meshStored = store_.FaceCount() > 0;
+    mnuToolsExportObeseFacesToPov->setEnabled(meshStored);
+    mnuToolsCorrectMissingNormalRefs->setEnabled(meshStored);
+    mnuToolsCorrctMissingNormals->setEnabled(meshStored);
+    mnuToolsExportOBJ->setEnabled(meshStored);
+    mnuFileExportPOV->setEnabled(meshStored);
+    mnuToolsRenderPreview->setEnabled(renderPreviewPossible());
+    if (view3D_ && (run_.CurrentAction == kImportAction || run_.CurrentAction == kConvertAction || correctsNormals(run_.CurrentAction)))
+        view3D_->showStore();
+    // The warning lines stay, with the run's last counts, until the next run starts.
+    showWarningCounts();
+    File1->setFocus(Qt::OtherFocusReason);  // the list the next run starts from, its entry current
 }
 
 void frmMarlquinmain::showWarningCounts() {

@@ -158,7 +158,6 @@ protected:
     bool event(QEvent* event) override;
 
 private:
-    QWidget* widgetOf(Control c) const;
     // The constructor's steps.
     void createStatusBar();
     void createControls();
@@ -168,20 +167,26 @@ private:
     void createConnections();
     void connectMenus();
     void setUpTabOrder();
-    void mnuToolsOptions_Click();
+    QWidget* widgetOf(Control c) const;
+
+    // Load, the size control and the layout.
     void Form_Load();
+    void hookSizeControl();
+    int heightMaxPixels() const;
+    controls::ScreenMetrics screenMetrics() const;
+    void keepLoadSizeAsTheFrameBecomesKnown();
     void Form_Resize();
     void placeControls();
+
+    // The settings file: into settingsFile, unless it is empty, every key or only those of the
+    // options dialog.
     void Form_Unload();
-    // Into settingsFile, unless it is empty: every key, or only those of the options dialog.
     void writeSettings();
     void writeOptionSettings();
     WindowSettings settingsValues() const;
-    int heightMaxPixels() const;
-    void hookSizeControl();
-    void keepLoadSizeAsTheFrameBecomesKnown();
-    controls::ScreenMetrics screenMetrics() const;
-    void unload();
+    void mnuToolsOptions_Click();
+
+    // The run.
     void runAction(std::string_view action);
     void runDefaultAction();
     void mnuFileAnimationMarlquin_Click();
@@ -190,11 +195,24 @@ private:
     std::optional<std::string> refusalOf(std::string_view action) const;
     std::vector<RunOutcome> runOverEach(const std::vector<Entry>& entries);
     void showResult(std::string_view action, const std::vector<Entry>& entries, const std::vector<RunOutcome>& outcomes);
+    // busyChanged's steps.
+    void showBusy();
+    void showIdleControls();
+    void showIdleWindow();
     void showWarningCounts();
     void showWarningLines();
     void File1_Click();
+    // During a run the caption goes through the pacer; otherwise it is set at once.
+    void showCaption(std::string caption);
+    void sendDueCaption();
+    void armCaptionSlot(CaptionPacer::Clock::time_point now);
+
+    // Leaving the program.
     void mnuFileExit_Click();
     bool askToCancel();
+    void unload();
+
+    // Render Preview (main_window_preview.cpp).
     // From the default view at 640 x 480, or from a camera of the 3D view at its size.
     // The store's mesh, seen through the camera when one is given.
     void startRenderPreview(std::optional<Camera> camera = {}, int width = 640, int height = 480);
@@ -205,10 +223,6 @@ private:
     void endRenderPreview();
     bool renderPreviewPossible() const;
     static QString previewSubjectOf(const std::string& source, UpAxis up);
-    // During a run the caption goes through the pacer; otherwise it is set at once.
-    void showCaption(std::string caption);
-    void sendDueCaption();
-    void armCaptionSlot(CaptionPacer::Clock::time_point now);
 
     // Before the child widgets made in the constructor's list: their events reach event(), which
     // reads it.
