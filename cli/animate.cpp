@@ -13,6 +13,7 @@
 #include "core/video.h"
 #include "platform/paths.h"
 #include "pov/conventions.h"
+#include "pov/dialects.h"
 
 namespace marlquin::cli {
 
@@ -83,11 +84,11 @@ std::string problemWithSlurmOptions(const Settings& settings, const AnimateSetti
 // What in the options cannot go together, or empty.
 std::string problemWithOptions(const Settings& settings, const AnimateSettings& options) {
     if (std::string problem = problemWithSlurmOptions(settings, options); !problem.empty()) return problem;
-    const int16_t t = settings.meshType;
-    if (t != 0 && t != 1 && t != 2 && t != kPovRay37) return "animate writes the mesh dialects 0, 1, 2 and 4 (-t)";
-    if (renders(options) && (t == 1 || t == 2))
-        return "the dialects 1 and 2 are for the unofficial uv-mapping POV-Rays, which POV-Ray 3.7 does not render: use -t 4 "
-               "to render";
+    const Dialect& dialect = dialectOf(settings.meshType);
+    if (dialect.convertWriter == nullptr) return "animate writes the mesh dialects " + writtenMeshTypes() + " (-t)";
+    if (renders(options) && !dialect.rendersIn37)
+        return "the dialects " + meshTypesNotRenderedIn37() +
+               " are for the unofficial uv-mapping POV-Rays, which POV-Ray 3.7 does not render: use -t 4 to render";
     if (options.render && !options.farm.empty())
         return "--render renders on this machine and --farm elsewhere: give one of them";
     if (!options.video.empty()) {
@@ -210,10 +211,11 @@ int renderFrames(Session& session, const Settings& settings, const AnimateSettin
     }
     if (result.outcome == FarmOutcome::Failed) {
         if (result.message.empty()) return kCancelled;  // a file's overwrite was refused, as it said
-        std::fprintf(stderr, "error: %s%s\n", result.message.c_str(),
-                     result.timedOut            ? " Give it more seconds with --time-limit."
-                     : settings.meshType == 0 ? "\n(the TriMap dialect needs Trimap.mcr and Marlquin.tga in the animation's folder)"
-                                              : "");
+        const std::string_view needs = dialectOf(settings.meshType).renderNeeds;
+        const std::string hint = result.timedOut ? " Give it more seconds with --time-limit."
+                                 : needs.empty() ? ""
+                                                 : "\n(" + std::string(needs) + " in the animation's folder)";
+        std::fprintf(stderr, "error: %s%s\n", result.message.c_str(), hint.c_str());
         return kErrorReport;
     }
     if (result.outcome != FarmOutcome::Rendered) return kDone;

@@ -6,6 +6,7 @@
 #include "core/batch.h"
 #include "platform/paths.h"
 #include "pov/conventions.h"
+#include "pov/dialects.h"
 
 namespace marlquin::cli {
 
@@ -90,7 +91,7 @@ int convertEach(const Settings& settings, const std::vector<std::string>& files)
     if (refuseClashes(entries, files)) return kBadUsage;
     if (!settings.outDir.empty())
         if (const int status = makeOutputFolder(settings.outDir, "-o"); status != kDone) return status;
-    const bool meshInclude = convertWriterFor(settings.meshType) != nullptr;
+    const bool meshInclude = dialectOf(settings.meshType).convertWriter != nullptr;
     const bool atOnce = settings.jobs > 1 && entries.size() > 1;
     std::vector<FileRun> runs(entries.size());
     FileConsole console;

@@ -5,6 +5,7 @@
 #include "cli/batch.h"
 #include "cli/verb_options.h"
 #include "cli/verbs.h"
+#include "pov/dialects.h"
 
 namespace marlquin::cli {
 
@@ -42,7 +43,7 @@ int runExport(const Settings& settings, const std::string& from, const std::vect
     const std::vector<Entry> entries = entriesFor(sourcePaths(targets), {});
     if (refuseClashes(entries, targets)) return kBadUsage;
     outcome = session.run(kExportAction, entries);
-    if (outcome == RunOutcome::Done) listWritten(entries, exportWriterFor(settings.meshType) != nullptr);
+    if (outcome == RunOutcome::Done) listWritten(entries, dialectOf(settings.meshType).exportWriter != nullptr);
     return exitStatusOf(outcome);
 }
 

@@ -10,6 +10,7 @@
 #include "cli/verb_options.h"
 #include "cli/verbs.h"
 #include "platform/paths.h"
+#include "pov/dialects.h"
 
 namespace marlquin::cli {
 
@@ -26,9 +27,12 @@ struct RenderSettings {
 };
 
 std::string renderHint(int16_t meshType) {
-    if (meshType == 1 || meshType == 2)
-        return "\n(dialects 1 and 2 are for the unofficial uv-mapping POV-Ray versions; -t 4 renders in POV-Ray 3.7)";
-    if (meshType == 0) return "\n(the TriMap dialect needs Trimap.mcr and Marlquin.tga beside the source or in a --library folder)";
+    const Dialect& dialect = dialectOf(meshType);
+    if (dialect.convertWriter != nullptr && !dialect.rendersIn37)
+        return "\n(dialects " + meshTypesNotRenderedIn37() +
+               " are for the unofficial uv-mapping POV-Ray versions; -t 4 renders in POV-Ray 3.7)";
+    if (!dialect.renderNeeds.empty())
+        return "\n(" + std::string(dialect.renderNeeds) + " beside the source or in a --library folder)";
     return {};
 }
 
@@ -108,7 +112,7 @@ int runRender(const Settings& settings, const RenderSettings& options) {
     const PreviewResult result = session.preview(preview);
     bar.erase();
     if (options.beside && result.outcome != PreviewOutcome::NotWritten)
-        listWritten({result.written}, convertWriterFor(settings.meshType) != nullptr, toStandardOutput ? stderr : stdout);
+        listWritten({result.written}, dialectOf(settings.meshType).convertWriter != nullptr, toStandardOutput ? stderr : stdout);
     switch (result.outcome) {
         case PreviewOutcome::NoScratchFolder:
             std::fprintf(stderr, "error: no scratch folder could be made: %s\n", std::strerror(result.scratchError));

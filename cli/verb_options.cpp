@@ -4,6 +4,7 @@
 
 #include "cli/option_values.h"
 #include "pov/camera.h"
+#include "pov/dialects.h"
 #include "pov/identifiers.h"
 
 namespace marlquin::cli {
@@ -69,11 +70,8 @@ CLI::Validator wholeNumber(long long least, long long most) {
 void addCommonOptions(CLI::App& command, Settings& settings, Command kind) {
     if (kind != Command::Reads) {
         command.add_option("-t,--mesh-type", settings.meshType,
-                           kind == Command::Renders
-                               ? "Mesh dialect: 0 TriMap macro mesh, 1 uvPOV mesh, 2 mesh2, 4 POV-Ray 3.7 mesh2 "
-                                 "(default)"
-                               : "Mesh dialect: 0 TriMap macro mesh, 1 uvPOV mesh, 2 mesh2, 4 POV-Ray 3.7 "
-                                 "mesh2 (default); other values write only the scene file")
+                           "Mesh dialect: " + dialectHelpList() + " (default)" +
+                               (kind == Command::Renders ? "" : "; other values write only the scene file"))
             ->transform(wholeNumber(-32768, 32767));
         command.add_flag("-y,--overwrite", settings.overwrite, "Overwrite existing output files without asking");
     }

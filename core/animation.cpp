@@ -19,6 +19,7 @@
 #include "platform/paths.h"
 #include "pov/animation_scene.h"
 #include "pov/conventions.h"
+#include "pov/dialects.h"
 #include "pov/framing.h"
 #include "pov/identifiers.h"
 #include "core/batch.h"
@@ -192,7 +193,7 @@ void runFrame(const Job& animationJob, const RunState& settings, const Frame& fr
     try {
         InitialiseDataStore(job);
         readSource(job, frame.source);
-        const MeshWriter writer = convertWriterFor(run.MeshType);
+        const MeshWriter writer = dialectOf(run.MeshType).convertWriter;
         if (!run.Cancelled && result.convert && writer != nullptr) writer(job, includeBase);
         if (!run.Cancelled && run.MeshType == kPovRay37) showHeldLibraryWarnings(job);
         if (!run.Cancelled) result.summary = summaryOf(job, follow);
@@ -342,7 +343,7 @@ public:
         job_.run.CurrentProcedure = "in Animate";
         if (const std::string problem = problemWithName(animation_.name()); !problem.empty())
             fail("the animation cannot be named \"" + animation_.name() + "\": " + problem);
-        if (convertWriterFor(job_.run.MeshType) == nullptr)
+        if (dialectOf(job_.run.MeshType).convertWriter == nullptr)
             fail("the mesh dialect " + std::to_string(job_.run.MeshType) +
                  " writes no mesh include, which every frame of an animation needs; choose another");
         refuseWritingOverASource();

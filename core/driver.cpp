@@ -15,6 +15,7 @@
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "pov/conventions.h"
+#include "pov/dialects.h"
 #include "pov/obj_writer.h"
 #include "pov/pov_strings.h"
 #include "pov/writers.h"
@@ -98,7 +99,7 @@ void writeMeshAndScene(Job& job, MeshWriter meshWriter, const std::string& outpu
 
 void ConvertFile(Job& job, const std::string& source, const std::string& base) {
     if (!job.run.Cancelled) readSource(job, source);
-    if (!job.run.Cancelled) writeMeshAndScene(job, convertWriterFor(job.run.MeshType), base);
+    if (!job.run.Cancelled) writeMeshAndScene(job, dialectOf(job.run.MeshType).convertWriter, base);
 }
 
 void importEntry(Job& job, const Entry& entry) {
@@ -118,7 +119,7 @@ void roundAsAsked(Job& job) {
 // same places leaves it as it is.
 void exportEntry(Job& job, const Entry& entry) {
     refuseUnsafeName(job, entry);
-    const MeshWriter meshWriter = exportWriterFor(job.run.MeshType);
+    const MeshWriter meshWriter = dialectOf(job.run.MeshType).exportWriter;
     refuseReplacingTheSource(job, entry, meshWriter, job.run.SourceFile);
     job.run.DegenerateCount = 0;
     roundAsAsked(job);
@@ -137,7 +138,7 @@ void exportOBJEntry(Job& job, const Entry& entry) {
 void convertEntry(Job& job, const Entry& entry) {
     refuseFolderSource(job, entry);
     refuseUnsafeName(job, entry);
-    refuseReplacingTheSource(job, entry, convertWriterFor(job.run.MeshType), entry.SourcePath);
+    refuseReplacingTheSource(job, entry, dialectOf(job.run.MeshType).convertWriter, entry.SourcePath);
     job.run.DegenerateCount = 0;
     InitialiseDataStore(job);
     ConvertFile(job, entry.SourcePath, entry.OutputBase);
@@ -257,25 +258,6 @@ std::string obeseBaseOf(const RunState& run) {
     if (run.SourceFile.empty()) return {};
     std::string folder = FolderPart(run.SourceFile);
     return folder + kNativePaths.separator;
-}
-
-MeshWriter convertWriterFor(int16_t meshType) {
-    switch (meshType) {
-        case 0: return ExportPOVMesh;
-        case 1: return WriteuvPOVMesh;
-        case 2: return WriteuvPOVMesh2;
-        case 4: return WritePOV37Mesh2;
-        default: return nullptr;
-    }
-}
-
-MeshWriter exportWriterFor(int16_t meshType) {
-    switch (meshType) {
-        case 1: return ExportPOVMesh;
-        case 2: return WriteuvPOVMesh2;
-        case 4: return WritePOV37Mesh2;
-        default: return nullptr;
-    }
 }
 
 std::string sourcePathIn(std::string_view folder, std::string_view name) {

@@ -1,6 +1,6 @@
 #pragma once
-// The run driver: the four actions over a list of source files, the writer table, the run's
-// busy and idle states, cancel, and the single error report.
+// The run driver: the four actions over a list of source files (each dialect's writers are in
+// pov/dialects.h), the run's busy and idle states, cancel, and the single error report.
 #include <functional>
 #include <optional>
 #include <span>
@@ -23,12 +23,6 @@ inline constexpr std::string_view kFixNormalsAction = "Correcting Missing Normal
 inline constexpr std::string_view kCancelledByUser = "Cancelled by User";
 
 enum class RunOutcome { Done, Cancelled, Failed };
-
-using MeshWriter = void (*)(Job&, const std::string&);
-
-// The mesh include writer that an action runs for a dialect, or nullptr when it writes none.
-MeshWriter convertWriterFor(int16_t meshType);
-MeshWriter exportWriterFor(int16_t meshType);
 
 // The OBJ file that Export to OBJ writes for an entry: its output base and ".obj".
 std::string objTargetOf(std::string_view outputBase);

@@ -6,6 +6,7 @@
 #include "mesh/job.h"
 #include "platform/paths.h"
 #include "pov/conventions.h"
+#include "pov/dialects.h"
 #include "pov/model_include.h"
 #include "pov/output.h"
 #include "pov/pieces.h"

@@ -30,8 +30,6 @@ inline CommentName commentName(std::string_view name) {
 // nothing but blanks is left.
 std::string StripToAlphaNumerals(Job& job, std::string_view text);
 
-// The MeshType of the POV-Ray 3.7 mesh2, whose scene names the model's own materials.
-inline constexpr int16_t kPovRay37 = 4;
 // POV-Ray 3.7 stops at an identifier longer than this ("String too long").
 inline constexpr std::size_t kMostPovRay37Chars = 255;
 

@@ -9,6 +9,7 @@
 
 #include "run/checked.h"
 #include "mesh/job.h"
+#include "pov/dialects.h"
 #include "pov/list_writer.h"
 #include "pov/model_include.h"
 #include "platform/paths.h"
@@ -244,7 +245,7 @@ void WriteMesh2With(Job& job, const std::string& outputBase, Mesh2Dialect dialec
     }
     OutputFile out(job, path, texts.procedure);
     if (megaPov) {
-        out.line("#version unofficial MegaPOV 0.5;");
+        out.line(kMegaPovVersionLine);
         writeStoreStatisticsIfAsked(job, out, outputBase, [&] { return trianglesOfStore(s); });
     } else {
         std::optional<WrittenTriangles> written;

@@ -4,6 +4,7 @@
 // and material is one mesh.
 #include "mesh/job.h"
 #include "pov/conventions.h"
+#include "pov/dialects.h"
 #include "pov/list_writer.h"
 #include "pov/pieces.h"
 #include "pov/statistics.h"
@@ -17,7 +18,7 @@ namespace {
 class MeshIncludeWriter {
 public:
     MeshIncludeWriter(Job& job, OutputFile& out)
-        : job_(job), s_(job.store), out_(out), triMap_(job.run.MeshType == 0), identifiers_(TextureIdentifiers(s_)) {}
+        : job_(job), s_(job.store), out_(out), triMap_(dialectOf(job.run.MeshType).triMapMacros), identifiers_(TextureIdentifiers(s_)) {}
 
     void write(const std::string& outputBase, const ListThreads& threads) {
         ProgressPacer progress(job_, s_.TriangleCount());
@@ -129,7 +130,7 @@ void ExportPOVMesh(Job& job, const std::string& outputBase) {
 void ExportPOVMeshWith(Job& job, const std::string& outputBase, const ListThreads& threads) {
     job.run.CurrentProcedure = "in ExportPOVMesh";
     job.run.CurrentAction =
-        job.run.MeshType == 0 ? "Writing to POV TriMap macro mesh .INC file" : "Writing to uvPOV mesh .INC file";
+        dialectOf(job.run.MeshType).triMapMacros ? "Writing to POV TriMap macro mesh .INC file" : "Writing to uvPOV mesh .INC file";
     const std::string path = MeshIncludePath(outputBase);
     CheckOverwrite(job, path);
     if (job.run.Cancelled) return;

@@ -12,6 +12,7 @@
 #include "numbers/from_text.h"
 #include "platform/paths.h"
 #include "pov/conventions.h"
+#include "pov/dialects.h"
 #include "pov/framing.h"
 #include "pov/identifiers.h"
 #include "pov/pieces.h"
@@ -29,14 +30,9 @@ using LibraryMaterials = std::vector<const LibraryMaterial*>;
 }  // namespace
 
 void writeDialectLines(OutputFile& out, int16_t meshType) {
-    if (meshType == 0) {
-        out.line("#include \"Trimap.mcr\"");
-    } else if (meshType == kPovRay37) {
-        out.line("#version 3.7;");
-        out.line("global_settings { assumed_gamma 1.0 }");
-    } else {
-        out.line("#version unofficial MegaPOV 0.5;");
-    }
+    const Dialect& dialect = dialectOf(meshType);
+    if (!dialect.versionLine.empty()) out.line(dialect.versionLine);
+    if (!dialect.sceneLine.empty()) out.line(dialect.sceneLine);
 }
 
 namespace {

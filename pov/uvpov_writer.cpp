@@ -8,6 +8,7 @@
 #include "mesh/job.h"
 #include "mesh/triangulate.h"
 #include "pov/conventions.h"
+#include "pov/dialects.h"
 #include "pov/list_writer.h"
 #include "pov/pieces.h"
 #include "pov/statistics.h"
@@ -102,7 +103,7 @@ public:
         : job_(job), s_(job.store), out_(out), plans_(std::move(plans)), identifiers_(TextureIdentifiers(s_)) {}
 
     void write(const std::string& outputBase, const ListThreads& threads) {
-        if (job_.run.MeshType != 0) out_.line("#version unofficial MegaPOV 0.5;");
+        if (!dialectOf(job_.run.MeshType).triMapMacros) out_.line(kMegaPovVersionLine);
         writeStoreStatisticsIfAsked(job_, out_, outputBase, [this] { return trianglesWritten(); });
         ShowWritingTitle(job_, out_.path());
         ProgressPacer progress(job_, s_.FaceCount());

@@ -35,6 +35,7 @@
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "pov/conventions.h"
+#include "pov/dialects.h"
 #include "run/chunk_workers.h"
 
 namespace marlquin::window {
@@ -102,18 +103,6 @@ QScrollBar* makePriorityBar(QWidget* parent) {
     return bar;
 }
 
-// The dialect as the line beside Convert names it, short enough for the window's smallest size.
-std::string_view dialectName(int16_t meshType) {
-    switch (meshType) {
-        case 0: return "TriMap macro";
-        case 1: return "uvPOV mesh";
-        case 2: return "uvPOV mesh2";
-        case 3: return "PCM 3 mesh";
-        case kPovRay37: return "POV-Ray 3.7";
-        default: return "scene only";
-    }
-}
-
 // The caption of the Convert button, which names the default action.
 QString buttonCaptionOf(DefaultAction action) {
     switch (action) {
@@ -126,7 +115,7 @@ QString buttonCaptionOf(DefaultAction action) {
 
 // What the line beside the button says: the dialect written, or for Import, that nothing is.
 std::string_view dialectLineOf(DefaultAction action, int16_t meshType) {
-    return action == DefaultAction::Import ? "into the store" : dialectName(meshType);
+    return action == DefaultAction::Import ? "into the store" : dialectOf(meshType).shortName;
 }
 
 QString dialectToolTipOf(DefaultAction action) {
@@ -770,8 +759,8 @@ void frmMarlquinmain::showResult(std::string_view action, const std::vector<Entr
             line = platform::fileNamePartOfText(entries.back().SourcePath) + " imported: " +
                    std::to_string(store_.FaceCount()) + " faces, ready for Export and Render Preview";
     } else {
-        const bool withInclude = (action == kExportAction ? exportWriterFor(run_.MeshType)
-                                                          : convertWriterFor(run_.MeshType)) != nullptr;
+        const Dialect& dialect = dialectOf(run_.MeshType);
+        const bool withInclude = (action == kExportAction ? dialect.exportWriter : dialect.convertWriter) != nullptr;
         std::vector<std::vector<std::string>> written;
         for (std::size_t i = 0; i < entries.size(); ++i) {
             if (outcomes[i] != RunOutcome::Done) continue;

@@ -11,7 +11,7 @@
 
 #include "core/preview.h"
 #include "platform/paths.h"
-#include "pov/conventions.h"
+#include "pov/dialects.h"
 
 namespace marlquin::window {
 

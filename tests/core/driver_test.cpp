@@ -9,6 +9,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "pov/dialects.h"
 #include "tests/support/recording_ui.h"
 #include "tests/support/temp_folder.h"
 
@@ -53,15 +54,17 @@ TEST(OutputNames, SourcePathAndOutputBase) {
 }
 
 TEST(WriterTable, ConvertAndExportColumns) {
-    EXPECT_NE(convertWriterFor(0), nullptr);
-    EXPECT_EQ(exportWriterFor(0), nullptr);
-    EXPECT_NE(convertWriterFor(1), exportWriterFor(1));
-    EXPECT_EQ(convertWriterFor(2), exportWriterFor(2));
-    EXPECT_EQ(convertWriterFor(4), exportWriterFor(4));
-    EXPECT_NE(convertWriterFor(4), convertWriterFor(2));
+    const auto convertWriterOf = [](int16_t meshType) { return dialectOf(meshType).convertWriter; };
+    const auto exportWriterOf = [](int16_t meshType) { return dialectOf(meshType).exportWriter; };
+    EXPECT_NE(convertWriterOf(0), nullptr);
+    EXPECT_EQ(exportWriterOf(0), nullptr);
+    EXPECT_NE(convertWriterOf(1), exportWriterOf(1));
+    EXPECT_EQ(convertWriterOf(2), exportWriterOf(2));
+    EXPECT_EQ(convertWriterOf(4), exportWriterOf(4));
+    EXPECT_NE(convertWriterOf(4), convertWriterOf(2));
     for (int16_t other : {int16_t{3}, int16_t{-1}, int16_t{99}}) {
-        EXPECT_EQ(convertWriterFor(other), nullptr);
-        EXPECT_EQ(exportWriterFor(other), nullptr);
+        EXPECT_EQ(convertWriterOf(other), nullptr);
+        EXPECT_EQ(exportWriterOf(other), nullptr);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "pov/conventions.h"
+#include "pov/dialects.h"
 #include "pov/writers.h"
 #include "tests/pov/test_meshes.h"
 #include "tests/support/temp_folder.h"

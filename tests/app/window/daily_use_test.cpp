@@ -20,6 +20,7 @@
 #include "app/window/render_preview.h"
 #include "platform/process.h"
 #include "pov/conventions.h"
+#include "pov/dialects.h"
 #include "tests/support/processes.h"
 #include "tests/app/window/window_rig.h"
 
