@@ -118,7 +118,7 @@ int convertEach(const Settings& settings, const std::vector<std::string>& files)
     };
     const std::vector<RunOutcome> outcomes =
         Batch(atOnce ? settings.jobs : 1, BatchPolicy::GoOnPastAFailure).run(entries.size(), run, tell);
-    if (files.size() > 1) std::printf("%s\n", runSummary("converted", files, outcomes).c_str());
+    if (files.size() > 1) std::printf("%s\n", runSummary(doneWordOf(kConvertAction), files, outcomes).c_str());
     if (std::ranges::find(outcomes, RunOutcome::Failed) != outcomes.end()) return kErrorReport;
     return std::ranges::find(outcomes, RunOutcome::Cancelled) == outcomes.end() ? kDone : kCancelled;
 }

@@ -52,6 +52,48 @@ std::vector<RunOutcome> Batch::run(std::size_t count, const Run& run, const Tell
     return outcomes;
 }
 
+std::string_view doneWordOf(std::string_view action) {
+    if (action == kImportAction) return "imported";
+    if (action == kExportAction || action == kExportOBJAction) return "exported";
+    return "converted";
+}
+
+std::string runSummary(std::string_view done, std::span<const std::string> names, std::span<const RunOutcome> outcomes) {
+    std::string failed, notDone;
+    std::size_t doneCount = 0;
+    for (std::size_t i = 0; i < outcomes.size(); ++i) {
+        if (outcomes[i] == RunOutcome::Done) {
+            ++doneCount;
+            continue;
+        }
+        std::string& list = outcomes[i] == RunOutcome::Failed ? failed : notDone;
+        list.append(list.empty() ? "" : ", ").append(names[i]);
+    }
+    std::string line = std::to_string(doneCount) + " of " + std::to_string(outcomes.size()) + " files " + std::string(done);
+    if (!failed.empty()) line.append("; failed: ").append(failed);
+    if (!notDone.empty()) line.append("; not ").append(done).append(": ").append(notDone);
+    return line;
+}
+
+std::optional<BatchBox> batchBoxOf(std::string_view action, std::span<const std::string> names,
+                                   std::span<const EntryResult> results, std::span<const std::vector<std::string>> warnings) {
+    std::string warned, details;
+    std::vector<RunOutcome> outcomes;
+    for (std::size_t i = 0; i < results.size(); ++i) {
+        outcomes.push_back(results[i].outcome);
+        if (results[i].outcome != RunOutcome::Failed && warnings[i].empty()) continue;
+        if (!warnings[i].empty()) warned.append(warned.empty() ? "" : ", ").append(names[i]);
+        details.append(details.empty() ? "" : "\n").append(names[i]).append(":\n");
+        if (results[i].outcome == RunOutcome::Failed) details.append("  ").append(results[i].report).append("\n");
+        for (const std::string& warning : warnings[i]) details.append("  ").append(warning).append("\n");
+    }
+    if (details.empty()) return std::nullopt;
+    BatchBox box{runSummary(doneWordOf(action), names, outcomes), std::move(details),
+                 std::ranges::find(outcomes, RunOutcome::Failed) != outcomes.end()};
+    if (!warned.empty()) box.summary.append("; warnings: ").append(warned);
+    return box;
+}
+
 Answer RecordedMessages::message(std::string_view text, Buttons buttons, Icon icon, std::string_view title) {
     said_.push_back({Kind::Message, std::string(text), {}, 0, buttons, icon, std::string(title)});
     return buttons == Buttons::YesNo ? Answer::Yes : Answer::OK;

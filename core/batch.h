@@ -6,7 +6,10 @@
 #include <atomic>
 #include <cstddef>
 #include <functional>
+#include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/driver.h"
@@ -45,6 +48,24 @@ private:
     const BatchPolicy policy_;
     std::atomic<bool> stopping_{false};
 };
+
+// What a batch did with an entry that went well, by its action: "converted", "imported", "exported".
+std::string_view doneWordOf(std::string_view action);
+
+// How a batch went, named as the user knows the entries: "20 of 22 files converted; failed: a.obj,
+// b.obj; not converted: c.obj". done is what a finished entry was (doneWordOf).
+std::string runSummary(std::string_view done, std::span<const std::string> names, std::span<const RunOutcome> outcomes);
+
+// The box that sums up a batch whose warnings were held back until its end: runSummary, then
+// "; warnings: " and the entries that warned; in its details, under the name of each entry that
+// failed or warned, its error report and its warnings. Nothing when every entry went well
+// without a warning.
+struct BatchBox {
+    std::string summary, details;
+    bool failed = false;
+};
+std::optional<BatchBox> batchBoxOf(std::string_view action, std::span<const std::string> names,
+                                   std::span<const EntryResult> results, std::span<const std::vector<std::string>> warnings);
 
 // What an entry's run says, kept until the entry is told and told then, on the thread that serves
 // the user, in the order it came. The run answers no question: OK, and Yes to a yes-or-no one

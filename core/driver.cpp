@@ -329,23 +329,6 @@ RunOutcome Execute_Procedure(Job& job, std::span<const Entry> selected, std::vec
     return anyFailed ? RunOutcome::Failed : outcome;
 }
 
-std::string runSummary(std::string_view done, std::span<const std::string> names, std::span<const RunOutcome> outcomes) {
-    std::string failed, notDone;
-    std::size_t doneCount = 0;
-    for (std::size_t i = 0; i < outcomes.size(); ++i) {
-        if (outcomes[i] == RunOutcome::Done) {
-            ++doneCount;
-            continue;
-        }
-        std::string& list = outcomes[i] == RunOutcome::Failed ? failed : notDone;
-        list.append(list.empty() ? "" : ", ").append(names[i]);
-    }
-    std::string line = std::to_string(doneCount) + " of " + std::to_string(outcomes.size()) + " files " + std::string(done);
-    if (!failed.empty()) line.append("; failed: ").append(failed);
-    if (!notDone.empty()) line.append("; not ").append(done).append(": ").append(notDone);
-    return line;
-}
-
 std::string errorReportOf(const RunState& run, std::string_view description) {
     std::string report = "An unexpected error was encountered while ";
     report.append(run.CurrentAction).append(" ").append(run.CurrentProcedure).append(" procedure : ");

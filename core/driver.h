@@ -80,9 +80,6 @@ struct EntryResult {
 // for each entry, instead of in a report box. Failed when any entry failed.
 RunOutcome Execute_Procedure(Job& job, std::span<const Entry> selected, std::vector<EntryResult>& results);
 
-// How a run of several entries went, named as the user knows them: "20 of 22 files converted;
-// failed: a.obj, b.obj; not converted: c.obj". done is what a finished entry was ("converted").
-std::string runSummary(std::string_view done, std::span<const std::string> names, std::span<const RunOutcome> outcomes);
 // The same, with each output base beside its source (outputBaseOf).
 RunOutcome Execute_Procedure(Job& job, std::span<const std::string> selectedSources);
 

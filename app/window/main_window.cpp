@@ -32,6 +32,7 @@
 #include "app/window/progress.h"
 #include "app/window/render_preview.h"
 #include "app/window/result_line.h"
+#include "core/batch.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "pov/conventions.h"
@@ -127,13 +128,6 @@ QString dialectToolTipOf(DefaultAction action) {
         case DefaultAction::Convert: break;
     }
     return QStringLiteral("The mesh dialect that Convert writes (Tools > Options > POV Export)");
-}
-
-// What a run of several entries did with one that went well.
-std::string_view doneWordOf(std::string_view action) {
-    if (action == kImportAction) return "imported";
-    if (action == kExportAction || action == kExportOBJAction) return "exported";
-    return "converted";
 }
 
 bool correctsNormals(std::string_view action) {
@@ -790,21 +784,10 @@ std::vector<RunOutcome> frmMarlquinmain::runOverEach(const std::vector<Entry>& e
     if (run_.ExitRequested) return outcomes;
 
     std::vector<std::string> names;
-    std::string warned, details;
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        names.push_back(platform::fileNamePartOfText(entries[i].SourcePath));
-        if (results[i].outcome != RunOutcome::Failed && warnings[i].empty()) continue;
-        if (!warnings[i].empty()) warned.append(warned.empty() ? "" : ", ").append(names[i]);
-        details.append(details.empty() ? "" : "\n").append(names[i]).append(":\n");
-        if (results[i].outcome == RunOutcome::Failed) details.append("  ").append(results[i].report).append("\n");
-        for (const std::string& warning : warnings[i]) details.append("  ").append(warning).append("\n");
-    }
-    if (details.empty()) return outcomes;
-    std::string summary = runSummary(doneWordOf(run_.CurrentAction), names, outcomes);
-    if (!warned.empty()) summary.append("; warnings: ").append(warned);
-    const bool failed = std::ranges::find(outcomes, RunOutcome::Failed) != outcomes.end();
-    ui::showMessageWithDetails(this, summary, details, Buttons::OK, failed ? Icon::Exclamation : Icon::None,
-                               kProgramTitle);
+    for (const Entry& entry : entries) names.push_back(platform::fileNamePartOfText(entry.SourcePath));
+    if (const std::optional<BatchBox> box = batchBoxOf(run_.CurrentAction, names, results, warnings))
+        ui::showMessageWithDetails(this, box->summary, box->details, Buttons::OK, box->failed ? Icon::Exclamation : Icon::None,
+                                   kProgramTitle);
     return outcomes;
 }
 

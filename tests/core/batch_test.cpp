@@ -163,6 +163,28 @@ TEST(Batch, WhatATellThrowsIsThrownOnceTheRunsUnderWayHaveEnded) {
     EXPECT_TRUE(secondEnded);
 }
 
+// The box's words, which the window and the command line share: the summary, the entries that
+// warned, each failed or warned entry's report and warnings under its name.
+TEST(BatchBox, SumsUpTheEntriesThatFailedOrWarned) {
+    const std::vector<std::string> names{"a.obj", "b.obj", "c.obj"};
+    const std::vector<EntryResult> results{{kDone, {}}, {kFailed, "An unexpected error ..."}, {kDone, {}}};
+    const std::vector<std::vector<std::string>> warnings{{}, {}, {"c.obj:4: no such material"}};
+    const std::optional<BatchBox> box = batchBoxOf(kExportAction, names, results, warnings);
+    ASSERT_TRUE(box.has_value());
+    EXPECT_EQ(box->summary, "2 of 3 files exported; failed: b.obj; warnings: c.obj");
+    EXPECT_EQ(box->details, "b.obj:\n  An unexpected error ...\n\nc.obj:\n  c.obj:4: no such material\n");
+    EXPECT_TRUE(box->failed);
+
+    const std::vector<EntryResult> cancelled{{kDone, {}}, {kCancelled, {}}, {kCancelled, {}}};
+    const std::vector<std::vector<std::string>> none(3);
+    EXPECT_FALSE(batchBoxOf(kConvertAction, names, cancelled, none).has_value()) << "nothing to tell";
+    const std::vector<std::vector<std::string>> warned{{"a warning"}, {}, {}};
+    const std::optional<BatchBox> imported = batchBoxOf(kImportAction, names, cancelled, warned);
+    ASSERT_TRUE(imported.has_value());
+    EXPECT_EQ(imported->summary, "1 of 3 files imported; not imported: b.obj, c.obj; warnings: a.obj");
+    EXPECT_FALSE(imported->failed);
+}
+
 TEST(RecordedMessages, KeepWhatARunSaysAndTellItInOrderAsked) {
     RunState run;
     std::atomic<bool> stopping{false};
