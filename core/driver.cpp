@@ -6,6 +6,7 @@
 #include <new>
 #include <vector>
 
+#include "core/batch.h"
 #include "run/chunk_workers.h"
 #include "run/error.h"
 #include "mesh/materials.h"
@@ -201,12 +202,20 @@ void runAction(Job& job, std::span<const Entry> entries, std::vector<EntryResult
     } else {
         return;
     }
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        if (job.run.Cancelled || job.run.ExitRequested) continue;
-        job.ui.entryStarted(i);
-        runEntry(job, perEntry, entries[i], results ? &(*results)[i] : nullptr);
-        job.run.CurrentAction = action;
-    }
+    // The entries one after another in this run, until a cancel or the window's closing; with
+    // results kept, a failing entry ends only its own work, else its error ends the run.
+    const auto goesOn = [&job] { return !job.run.Cancelled && !job.run.ExitRequested; };
+    if (!goesOn()) return;
+    Batch(1, results ? BatchPolicy::GoOnPastAFailure : BatchPolicy::StopAtTheFirstFailure)
+        .run(
+            entries.size(),
+            [&](std::size_t i) {
+                job.ui.entryStarted(i);
+                runEntry(job, perEntry, entries[i], results ? &(*results)[i] : nullptr);
+                job.run.CurrentAction = action;
+                return results ? (*results)[i].outcome : RunOutcome::Done;
+            },
+            [&](std::size_t, RunOutcome) { return goesOn(); });
 }
 
 // The old files the run replaced are removed while it goes on; any that could not be are named.
