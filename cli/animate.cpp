@@ -315,6 +315,7 @@ VerbRun defineAnimate(CLI::App& command, Settings& settings) {
     command.add_option("-o,--out-dir", animate->outDir, "The animation's folder, made if missing (default: the first frame's)");
     command.add_option("-j,--jobs", settings.jobs, "Convert (and render) this many frames at once")->transform(wholeNumber(1, 256));
     addCopyTexturesOption(command, settings);
+    addRoundingOptions(command, settings);
     addStatisticsOption(command, settings);
     command.add_option("--name", animate->name, "The animation's name (default: the name the frames share before their numbers)");
     addUpOption(command, settings);

@@ -13,6 +13,7 @@
 #include <unordered_set>
 
 #include "mesh/material_library.h"
+#include "mesh/rounding.h"
 #include "mesh/store.h"
 #include "numbers/to_text.h"
 #include "platform/files.h"
@@ -193,6 +194,7 @@ void runFrame(const Job& animationJob, const RunState& settings, const Frame& fr
     try {
         InitialiseDataStore(job);
         readSource(job, frame.source);
+        if (!run.Cancelled) roundStore(store, placesAskedBy(run));  // the frame's own store, which nothing keeps
         const MeshWriter writer = dialectOf(run.MeshType).convertWriter;
         if (!run.Cancelled && result.convert && writer != nullptr) writer(job, includeBase);
         if (!run.Cancelled && run.MeshType == kPovRay37) showHeldLibraryWarnings(job);

@@ -88,6 +88,7 @@ void refuseReplacingTheSource(Job& job, const Entry& entry, MeshWriter meshWrite
 void writeMeshAndScene(Job& job, MeshWriter meshWriter, const std::string& outputBase) {
     platform::FileUnit unit;
     const FilesKeptAside aside(job, unit);
+    const RoundedWhileWriting rounded(job.store, placesAskedBy(job.run));
     if (meshWriter != nullptr && !job.run.Cancelled) meshWriter(job, outputBase);
     if (!job.run.Cancelled) WriteuvPOVHeader(job, outputBase);
     if (job.run.Cancelled) return;
@@ -110,20 +111,11 @@ void importEntry(Job& job, const Entry& entry) {
     if (!job.run.Cancelled) readSource(job, entry.SourcePath);
 }
 
-// The store's numbers rounded to the places the run state names, if any.
-void roundAsAsked(Job& job) {
-    const DecimalPlaces places{job.run.RoundVertices, job.run.RoundNormals, job.run.RoundUVs};
-    if (places.any()) roundStore(job.store, places);
-}
-
-// The places may have been chosen after the store was read: rounding a rounded store again to the
-// same places leaves it as it is.
 void exportEntry(Job& job, const Entry& entry) {
     refuseUnsafeName(job, entry);
     const MeshWriter meshWriter = dialectOf(job.run.MeshType).exportWriter;
     refuseReplacingTheSource(job, entry, meshWriter, job.run.SourceFile);
     job.run.DegenerateCount = 0;
-    roundAsAsked(job);
     if (!job.run.Cancelled) writeMeshAndScene(job, meshWriter, entry.OutputBase);
 }
 
@@ -133,6 +125,7 @@ void exportOBJEntry(Job& job, const Entry& entry) {
         job.run.CurrentProcedure = "in Execute_Procedure";
         fail("the output " + fileNamePartOfText(target) + " is the source");
     }
+    const RoundedWhileWriting rounded(job.store, placesAskedBy(job.run));
     if (!job.run.Cancelled) WriteOBJ(job, target);
 }
 
@@ -197,6 +190,7 @@ void runAction(Job& job, std::span<const Entry> entries, std::vector<EntryResult
         if (!job.run.Cancelled) correctNormals(job, action);
         return;
     } else if (action == kObeseAction) {
+        const RoundedWhileWriting rounded(job.store, placesAskedBy(job.run));
         if (!job.run.Cancelled) WritePOV_ObeseFaces(job, obeseBaseOf(job.run));
         return;
     } else {
@@ -240,7 +234,6 @@ void readSource(Job& job, const std::string& source) {
     if (!job.run.Cancelled) ReadMaterialLibraries(job, povImagePathProblem);
     if (!job.run.Cancelled && job.run.FixNormalReferences) correctNormals(job, kFixNormalReferencesAction);
     if (!job.run.Cancelled && job.run.FixNormalsCrease >= 0) correctNormals(job, kFixNormalsAction);
-    if (!job.run.Cancelled) roundAsAsked(job);
 }
 
 void correctNormals(Job& job, std::string_view action) {

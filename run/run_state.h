@@ -53,8 +53,8 @@ struct ConversionSettings {
     // without any.
     bool FixNormalReferences = false;
     double FixNormalsCrease = -1;
-    // Decimal places that positions, normals and texture coordinates are rounded to once a file
-    // is read (0 to 15); negative: as read.
+    // Decimal places that positions, normals and texture coordinates are rounded to in the files
+    // written (0 to 15); negative: as read. A store kept after a write keeps the numbers read.
     int8_t RoundVertices = -1, RoundNormals = -1, RoundUVs = -1;
     // The identifier the POV-Ray 3.7 include declares the model under (a valid one); empty: made
     // from the output name.

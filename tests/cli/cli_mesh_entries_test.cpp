@@ -56,13 +56,24 @@ TEST(CliNormalRepair, ConvertAndExportWriteTheNormalsTheyGive) {
 
 TEST(CliRounding, EachListWrittenToItsPlaces) {
     TempFolder folder;
-    folder.write("r.obj", "v 0.123456 1.987654 -2.00004\nv 1 0 0\nv 0 1 0\nvt 0.33333 0.66666\nvn 0.57735 0.57735 0.57735\n"
-                          "f 1/1/1 2/1/1 3/1/1\n");
-    const auto result = runCli(folder, "convert -q -y -t 1 --round-vertices 2 --round-normals 3 --round-uvs 1 r.obj");
-    ASSERT_EQ(result.status, 0) << result.err;
-    EXPECT_THAT(folder.read("r.inc"), HasSubstr("smooth_triangle{<0.12,1.99,2> <0.577,0.577,-0.577>,"));
-    EXPECT_THAT(folder.read("r.inc"), HasSubstr("uv_vectors <0.3,0.7>"));
-    EXPECT_THAT(folder.read("r.pov"), Not(HasSubstr("1.987654")));
+    const char* text = "v 0.123456 1.987654 -2.00004\nv 1 0 0\nv 0 1 0\nvt 0.33333 0.66666\nvn 0.57735 0.57735 0.57735\n"
+                       "f 1/1/1 2/1/1 3/1/1\n";
+    for (const char* name : {"r.obj", "w_1.obj", "w_2.obj"}) folder.write(name, text);
+    const struct {
+        const char* verb;
+        const char* include;
+        const char* scene;
+    } cases[] = {
+        {"convert r.obj", "r.inc", "r.pov"},
+        {"animate w_1.obj w_2.obj", "w_frames/w_2.inc", "w.pov"},
+    };
+    for (const auto& c : cases) {
+        const auto result = runCli(folder, std::string(c.verb) + " -q -y -t 1 --round-vertices 2 --round-normals 3 --round-uvs 1");
+        ASSERT_EQ(result.status, 0) << c.verb << "\n" << result.err;
+        EXPECT_THAT(folder.read(c.include), HasSubstr("smooth_triangle{<0.12,1.99,2> <0.577,0.577,-0.577>,")) << c.verb;
+        EXPECT_THAT(folder.read(c.include), HasSubstr("uv_vectors <0.3,0.7>")) << c.verb;
+        EXPECT_THAT(folder.read(c.scene), Not(HasSubstr("1.987654"))) << c.verb;
+    }
     for (const char* arguments : {"convert --round-vertices 16 r.obj", "convert --round-uvs -1 r.obj", "obese --round-normals 2 r.obj"})
         EXPECT_EQ(runCli(folder, arguments).status, 2) << arguments;
 }

@@ -56,6 +56,7 @@ marlquin-cli render --view th|three-quarter
 marlquin-cli convert --up |y z
 marlquin-cli convert --stats |both mesh none scene
 marlquin-cli animate --stats b|both
+marlquin-cli animate --round-v|--round-vertices
 marlquin-cli render --size |
 marlquin-cli render -o |B.OBJ a.obj notes.txt pictures sub
 marlquin-cli render --library |pictures sub
