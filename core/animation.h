@@ -79,7 +79,6 @@ public:
     std::vector<int32_t> numbers() const;
     // The frame whose mesh the number shows: its own, or in a gap the one before it.
     const Frame& frameShown(int32_t number) const;
-    bool hasGaps() const { return (lastNumber() - firstNumber()) / step_ + 1 != static_cast<int32_t>(frames_.size()); }
     int digits() const { return digits_; }
     std::string numbered(int32_t number) const;  // "07"
     // The digits of the includes' positions, from 1 to the last's.

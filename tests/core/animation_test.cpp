@@ -109,13 +109,11 @@ TEST(FrameOrder, TakesTheFramesChosenAndRefusesAGapAmongThemUnlessAllowed) {
 TEST(AnimationFiles, ShowTheFrameBeforeAGapThroughIt) {
     const Animation animation("out", "walk", {{"walk_3.obj", 3}, {"walk_5.obj", 5}, {"walk_11.obj", 11}, {"walk_13.obj", 13}}, 2);
     EXPECT_EQ(animation.numbers(), (std::vector<int32_t>{3, 5, 7, 9, 11, 13}));
-    EXPECT_TRUE(animation.hasGaps());
     const std::pair<int32_t, int32_t> shown[] = {{3, 3}, {5, 5}, {7, 5}, {9, 5}, {11, 11}, {13, 13}};
     for (const auto& [number, frame] : shown) EXPECT_EQ(animation.frameShown(number).number, frame) << number;
     // The includes by position from the first, as wide as the last's.
     EXPECT_EQ(fs::path(animation.includePath(3)).filename(), "walk_01.inc");
     EXPECT_EQ(fs::path(animation.includePath(13)).filename(), "walk_11.inc");
-    EXPECT_FALSE(Animation("out", "walk", {{"walk_3.obj", 3}, {"walk_5.obj", 5}}, 2).hasGaps());
 }
 
 TEST(SequenceName, IsWhatTheFramesShareBeforeTheirNumbers) {
