@@ -16,8 +16,8 @@
 
 #include "mesh/job.h"
 #include "mesh/line_reader.h"
-#include "mesh/reader.h"
 #include "mesh/reading_state.h"
+#include "mesh/reading_threads.h"
 #include "mesh/statement_reader.h"
 
 namespace marlquin {

@@ -42,6 +42,18 @@ private:
     Job& job_;
 };
 
+// The store's procedures that say in the run state what they do.
+void InitialiseDataStore(Job& job);
+int16_t AddMaterial(Job& job, std::string_view name);
+int16_t AddGroup(Job& job, std::string_view name);
+// True when every corner of the record has a normal (a record without corners has them all).
+bool HasNormals(Job& job, const FaceRecord& face);
+bool HasNormals(Job& job, const TriangleRecord& triangle);
+
+// Shows the warnings held by the store's library, when the reader left them for the next POV-Ray
+// 3.7 scene (RunState::LibraryWarningsHeld), and clears that mark: they are shown once.
+void showHeldLibraryWarnings(Job& job);
+
 // What the core's calling thread runs while it waits on its worker threads.
 inline std::function<void()> servingEventsOf(Job& job) {
     return [&ui = job.ui] { ui.serveEventsWhileWorking(); };

@@ -1,7 +1,6 @@
 #include "mesh/material_library.h"
 
-#include "mesh/job.h"
-#include "mesh/store.h"
+#include "mesh/names.h"
 
 namespace marlquin {
 
@@ -20,12 +19,6 @@ bool MaterialLibrary::add(LibraryMaterial material) {
     auto [where, added] = positions_.try_emplace(asciiFolded(material.name), materials_.size());
     if (added) materials_.push_back(std::move(material));
     return added;
-}
-
-void showHeldLibraryWarnings(Job& job) {
-    if (!job.run.LibraryWarningsHeld) return;
-    job.run.LibraryWarningsHeld = false;
-    for (const HeldWarning& warning : job.store.Library.warnings()) job.ui.warning(warning.text, {warning.file, warning.line});
 }
 
 }  // namespace marlquin

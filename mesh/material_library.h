@@ -11,7 +11,6 @@
 
 namespace marlquin {
 
-struct Job;
 class NameList;
 
 // The image file kinds that POV-Ray reads, told by the file name's extension.
@@ -88,9 +87,5 @@ private:
     int imagesNamed_ = 0, imagesFound_ = 0;
     std::vector<HeldWarning> warnings_;
 };
-
-// Shows the warnings held by the store's library, when the reader left them for the next POV-Ray
-// 3.7 scene (RunState::LibraryWarningsHeld), and clears that mark: they are shown once.
-void showHeldLibraryWarnings(Job& job);
 
 }  // namespace marlquin

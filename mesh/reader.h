@@ -1,22 +1,13 @@
 #pragma once
 // Reading a Wavefront OBJ file into the mesh store: a sizing pass that counts lines, a reading
 // pass that interprets them, then the triangulation.
-#include <cstddef>
 #include <string>
+
+#include "mesh/reading_threads.h"
 
 namespace marlquin {
 
 struct Job;
-
-// How many threads read a file and split its faces. A large file is read in chunks on several
-// threads, with the same result, messages and progress calls as reading it in order on one.
-struct ReadingThreads {
-    unsigned threads = 0;                             // 0: one per processor the process may use; 1: in order
-    std::size_t smallestFile = std::size_t{4} << 20;  // smaller files are read in order
-    std::size_t chunkBytes = 0;                       // 0: chosen from the file size and the threads
-    // Two threads win back the pass that chunks cost only on files of this size or more.
-    std::size_t smallestFileForTwo = std::size_t{48} << 20;
-};
 
 // Reads with the threads that RunState::ThreadsPerFile allows.
 void ReadOBJ(Job& job, const std::string& path);

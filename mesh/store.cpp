@@ -9,15 +9,8 @@
 
 #include "run/checked.h"
 #include "run/chunk_workers.h"
-#include "mesh/job.h"
 
 namespace marlquin {
-
-namespace {
-
-char foldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
-
-}  // namespace
 
 void adviseLargePages(const void* data, std::size_t bytes) {
 #ifdef MADV_HUGEPAGE
@@ -53,36 +46,6 @@ void growLists(std::span<const ListGrowth> lists, unsigned threads, const std::f
             slices.push_back(fresh.first(std::min(kSlice, fresh.size())));
     ChunkWorkers::runEach(slices.size(), threads, [&](std::size_t k, unsigned) { touchMemory(slices[k]); }, serve);
     ChunkWorkers::runEach(lists.size(), threads, [&](std::size_t k, unsigned) { lists[k].grow(); }, serve);
-}
-
-std::string asciiFolded(std::string_view text) {
-    std::string key(text);
-    for (char& c : key) c = foldAscii(c);
-    return key;
-}
-
-bool asciiEqualFolded(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (foldAscii(a[i]) != foldAscii(b[i])) return false;
-    return true;
-}
-
-void NameList::clear() {
-    names_.assign(1, std::string());
-    positions_.clear();
-}
-
-int16_t NameList::add(std::string_view name) {
-    auto [where, added] = positions_.try_emplace(asciiFolded(name), int16_t{0});
-    if (!added) return where->second;
-    if (names_.size() > static_cast<std::size_t>(std::numeric_limits<int16_t>::max())) {
-        positions_.erase(where);
-        failOverflow("the number of distinct names");
-    }
-    names_.emplace_back(name);
-    where->second = count();
-    return where->second;
 }
 
 template <class T>
@@ -121,47 +84,5 @@ Corner* MeshStore::editableCorners(int32_t f) {
 
 template void MeshStore::append(std::vector<PointRecord>&, const PointRecord&, const char*);
 template void MeshStore::append(std::vector<UVRecord>&, const UVRecord&, const char*);
-
-void InitialiseDataStore(Job& job) {
-    job.run.CurrentProcedure = "in InitialiseDataStore";
-    MeshStore& s = job.store;
-    s.Vertices.assign(1, {});
-    s.Normals.assign(1, {});
-    s.UVs.assign(1, {});
-    s.Faces.assign(1, {});
-    s.Corners.clear();
-    s.Triangles.assign(1, {});
-    s.Materials.clear();
-    s.Groups.clear();
-    s.MaterialLibraries.clear();
-    s.Library = {};
-    s.trianglesMadeUpToFace = 0;
-    s.BoundsMaxX = s.BoundsMaxY = s.BoundsMaxZ = 0;
-    s.BoundsMinX = s.BoundsMinY = s.BoundsMinZ = 0;
-}
-
-int16_t AddMaterial(Job& job, std::string_view name) {
-    job.run.CurrentProcedure = "in AddMaterial";
-    return job.store.Materials.add(name);
-}
-
-int16_t AddGroup(Job& job, std::string_view name) {
-    job.run.CurrentProcedure = "in AddGroup";
-    return job.store.Groups.add(name);
-}
-
-bool HasNormals(Job& job, const FaceRecord& face) {
-    job.run.CurrentProcedure = "in HasNormals";
-    const Corner* corners = job.store.corners(face);
-    for (int k = 0; k < face.NumVertices; ++k)
-        if (corners[k].normal == 0) return false;
-    return true;
-}
-
-bool HasNormals(Job& job, const TriangleRecord& triangle) {
-    job.run.CurrentProcedure = "in HasNormals";
-    const MeshStore& s = job.store;
-    return s.corner(triangle, 0).normal != 0 && s.corner(triangle, 1).normal != 0 && s.corner(triangle, 2).normal != 0;
-}
 
 }  // namespace marlquin

@@ -11,10 +11,9 @@
 #include <vector>
 
 #include "mesh/material_library.h"
+#include "mesh/names.h"
 
 namespace marlquin {
-
-struct Job;
 
 struct PointRecord {
     double X = 0, Y = 0, Z = 0;
@@ -44,22 +43,6 @@ struct TriangleRecord {
     int32_t corner[3] = {0, 0, 0};
     int16_t MaterialIndex = 0;
     int16_t GroupIndex = 0;
-};
-
-// A list of names whose lookup folds ASCII letters; position 0 always holds the empty name.
-class NameList {
-public:
-    NameList() { clear(); }
-    void clear();
-    // Position of the name, adding it when new; raising the count past 32767 is an overflow.
-    int16_t add(std::string_view name);
-    int16_t count() const { return static_cast<int16_t>(names_.size() - 1); }
-    const std::string& operator[](int16_t index) const { return names_.at(static_cast<std::size_t>(index)); }
-    bool contains(int16_t index) const { return index >= 0 && index <= count(); }
-
-private:
-    std::vector<std::string> names_;
-    std::unordered_map<std::string, int16_t> positions_;  // folded name -> position
 };
 
 class MeshStore {
@@ -140,15 +123,5 @@ ListGrowth growthOf(std::vector<T>& list, std::size_t size) {
 // each list is filled on a thread of its own. With serve, the calling thread serves events meanwhile.
 void growLists(std::span<const ListGrowth> lists, unsigned threads, const std::function<void()>& serve);
 
-bool asciiEqualFolded(std::string_view a, std::string_view b);
-// The text with its ASCII capital letters made small: the key under which names compare.
-std::string asciiFolded(std::string_view text);
-
-void InitialiseDataStore(Job& job);
-int16_t AddMaterial(Job& job, std::string_view name);
-int16_t AddGroup(Job& job, std::string_view name);
-// True when every corner of the record has a normal (a record without corners has them all).
-bool HasNormals(Job& job, const FaceRecord& face);
-bool HasNormals(Job& job, const TriangleRecord& triangle);
 
 }  // namespace marlquin
