@@ -80,7 +80,7 @@ public:
               out) {
         apply(settings);
         if (settings.threads == 0)
-            run_.ThreadsPerFile = static_cast<uint16_t>(std::max(1u, threadsFor(0) / settings.jobs));
+            run_.ThreadsPerFile = static_cast<uint16_t>(threadsEachOf(settings.jobs));
     }
 
     // The overwrite question for a file written outside a run; false when it was refused.

@@ -199,12 +199,8 @@ void runFrame(const Job& animationJob, const RunState& settings, const Frame& fr
         if (!run.Cancelled && result.convert && writer != nullptr) writer(job, includeBase);
         if (!run.Cancelled && run.MeshType == kPovRay37) showHeldLibraryWarnings(job);
         if (!run.Cancelled) result.summary = summaryOf(job, follow);
-    } catch (const ConversionError& error) {
-        result.failure = error.description();
-    } catch (const std::bad_alloc&) {
-        result.failure = "out of memory";
-    } catch (const std::exception& error) {
-        result.failure = error.what();
+    } catch (const std::exception&) {
+        result.failure = currentError().description;
     }
     if (!result.failure.empty()) {
         result.failedAction = run.CurrentAction;
@@ -224,7 +220,7 @@ RunState frameSettingsOf(const RunState& run, const Animation& animation, unsign
     settings.Priority = run.Priority;
     settings.OverwriteAnswer = true;
     if (jobs > 1 && settings.ThreadsPerFile == 0)
-        settings.ThreadsPerFile = static_cast<uint16_t>(std::max(1u, threadsFor(0) / jobs));
+        settings.ThreadsPerFile = static_cast<uint16_t>(threadsEachOf(jobs));
     settings.ModelName = povIdentifierOf(animation.name());
     settings.MaterialsInclude = animation.materialsName();
     return settings;
@@ -572,14 +568,11 @@ const Frame& Animation::frameShown(int32_t number) const {
 }
 
 std::string Animation::numbered(int32_t number) const {
-    std::string digits = std::to_string(number);
-    if (digits.size() < static_cast<std::size_t>(digits_)) digits.insert(0, static_cast<std::size_t>(digits_) - digits.size(), '0');
-    return digits;
+    return zeroPadded(number, static_cast<std::size_t>(digits_));
 }
 
 std::string Animation::includeBase(int32_t number) const {
-    std::string position = std::to_string(number - firstNumber() + 1);
-    position.insert(0, static_cast<std::size_t>(std::max(0, positionDigits_ - static_cast<int>(position.size()))), '0');
+    const std::string position = zeroPadded(number - firstNumber() + 1, static_cast<std::size_t>(positionDigits_));
     return framesFolder() + platform::kNativePaths.separator + name_ + "_" + position;
 }
 

@@ -149,24 +149,6 @@ std::filesystem::path placeOf(const std::string& base) {
     return error ? absolute.lexically_normal() : folder / absolute.filename();
 }
 
-struct CurrentError {
-    std::string description;
-    bool foreseen = false;  // thrown by a check of the program's own
-};
-
-// The error being handled, for its report.
-CurrentError currentError() {
-    try {
-        throw;
-    } catch (const ConversionError& error) {
-        return {error.description(), true};
-    } catch (const std::bad_alloc&) {
-        return {"out of memory"};
-    } catch (const std::exception& error) {
-        return {error.what()};
-    }
-}
-
 // Runs one entry; when results are kept, an error ends only this entry's work.
 void runEntry(Job& job, void (*perEntry)(Job&, const Entry&), const Entry& entry, EntryResult* result) {
     if (result == nullptr) return perEntry(job, entry);

@@ -111,8 +111,8 @@ std::vector<FrameSlice> slicesOf(const std::vector<int32_t>& frames, std::size_t
 }
 
 ProcessShare processShareFor(unsigned jobs, unsigned threads) {
+    if (jobs > 1) return {jobs, threadsEachOf(jobs, threads), jobs};
     const unsigned all = threadsFor(threads);
-    if (jobs > 1) return {jobs, std::max(1u, all / jobs), jobs};
     return {2 * all, 1, 4 * all};
 }
 

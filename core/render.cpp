@@ -1,5 +1,7 @@
 #include "core/render.h"
 
+#include "mesh/names.h"
+#include "numbers/to_text.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "platform/temporary_folder.h"
@@ -157,14 +159,8 @@ struct PictureFormat {
 constexpr PictureFormat kPictureFormats[] = {{".png", "+FN", ".png"}, {".jpg", "+FJ", ".jpg"}, {".jpeg", "+FJ", ".jpg"},
                                              {".tga", "+FT", ".tga"}, {".ppm", "+FP", ".ppm"}, {".bmp", "+FB", ".bmp"}};
 
-std::string lowerCase(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
-
 const PictureFormat* formatOf(const std::string& output) {
-    const std::string extension = lowerCase(fs::path(output).extension().string());
+    const std::string extension = asciiFolded(fs::path(output).extension().string());
     if (extension.empty()) return &kPictureFormats[0];
     for (const PictureFormat& format : kPictureFormats)
         if (extension == format.extension) return &format;
@@ -175,10 +171,7 @@ const PictureFormat* formatOf(const std::string& output) {
 // to the width of the last number.
 std::string frameSuffixOf(const std::optional<RenderRequest::Frame>& frame, int32_t numbered) {
     if (!frame) return {};
-    std::string number = std::to_string(numbered);
-    const std::size_t width = std::to_string(frame->last).size();
-    if (number.size() < width) number.insert(0, width - number.size(), '0');
-    return number;
+    return zeroPadded(numbered, std::to_string(frame->last).size());
 }
 
 }  // namespace

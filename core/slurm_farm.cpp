@@ -9,6 +9,7 @@
 
 #include "core/render.h"
 #include "mesh/job.h"
+#include "mesh/names.h"
 #include "platform/files.h"
 #include "platform/interrupts.h"
 #include "platform/process.h"
@@ -156,11 +157,6 @@ std::string queuedJobOf(const std::string& squeue, const Animation& animation) {
     return run.startError == 0 && run.end.succeeded() ? found : std::string();
 }
 
-std::string lowerCase(std::string text) {
-    for (char& c : text) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    return text;
-}
-
 // For each task that left frames without pictures: its log and POV-Ray's error lines in it.
 std::string failedTasksOf(const Animation& animation, const std::string& jobId, const std::vector<int32_t>& frames,
                           const std::vector<int32_t>& missing, unsigned perTask) {
@@ -246,7 +242,7 @@ FarmResult SlurmFarm::render(Job& job, const Animation& animation, const std::ve
         if (const std::string queued = queuedJobOf(settings_.squeue, animation); !queued.empty()) {
             const std::string id = queued.substr(0, queued.find(' '));
             return {FarmOutcome::Failed,
-                    "Slurm job " + id + " of this animation is " + lowerCase(queued.substr(queued.find(' ') + 1)) +
+                    "Slurm job " + id + " of this animation is " + asciiFolded(queued.substr(queued.find(' ') + 1)) +
                         " still; wait for it, stop it with scancel " + id + ", or give --force to submit again",
                     id};
         }

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "mesh/names.h"
 #include "platform/files.h"
 #include "platform/interrupts.h"
 #include "platform/process.h"
@@ -33,8 +34,7 @@ const std::vector<VideoFormat>& videoFormats() {
 }
 
 const VideoFormat* videoFormatOf(const std::string& output) {
-    std::string extension = fs::path(output).extension().string();
-    for (char& c : extension) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    const std::string extension = asciiFolded(fs::path(output).extension().string());
     for (const VideoFormat& format : videoFormats())
         if (extension == format.extension) return &format;
     return nullptr;

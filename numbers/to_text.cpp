@@ -217,6 +217,12 @@ char* generalDouble(char* out, double value) {
 
 char* BareNumber(char* out, double value) { return generalDouble(out, value); }
 
+std::string zeroPadded(long long number, std::size_t width) {
+    std::string digits = std::to_string(number);
+    if (digits.size() < width) digits.insert(0, width - digits.size(), '0');
+    return digits;
+}
+
 std::string groupedCount(long long count) {
     const std::string digits = std::to_string(count);
     const std::size_t first = count < 0 ? 1 : 0;

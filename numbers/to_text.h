@@ -37,6 +37,10 @@ char* PrintedNumber(char* out, T value) {
     return out;
 }
 
+// The whole number with leading zeros up to `width` characters ("007"), as an animation's files
+// are numbered.
+std::string zeroPadded(long long number, std::size_t width);
+
 // A count with a comma between each group of three digits ("1,204"), for the sentences of messages.
 std::string groupedCount(long long count);
 

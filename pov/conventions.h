@@ -30,8 +30,6 @@ inline CommentName commentName(std::string_view name) {
 // nothing but blanks is left.
 std::string StripToAlphaNumerals(Job& job, std::string_view text);
 
-// POV-Ray 3.7 stops at an identifier longer than this ("String too long").
-inline constexpr std::size_t kMostPovRay37Chars = 255;
 
 // The identifier of a material's texture in the dialects other than POV-Ray 3.7 (whose own are in
 // pov/identifiers.h); material 0 has the base texture.

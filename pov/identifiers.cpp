@@ -7,6 +7,7 @@
 #include "mesh/job.h"
 #include "platform/paths.h"
 #include "pov/conventions.h"
+#include "pov/pov_strings.h"
 #include "pov/pov_keywords.h"
 
 namespace marlquin {
@@ -39,9 +40,9 @@ std::string unreserved(std::string identifier) {
 // Cut, where too long for POV-Ray, to its start, `mark` and the material's number, which no
 // identifier of a name ends in.
 std::string withinLimit(std::string identifier, std::string_view mark, int material) {
-    if (identifier.size() <= kMostPovRay37Chars) return identifier;
+    if (identifier.size() <= kMostPovStringChars) return identifier;
     const std::string number = std::to_string(material);
-    identifier.resize(kMostPovRay37Chars - mark.size() - number.size());
+    identifier.resize(kMostPovStringChars - mark.size() - number.size());
     return identifier.append(mark).append(number);
 }
 
@@ -99,7 +100,7 @@ ModelIdentifiers modelIdentifiersOf(Job& job, std::string_view model) {
         std::string material = cleaned(job.store.Materials[static_cast<int16_t>(m)]);
         if (material.empty() || material == "_") material = "material_" + std::to_string(m);
         const std::string whole = prefix + material;
-        if (whole.size() > kMostPovRay37Chars) names.shortened.push_back(static_cast<int16_t>(m));
+        if (whole.size() > kMostPovStringChars) names.shortened.push_back(static_cast<int16_t>(m));
         names.textures.push_back(own(whole, m));
     }
     for (auto [name, word] : {std::pair{&names.vertices, "vertices"}, {&names.normals, "normals"}, {&names.uvs, "uvs"},

@@ -7,6 +7,7 @@
 #include "numbers/from_text.h"
 #include "platform/paths.h"
 #include "pov/conventions.h"
+#include "pov/pov_strings.h"
 #include "pov/scene_parts.h"
 
 namespace marlquin {
@@ -37,7 +38,7 @@ void warnOfShortenedIdentifiers(Job& job, const ModelIdentifiers& names) {
     for (const int16_t material : names.shortened)
         job.ui.warning("The texture of the material \"" + excerpt(job.store.Materials[material], 60) + "\" is named " +
                            names.textures[static_cast<std::size_t>(material)] + ", since POV-Ray 3.7 reads no name longer than " +
-                           std::to_string(kMostPovRay37Chars) + " characters.",
+                           std::to_string(kMostPovStringChars) + " characters.",
                        {job.run.SourceFile});
 }
 

@@ -15,7 +15,7 @@ std::string_view povImageKeyword(ImageKind kind);
 // POV-Ray 3.7 unchanged: no double quote, no backslash (POV-Ray reads it as an escape), no
 // control character, and no byte outside ASCII (POV-Ray 3.7 replaces those by blanks).
 bool isPlainPovString(std::string_view text);
-// POV-Ray 3.7 stops at a string longer than this ("String too long").
+// POV-Ray 3.7 stops at a string or an identifier longer than this ("String too long").
 inline constexpr std::size_t kMostPovStringChars = 255;
 
 // Why a POV-Ray 3.7 scene cannot name an image by this path, for a warning ("has a path of 300

@@ -9,6 +9,8 @@ namespace marlquin {
 
 unsigned threadsFor(unsigned asked) { return asked != 0 ? asked : platform::usableCpus(); }
 
+unsigned threadsEachOf(unsigned jobs, unsigned asked) { return std::max(1u, threadsFor(asked) / jobs); }
+
 void ChunkWorkers::runEach(std::size_t count, unsigned threads, std::function<void(std::size_t, unsigned)> task,
                            std::function<void()> serve) {
     ChunkWorkers workers(count, threads, std::move(task), std::move(serve));

@@ -19,6 +19,8 @@ namespace marlquin {
 
 // The threads to use when asked for `asked`: 0 asks for one per processor this process may run on.
 unsigned threadsFor(unsigned asked);
+// The share of those threads each of `jobs` run at once gets: at least one.
+unsigned threadsEachOf(unsigned jobs, unsigned asked = 0);
 
 // Work done in chunks costs a pass more than done in order (to count what each chunk holds, or to
 // check it), which two threads barely win back.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "pov/conventions.h"
+#include "pov/pov_strings.h"
 #include "tests/pov/test_meshes.h"
 
 namespace marlquin::testing {
@@ -67,7 +68,7 @@ TEST(ModelIdentifiers, ALongMaterialNameIsCutToPovRaysLimitAndSaidSo) {
     const ModelIdentifiers names = modelIdentifiersOf(f.job, "car");
     EXPECT_EQ(names.textures[1], "car_" + std::string(249, 'A') + "_1");
     EXPECT_EQ(names.textures[2], "car_" + std::string(249, 'A') + "_2");
-    EXPECT_EQ(names.textures[1].size(), kMostPovRay37Chars);
+    EXPECT_EQ(names.textures[1].size(), kMostPovStringChars);
     EXPECT_THAT(names.shortened, ElementsAre(1, 2));
 }
 
