@@ -3,6 +3,7 @@
 // whatever the chunks and the workers.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <limits>
@@ -247,23 +248,35 @@ namespace {
 
 // A list with one entry slow to format: the writing thread serves events while it waits for the
 // worker, writes the same bytes, and a cancel set during such a serving stops the list at the
-// next visit, which tests Cancelled.
+// next visit, which tests Cancelled. On workers the slow entry lasts until the writing thread has
+// served kServings times (a minute at most), however fast this machine formats.
 struct SlowList {
+    static constexpr int kServings = 4;
     MemoryJob m;
     std::string text;
     int32_t last = 0;
     int visits = 0;
+    std::atomic<int> served{0};
 
     SlowList(const ListThreads& threads, bool cancelWhileWaiting) {
         constexpr int32_t kEntries = 20000, kSlowEntry = 12000;
-        m.ui.onServeWhileWorking = [&] { m.run.Cancelled = m.run.Cancelled || cancelWhileWaiting; };
+        const bool onWorkers = threads.smallestList <= kEntries;  // a shorter list is formatted in order
+        m.ui.onServeWhileWorking = [&] {
+            m.run.Cancelled = m.run.Cancelled || cancelWhileWaiting;
+            ++served;
+        };
+        const int servingsToWaitFor = cancelWhileWaiting ? 1 : kServings;
         OutputFile out(m.job, kInclude, "in WriteuvPOVMesh2");
         ProgressPacer progress(m.job, kEntries);
         ListWriter list(out, progress, threads);
         last = list.writeUntil(
             kEntries,
-            [](LineBuffer& line, int32_t i) {
-                if (i == kSlowEntry) std::this_thread::sleep_for(std::chrono::milliseconds(80));
+            [&](LineBuffer& line, int32_t i) {
+                if (i == kSlowEntry && onWorkers) {
+                    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+                    while (served < servingsToWaitFor && std::chrono::steady_clock::now() < deadline)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
                 line.line("entry ", Bare{i});
             },
             [&](int32_t) {
@@ -280,7 +293,7 @@ TEST(ListWriterWaiting, ServesEventsWhileAWorkerFormatsAndKeepsTheBytes) {
     const SlowList onWorkers({2, 0, 64}, false);
     EXPECT_EQ(onWorkers.text, alone.text);
     EXPECT_EQ(alone.m.ui.servingsWhileWorking, 0);
-    EXPECT_GE(onWorkers.m.ui.servingsWhileWorking, 4);
+    EXPECT_GE(onWorkers.m.ui.servingsWhileWorking, SlowList::kServings);
 }
 
 TEST(ListWriterWaiting, CancelWhileWaitingStopsAtTheNextVisit) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <mutex>
 #include <set>
@@ -16,20 +17,23 @@ namespace {
 using namespace std::chrono_literals;
 
 // What the threads did: where each task ran, where each serving ran, and whether two tasks ever
-// ran at once under one worker number.
+// ran at once under one worker number. A task may last until the caller has served a number of
+// times (a minute at most), however fast this machine runs.
 struct Trace {
     std::mutex mutex;
     std::set<std::thread::id> taskThreads;
     std::vector<unsigned> workers;
-    int servings = 0;
+    std::atomic<int> servings{0};
     bool servedElsewhere = false;
     bool workerShared = false;
     std::vector<std::atomic<bool>> busy = std::vector<std::atomic<bool>>(8);
     const std::thread::id caller = std::this_thread::get_id();
 
-    void task(unsigned worker, std::chrono::milliseconds takes) {
+    void task(unsigned worker, std::chrono::milliseconds takes, int untilServed = 0) {
         if (busy[worker].exchange(true)) workerShared = true;
         std::this_thread::sleep_for(takes);
+        const auto deadline = std::chrono::steady_clock::now() + 1min;
+        while (servings < untilServed && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
         busy[worker] = false;
         std::lock_guard lock(mutex);
         taskThreads.insert(std::this_thread::get_id());
@@ -43,17 +47,17 @@ struct Trace {
     }
 };
 
-// A chunk far longer than the serving interval keeps the calling thread serving, never working;
-// the chunks run on their own threads under distinct worker numbers.
+// A chunk that lasts for several servings keeps the calling thread serving, never working; the
+// chunks run on their own threads under distinct worker numbers.
 TEST(ChunkWorkers, ServingCallerLeavesTheChunksToWorkersAndServesWhileALongOneRuns) {
     Trace trace;
     ChunkWorkers::runEach(
-        12, 3, [&](std::size_t k, unsigned worker) { trace.task(worker, k == 1 ? 120ms : 1ms); }, trace.serve());
+        12, 3, [&](std::size_t k, unsigned worker) { trace.task(worker, 1ms, k == 1 ? 4 : 0); }, trace.serve());
     EXPECT_EQ(trace.workers.size(), 12u);
     EXPECT_EQ(trace.taskThreads.count(trace.caller), 0u);
     for (unsigned worker : trace.workers) EXPECT_LT(worker, 3u);
     EXPECT_FALSE(trace.workerShared);
-    EXPECT_GE(trace.servings, 4);  // about one every 10 ms of the 120
+    EXPECT_GE(trace.servings.load(), 4);
     EXPECT_FALSE(trace.servedElsewhere);
 }
 
@@ -66,10 +70,10 @@ TEST(ChunkWorkers, WithoutServingTheCallerIsTheLastWorker) {
 
 TEST(ChunkWorkers, WorkAsideRunsOffTheCallingThreadWhileItServes) {
     Trace trace;
-    ChunkWorkers::runAside([&] { trace.task(0, 60ms); }, trace.serve());
+    ChunkWorkers::runAside([&] { trace.task(0, 0ms, 2); }, trace.serve());
     EXPECT_EQ(trace.workers.size(), 1u);
     EXPECT_EQ(trace.taskThreads.count(trace.caller), 0u);
-    EXPECT_GE(trace.servings, 2);
+    EXPECT_GE(trace.servings.load(), 2);
     EXPECT_FALSE(trace.servedElsewhere);
     // Without a way to serve, the work is the calling thread's.
     Trace alone;
