@@ -7,8 +7,6 @@
 #include <limits>
 #include <map>
 
-#include "ui/window_frame.h"
-
 namespace marlquin::ui {
 namespace {
 
@@ -31,7 +29,6 @@ public:
         : QObject(&window), window_(&window), ownMin_(window.minimumSize()), ownMax_(window.maximumSize()) {
         setObjectName(QStringLiteral("windowBridge"));
         window.installEventFilter(this);
-        watchFrame(window);
     }
     // The window is being destroyed: nothing of it may be touched any more.
     ~WindowBridge() override {
@@ -77,10 +74,6 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched != window_) return false;
-        if (event->type() == frameChangeEvent()) {
-            refreshLimits();
-            return false;
-        }
         switch (event->type()) {
         case QEvent::Show:
             closing_ = false;
@@ -118,7 +111,7 @@ private:
         return 0;
     }
 
-    QSize frameSize() const { return ui::frameSize(*window_); }
+    QSize frameSize() const { return window_->frameGeometry().size() - window_->geometry().size(); }
 
     QRect normalOuterRect() const {
         if (window_->isMaximized() || window_->isMinimized() || window_->isFullScreen()) {

@@ -2,9 +2,9 @@
 // The bridge between Qt's top-level windows and the window-message layer. Each window gets a
 // handle whose base procedure answers WM_GETMINMAXINFO with the window's own tracking sizes
 // (outer sizes: the frame included). Whenever the window may be sized (at show, after every
-// resize or move, when its frame changes, when its procedure chain changes or a control reads or
-// writes its placement), the bridge sends WM_GETMINMAXINFO through the chain and makes the answer
-// the Qt window's minimum and maximum size, less the frame the window manager draws. The placement calls read
+// resize or move, when its procedure chain changes or a control reads or writes its placement),
+// the bridge sends WM_GETMINMAXINFO through the chain and makes the answer the Qt window's
+// minimum and maximum size, less the frame the window manager draws. The placement calls read
 // and move the real window; closing it for good sends WM_DESTROY through the chain.
 #include "platform/winmsg.h"
 

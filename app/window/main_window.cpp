@@ -26,7 +26,6 @@
 #include "app/view3d/view_window.h"
 #include "ui/message_seam.h"
 #include "ui/window_bridge.h"
-#include "ui/window_frame.h"
 #include "app/window/drawing_surface.h"
 #include "app/window/file_lists.h"
 #include "app/window/progress.h"
@@ -387,8 +386,7 @@ void frmMarlquinmain::Form_Load() {
     const QSize outer(ui::twipsToPixels(Trelliq1_->WidthMin(), logicalDpiX()),
                       ui::twipsToPixels(Trelliq1_->HeightMin(), logicalDpiY()));
     loadSize_ = outer;
-    ui::watchFrame(*this);
-    frame_ = ui::frameSize(*this);
+    frame_ = frameGeometry().size() - geometry().size();
     resize(outer - frame_);
     if (const QScreen* screen = this->screen()) {
         const QRect area = screen->geometry();
@@ -455,7 +453,7 @@ controls::ScreenMetrics frmMarlquinmain::screenMetrics() const {
 // A stored place and size are given again then: before, the window manager knew neither where the
 // frame goes nor the size asked for.
 void frmMarlquinmain::keepLoadSizeAsTheFrameBecomesKnown() {
-    const QSize frame = ui::frameSize(*this);
+    const QSize frame = frameGeometry().size() - geometry().size();
     if (frame == frame_) return;
     const bool atLoadSize = size() == loadSize_ - frame_;
     frame_ = frame;
@@ -468,12 +466,10 @@ void frmMarlquinmain::keepLoadSizeAsTheFrameBecomesKnown() {
     if (atLoadSize) resize(loadSize_ - frame_);
 }
 
-// A window manager that frames the window as it maps it makes the frame known by the first paint
-// after mapping at the latest; one that frames it later (one started after the program) says so.
+// The window manager's frame is known by the first paint after mapping at the latest.
 bool frmMarlquinmain::event(QEvent* event) {
     const QEvent::Type type = event->type();
-    if (loaded_ && (type == QEvent::Move || type == QEvent::Paint || type == QEvent::WindowActivate ||
-                    type == ui::frameChangeEvent()))
+    if (loaded_ && (type == QEvent::Move || type == QEvent::Paint || type == QEvent::WindowActivate))
         keepLoadSizeAsTheFrameBecomesKnown();
     return QMainWindow::event(event);
 }

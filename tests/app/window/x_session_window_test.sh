@@ -1,8 +1,7 @@
 #!/bin/sh
 # The window kept from one start to the next in a real X session (Xvfb and openbox): a size and
 # place set by hand come back at the next start, maximised it fills the screen's available
-# height, Cancel and Esc in a Render Preview's progress window end POV-Ray at once, and a window
-# framed only once it is up has the outer size of one framed at once.
+# height, and Cancel and Esc in a Render Preview's progress window end POV-Ray at once.
 #   x_session_window_test.sh BUILD_DIR    (it starts its own X session with tools/x-session.sh)
 set -eu
 . "$(dirname "$0")/x_session_lib.sh"
@@ -93,35 +92,5 @@ for how in Escape Cancel; do
     runs "$marlquin" || fail "the program ended with the preview"
 done
 [ -z "$(ls -A "$work/tmp")" ] || fail "cancelled previews left scratch folders: $(ls "$work/tmp")"
-close_window
-
-# Framed late: the window manager held back until the window is up and settled, as a busy machine
-# may hold it, then started; once it has framed the window, the outer size is the one of a window
-# framed at once.
-wm_runs() {
-    check=$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -o '0x[0-9a-f]*') &&
-        xwininfo -id "$check" >/dev/null 2>&1
-}
-no_wm() { ! wm_runs; }
-openbox --exit
-wait_for 60 no_wm || fail "openbox does not end"
-rm -f "$work/config/Marlquin.INI"
-(cd "$work/models" && exec "$build/app/marlquin") >>"$work/marlquin.log" 2>&1 &
-marlquin=$!
-pids="$pids $marlquin"
-window=$(windows --sync --onlyvisible --pid "$marlquin" --name '^Marlquin$' | head -n 1)
-[ -n "$window" ] || fail "no window named Marlquin"
-wait_for 10 splash_gone || fail "the splash stays up"
-unframed=$(settled 30 client)
-set -- $unframed
-[ "$3 $4" = "326 286" ] || fail "unframed, the window is $unframed, not 326 286"
-openbox >>"$work/openbox.log" 2>&1 &
-pids="$pids $!"
-wait_for 60 framed "$window" || fail "the window manager never framed the window"
-outer() { set -- $(client) $(extents); echo "$(($3 + $5 + $6)) $(($4 + $7 + $8))"; }
-outer_is() { [ "$(outer)" = "$1" ]; }
-wait_for 60 outer_is "326 286" || fail "framed late, the window is $(outer), not 326 286"
-size=$(settled 30 outer)
-[ "$size" = "326 286" ] || fail "framed late, the window settles at $size, not 326 286"
 close_window
 echo "ok"
