@@ -30,19 +30,6 @@ using platform::fileNamePartOfText;
 using platform::folderPartOfText;
 using platform::kNativePaths;
 
-// Characters that would end or escape the string of the scene file's include line.
-bool breaksIncludeString(std::string_view name) {
-    for (unsigned char c : name)
-        if (c == '"' || c == '\\' || c < 0x20 || c == 0x7f) return true;
-    return false;
-}
-
-bool hasNonAscii(std::string_view name) {
-    for (unsigned char c : name)
-        if (c >= 0x80) return true;
-    return false;
-}
-
 // Refuses, before anything is written, an output name that is empty, that the scene's include
 // line cannot hold as it is, or that POV-Ray 3.7 could not open: it reads every letter outside
 // ASCII as a blank.
@@ -55,7 +42,7 @@ void refuseUnsafeName(Job& job, const Entry& entry) {
              "try again");
     }
     std::string_view problem;
-    if (breaksIncludeString(name))
+    if (breaksPovString(name))
         problem = "holds a double quote, a backslash or a control character, which the scene file's include line cannot "
                   "hold";
     else if (job.run.MeshType == kPovRay37 && hasNonAscii(name))

@@ -20,12 +20,18 @@ std::string_view povImageKeyword(ImageKind kind) {
     return {};
 }
 
-bool isPlainPovString(std::string_view text) {
-    return std::all_of(text.begin(), text.end(), [](char c) {
+bool breaksPovString(std::string_view text) {
+    return std::any_of(text.begin(), text.end(), [](char c) {
         auto byte = static_cast<unsigned char>(c);
-        return byte >= 0x20 && byte < 0x7F && c != '"' && c != '\\';
+        return byte < 0x20 || byte == 0x7F || c == '"' || c == '\\';
     });
 }
+
+bool hasNonAscii(std::string_view text) {
+    return std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+}
+
+bool isPlainPovString(std::string_view text) { return !breaksPovString(text) && !hasNonAscii(text); }
 
 std::string povImagePathProblem(std::string_view path) {
     if (!isPlainPovString(path))

@@ -11,6 +11,11 @@ namespace marlquin {
 // The keyword that names the kind in an image_map ("png", "jpeg", ...); empty for None.
 std::string_view povImageKeyword(ImageKind kind);
 
+// True when the text holds what would end or escape a POV-Ray string: a double quote, a backslash
+// or a control character.
+bool breaksPovString(std::string_view text);
+// True when it holds a byte outside ASCII, which POV-Ray 3.7 reads as a blank.
+bool hasNonAscii(std::string_view text);
 // True when the text can stand between the double quotes of a POV-Ray string as it is and reach
 // POV-Ray 3.7 unchanged: no double quote, no backslash (POV-Ray reads it as an escape), no
 // control character, and no byte outside ASCII (POV-Ray 3.7 replaces those by blanks).
