@@ -145,8 +145,10 @@ TEST_F(AnimateContract, EverySecondFrameWithAGapRendersOnceAndResumes) {
     const CliResult printed = animate("--farm print -j 2 --step 2 --allow-gaps --size 16x12 -o printed" + frames);
     ASSERT_EQ(printed.status, 0) << printed.err;
     std::istringstream lines(printed.out);
-    for (std::string line; std::getline(lines, line);)
-        if (!line.empty()) ASSERT_EQ(std::system(("cd / && " + environment() + " sh -c " + shellQuoted(line) + " >/dev/null 2>&1").c_str()), 0) << line;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.empty()) continue;
+        ASSERT_EQ(std::system(("cd / && " + environment() + " sh -c " + shellQuoted(line) + " >/dev/null 2>&1").c_str()), 0) << line;
+    }
     EXPECT_EQ(framesRendered(), (std::multiset<int>{1, 3, 5, 7})) << printed.out;
 }
 
