@@ -1,13 +1,12 @@
 #include "core/preview.h"
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <map>
 #include <optional>
 #include <utility>
 #include <vector>
 
+#include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/temporary_folder.h"
 #include "pov/pov_strings.h"
@@ -89,7 +88,7 @@ public:
     std::string to(const std::string& target, std::string_view kind) {
         if (auto made = made_.find(target); made != made_.end()) return made->second;
         std::string name = std::string(kind) + "-" + std::to_string(made_.size() + 1) + plainExtensionOf(target);
-        if (::symlink(target.c_str(), (folder_ + "/" + name).c_str()) != 0) name.clear();
+        if (platform::makeSymbolicLink(target, folder_ + "/" + name)) name.clear();  // it could not be made
         return made_[target] = name;
     }
 

@@ -1,9 +1,8 @@
 #include "core/video.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <optional>
 
 #include "mesh/names.h"
@@ -76,7 +75,6 @@ VideoResult assembleVideo(const Animation& animation, const VideoRequest& reques
                     ". Install it (on Debian or Ubuntu: sudo apt install ffmpeg) and run the command again."};
     std::error_code error;
     const std::string output = fs::absolute(request.output, error).lexically_normal().string();
-    const std::string part = platform::sidePathFor(output, ".part");
     std::optional<platform::TemporaryFolder> links;
     if (animation.step() > 1) {
         links.emplace("marlquin-video");
@@ -87,38 +85,34 @@ VideoResult assembleVideo(const Animation& animation, const VideoRequest& reques
         for (int32_t number : animation.numbers()) {
             char name[32];
             std::snprintf(name, sizeof name, std::string(kVideoLinkPattern).c_str(), static_cast<int>(++k));
-            if (fs::create_symlink(fs::absolute(animation.picturePath(number)), links->path() + "/" + name, error); error)
+            if ((error = platform::makeSymbolicLink(fs::absolute(animation.picturePath(number)).string(), links->path() + "/" + name)))
                 return {VideoOutcome::Failed, "the video's list of frames could not be made in " + links->path() + ": " + error.message()};
         }
     }
+    std::string part;
+    const std::unique_ptr<platform::OutputTarget> video = platform::createForAnotherProgram(output, part, error);
+    if (!video) return {VideoOutcome::Failed, "the video cannot be written to " + request.output + ": " + error.message()};
     const std::vector<std::string> arguments = videoArguments(animation, request, part, links ? links->path() : std::string());
-    platform::registerPartialFile(part);
     platform::LastLines said;
     const platform::ProcessRun run = platform::runProcess(
         {program, arguments, animation.folder(), std::chrono::hours(2), [&](std::string_view line) { said.add(line); }});
     std::lock_guard lock(platform::cleanupLock());
-    const std::string lines = said.text();
     // ffmpeg ends well also when it could not finish the file (a full disk while it writes the
     // trailer); at its level "error" whatever it prints is an error.
     const bool ended = run.startError == 0 && !run.timedOut && run.end.succeeded();
     std::string reason;
     if (run.startError != 0) reason = "ffmpeg could not be started: " + std::generic_category().message(run.startError);
     else if (run.timedOut) reason = "ffmpeg did not finish the video " + request.output + " within two hours";
-    else if (!ended || !lines.empty())
+    else if (!ended || !said.lines().empty())
         reason = "ffmpeg could not make the video " + request.output + ": it " + run.end.text() + said.saying();
     else if (platform::pathKind(part) != platform::PathKind::File || fs::file_size(part, error) == 0)
         reason = "ffmpeg ended well but wrote no video into " + request.output;
-    else if (std::error_code name = platform::checkOutputName(output))
+    else if (std::error_code name = video->checkName())
         reason = "the video cannot be written to " + request.output + ": " + name.message();
-    else if (::rename(part.c_str(), output.c_str()) != 0)
-        reason = "the video could not be put in place at " + request.output + ": " + std::generic_category().message(errno);
-    if (reason.empty()) {
-        platform::forgetPartialFile(part);
-        return {VideoOutcome::Made, {}};
-    }
-    ::unlink(part.c_str());
-    platform::forgetPartialFile(part);
-    return {VideoOutcome::Failed, reason};
+    else if (std::error_code placed = video->close())
+        reason = "the video could not be put in place at " + request.output + ": " + placed.message();
+    if (!reason.empty()) return {VideoOutcome::Failed, reason};
+    return {VideoOutcome::Made, {}};
 }
 
 }  // namespace marlquin

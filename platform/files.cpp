@@ -198,6 +198,8 @@ public:
     }
     std::error_code checkName() const override { return checkOutputName(path_); }
     std::string name() const override { return path_; }
+    // The file beside the target, until it is renamed or dropped.
+    const std::string& partPath() const { return partPath_; }
     bool matchesPlaced() const override { return sameContent(partPath_, path_); }
     std::error_code close() override {
         std::error_code error = finish();
@@ -262,32 +264,47 @@ private:
     OldFile old_;
 };
 
+std::unique_ptr<LocalFile> createLocalFile(const std::string& path, std::error_code& error) {
+    unsigned mode = 0;  // a replaced file's permissions are kept
+    if ((error = checkOutputName(path, mode))) return nullptr;
+    std::string partPath = sidePathFor(path, ".part");
+    std::lock_guard lock(cleanupLock());
+    int fd = ::open(partPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        error = lastError();
+        return nullptr;
+    }
+    registerPartialFile(partPath);
+    if (mode != 0) ::fchmod(fd, static_cast<mode_t>(mode));
+    error.clear();
+    return std::make_unique<LocalFile>(fd, std::move(partPath), path);
+}
+
 class LocalFileSystem final : public FileSystem {
 public:
     std::unique_ptr<OutputTarget> create(const std::string& path, std::error_code& error) override {
-        unsigned mode = 0;  // a replaced file's permissions are kept
-        if ((error = checkOutputName(path, mode))) return nullptr;
-        std::string partPath = sidePathFor(path, ".part");
-        std::lock_guard lock(cleanupLock());
-        int fd = ::open(partPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0) {
-            error = lastError();
-            return nullptr;
-        }
-        registerPartialFile(partPath);
-        if (mode != 0) ::fchmod(fd, static_cast<mode_t>(mode));
-        error.clear();
-        return std::make_unique<LocalFile>(fd, std::move(partPath), path);
+        return createLocalFile(path, error);
     }
 };
 
 }  // namespace
+
+std::unique_ptr<OutputTarget> createForAnotherProgram(const std::string& path, std::string& writtenAt, std::error_code& error) {
+    std::unique_ptr<LocalFile> file = createLocalFile(path, error);
+    if (!file || (error = file->finish())) return nullptr;
+    writtenAt = file->partPath();
+    return file;
+}
 
 std::string sidePathFor(const std::string& path, const char* extension) {
     static std::atomic<unsigned> counter{0};
     const std::size_t slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
     return folder + ".marlquin-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + extension;
+}
+
+std::error_code makeSymbolicLink(const std::string& target, const std::string& at) {
+    return ::symlink(target.c_str(), at.c_str()) == 0 ? std::error_code{} : lastError();
 }
 
 std::error_code notARegularFile() {

@@ -125,10 +125,20 @@ private:
     OldFileRemoval* removal_ = nullptr;
 };
 
+// A file that another program writes (ffmpeg its video): made empty under a hidden name beside the
+// path (writtenAt), with the permissions of a file it replaces, and removed on an interrupt or
+// when the target is dropped before its close. Once the program has written it there, checkName()
+// and close() put it in place as every output file takes its place.
+std::unique_ptr<OutputTarget> createForAnotherProgram(const std::string& path, std::string& writtenAt, std::error_code& error);
+
 // A hidden name in the folder of the path that no other writer of this or another process uses,
 // short enough for any folder: the target's own name may already be as long as a name can be. For
 // a file another program writes, to be renamed over the path once complete.
 std::string sidePathFor(const std::string& path, const char* extension);
+
+// Makes a symbolic link at `at` that leads to target, which need not be there; the error when it
+// cannot be made.
+std::error_code makeSymbolicLink(const std::string& target, const std::string& at);
 
 // The error of an output name taken by a pipe, a device or a socket.
 std::error_code notARegularFile();

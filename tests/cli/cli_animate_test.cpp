@@ -399,6 +399,23 @@ TEST(CliAnimate, ChecksTheVideoAndItsName) {
     EXPECT_TRUE(fs::is_symlink(folder.file("null.mp4")));
 }
 
+// A pipe that takes the video's name while ffmpeg runs is left as it is, as every output refuses
+// one: the video is not written through it, nor put in its place.
+TEST(CliAnimate, LeavesAPipeThatTookTheVideosNameMeanwhile) {
+    TempFolder folder;
+    const std::string frames = frameArguments(writeMovingCube(folder, {.frames = 2}));
+    ASSERT_EQ(runCli(folder, "animate --render --size 32x24" + frames).status, 0);
+    standIn(folder, "ffmpeg", "for a; do out=$a; done; echo video > \"$out\"\nmkfifo clip.mp4\nexit 0\n");
+    const CliResult result =
+        runCli(folder, "animate --render -y --size 32x24 --video clip.mp4" + frames, "PATH=" + folder.file("bin") + ":/usr/bin");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_THAT(result.err, HasSubstr("error: the video cannot be written to clip.mp4: it is a pipe, a device or a socket, not a regular file"));
+    EXPECT_THAT(result.out, ::testing::Not(HasSubstr("wrote: clip.mp4")));
+    EXPECT_EQ(fs::status(folder.file("clip.mp4")).type(), fs::file_type::fifo);
+    for (const auto& entry : fs::directory_iterator(folder.path()))
+        EXPECT_THAT(entry.path().filename().string(), ::testing::Not(HasSubstr(".part")));
+}
+
 // Resume goes by what each include was made from, not by times: a second sequence of the same
 // name, older than the first (as an archive or cp -p leaves it), is converted all the same.
 TEST(CliAnimate, ResumesByWhatEachIncludeWasMadeFrom) {

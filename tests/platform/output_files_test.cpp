@@ -50,6 +50,39 @@ TEST(OutputNames, OnlyAFileOrALinkMayStandThere) {
     EXPECT_EQ(folder.read("elsewhere.png"), "precious");
 }
 
+// A file another program writes waits beside its name, with the replaced file's permissions, and
+// takes its place only at its close; dropped before, it leaves nothing behind.
+TEST(OutputNames, AFileAnotherProgramWritesTakesItsPlaceAtItsClose) {
+    TempFolder folder;
+    const std::string video = folder.write("clip.mp4", "the earlier video");
+    fs::permissions(video, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    std::string writtenAt;
+    std::error_code error;
+    {
+        const std::unique_ptr<OutputTarget> dropped = createForAnotherProgram(video, writtenAt, error);
+        ASSERT_TRUE(dropped) << error.message();
+        EXPECT_EQ(fs::file_size(writtenAt), 0u);
+        EXPECT_EQ(fs::path(writtenAt).parent_path(), fs::path(video).parent_path());
+        std::ofstream(writtenAt) << "half a video";
+    }
+    EXPECT_FALSE(fs::exists(writtenAt));
+    EXPECT_EQ(folder.read("clip.mp4"), "the earlier video");
+
+    const std::unique_ptr<OutputTarget> written = createForAnotherProgram(video, writtenAt, error);
+    ASSERT_TRUE(written) << error.message();
+    EXPECT_EQ(fs::status(writtenAt).permissions(), fs::status(video).permissions());
+    std::ofstream(writtenAt) << "the new video";
+    EXPECT_EQ(folder.read("clip.mp4"), "the earlier video");
+    EXPECT_FALSE(written->checkName());
+    EXPECT_FALSE(written->close());
+    EXPECT_EQ(folder.read("clip.mp4"), "the new video");
+    EXPECT_EQ(entriesIn(folder.path()), 1u);
+
+    ASSERT_EQ(::mkfifo(folder.file("pipe.mp4").c_str(), 0600), 0);
+    EXPECT_FALSE(createForAnotherProgram(folder.file("pipe.mp4"), writtenAt, error));
+    EXPECT_EQ(error, notARegularFile());
+}
+
 // A link to a device or a folder stands for it: replacing it would destroy a link the user (or the
 // system: /dev/stdout) relies on, so it is refused and left as it is. One that leads nowhere
 // is replaced.

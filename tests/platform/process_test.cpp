@@ -69,6 +69,58 @@ TEST(RunProcess, HandsOverEachLineOfOutputAndErrors) {
     EXPECT_THAT(lines, ElementsAre("one", "two", "three", "fourfive"));
 }
 
+// What waitpid reports is decoded once: exit statuses, signals, and a signal that left a core dump.
+TEST(ProcessEnd, DecodesTheWaitStatus) {
+    const struct {
+        int status;
+        bool signalled;
+        int code;
+        bool coreDumped, succeeded;
+        const char* text;
+    } cases[] = {
+        {W_EXITCODE(0, 0), false, 0, false, true, "ended with status 0"},
+        {W_EXITCODE(1, 0), false, 1, false, false, "ended with status 1"},
+        {W_EXITCODE(255, 0), false, 255, false, false, "ended with status 255"},
+        {W_EXITCODE(0, SIGKILL), true, SIGKILL, false, false, "ended on signal 9 (Killed)"},
+        {W_EXITCODE(0, SIGTERM), true, SIGTERM, false, false, "ended on signal 15 (Terminated)"},
+        {W_EXITCODE(0, SIGXFSZ), true, SIGXFSZ, false, false, "ended on signal 25 (File size limit exceeded)"},
+        {W_EXITCODE(0, SIGSEGV) | WCOREFLAG, true, SIGSEGV, true, false, "ended on signal 11 (Segmentation fault)"},
+        {W_EXITCODE(0, SIGABRT) | WCOREFLAG, true, SIGABRT, true, false, "ended on signal 6 (Aborted)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const ProcessEnd end = processEndOf(c.status);
+        EXPECT_EQ(end.signalled, c.signalled);
+        EXPECT_EQ(end.code, c.code);
+        EXPECT_EQ(end.coreDumped, c.coreDumped);
+        EXPECT_EQ(end.succeeded(), c.succeeded);
+        EXPECT_EQ(end.text(), c.text);
+    }
+}
+
+TEST(RunProcess, TellsHowTheProgramEnded) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"exit 0", "ended with status 0"},
+        {"exit 42", "ended with status 42"},
+        {"kill -TERM $$", "ended on signal 15 (Terminated)"},
+        {"kill -SEGV $$", "ended on signal 11 (Segmentation fault)"},
+    };
+    for (const auto& [script, text] : cases) EXPECT_EQ(runProcess(shell(script)).end.text(), text) << script;
+}
+
+// A message quotes the last six lines a program printed, each cut to 300 characters.
+TEST(LastLines, KeepsTheLastSixLinesCut) {
+    LastLines said;
+    EXPECT_EQ(said.saying(), " and printed nothing");
+    said.add("");
+    EXPECT_EQ(said.saying(), " and printed nothing");
+    for (int line = 1; line <= 8; ++line) said.add("line " + std::to_string(line));
+    said.add(std::string(400, 'x'));
+    EXPECT_THAT(said.lines(), ElementsAre("line 4", "line 5", "line 6", "line 7", "line 8", std::string(300, 'x')));
+    EXPECT_EQ(said.text(), "line 4\nline 5\nline 6\nline 7\nline 8\n" + std::string(300, 'x'));
+    EXPECT_EQ(said.saying(), ":\n" + said.text());
+}
+
 TEST(RunProcess, CutsAnEndlessLineIntoPieces) {
     std::vector<std::string> lines;
     runProcess(shell("head -c " + std::to_string(kLongestLine + 5) + " /dev/zero | tr '\\0' x", &lines));
