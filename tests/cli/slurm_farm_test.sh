@@ -219,6 +219,9 @@ if command -v ffmpeg >/dev/null; then
   grep -q "^#SBATCH --dependency=afterok:$first\$" "$anim/walk_video.sbatch" || fail "the video's job does not wait for job $first"
   wait_for 120 test -s "$scratch/dependent.mp4" || true
   [ -s "$scratch/dependent.mp4" ] || fail "job $second made no video: $(cat "$anim"/walk_slurm/walk_video_"$second".log 2>/dev/null)"
+  # The job's trap removes its hidden files once the video is in place: they are looked for once it has ended.
+  video_job_ended() { [ -z "$(squeue -h -j "$second" 2>/dev/null)" ]; }
+  wait_for 120 video_job_ended || true
   [ -z "$(find "$scratch" -maxdepth 1 -name '.marlquin-*')" ] || fail "the video's job left its hidden file"
 fi
 
