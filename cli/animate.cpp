@@ -8,6 +8,7 @@
 #include "cli/batch.h"
 #include "cli/verb_options.h"
 #include "cli/verbs.h"
+#include "core/animation_render.h"
 #include "core/farm.h"
 #include "core/slurm_farm.h"
 #include "core/video.h"
@@ -126,7 +127,7 @@ void listConverted(const Animation& animation, const AnimationWritten& written, 
 }
 
 std::unique_ptr<RenderFarm> farmFor(const Settings& settings, const AnimateSettings& options, const Animation& animation,
-                                    int width, int height, std::size_t frames) {
+                                    int width, int height) {
     if (options.farm == "print") return std::make_unique<PrintedFarm>(stdout, settings.jobs, settings.threads);
     if (options.farm == "slurm") {
         SlurmFarm::Settings slurm;
@@ -145,7 +146,7 @@ std::unique_ptr<RenderFarm> farmFor(const Settings& settings, const AnimateSetti
             };
         }
         const std::string script = SlurmFarm::scriptPath(animation);
-        slurm.onSubmitted = [script, frames](const std::string& id) {
+        slurm.onSubmitted = [script](const std::string& id, std::size_t frames) {
             std::printf("submitted: Slurm job %s, %zu frames (the job script is %s)\n", id.c_str(), frames, script.c_str());
             std::fflush(stdout);
         };
@@ -160,12 +161,6 @@ std::unique_ptr<RenderFarm> farmFor(const Settings& settings, const AnimateSetti
     return std::make_unique<LocalFarm>(local);
 }
 
-
-std::vector<std::string> picturesOf(const Animation& animation) {
-    std::vector<std::string> pictures;
-    for (int32_t number : animation.numbers()) pictures.push_back(animation.picturePath(number));
-    return pictures;
-}
 
 // Why the outputs the options ask for cannot be written, or empty: the animation's folder in a
 // command, a frame at a picture's or the video's name, a video name taken by a folder or a pipe.
@@ -182,33 +177,20 @@ std::string problemWithOutputs(const AnimateSettings& options, const Animation& 
     return outputIsASource(animation, outputs);
 }
 
-// Asks before a file the animation did not write is replaced; a yes to a question earlier in the
-// command covers it. False when refused.
-bool mayReplace(Session& session, const std::string& path) {
-    return session.state().OverwriteAnswer || session.mayOverwrite(path);
-}
-
-// Renders the frames that are out of date, then makes the video.
+// Renders the frames that are out of date, then makes the video; tells what it wrote.
 int renderFrames(Session& session, const Settings& settings, const AnimateSettings& options, const Animation& animation,
                  int width, int height) {
-    const std::vector<int32_t> frames = framesToRender(animation, options.force);
-    for (const std::string& picture : foreignPictures(animation, frames))
-        if (!mayReplace(session, picture)) return kCancelled;
-    const bool videoOwned = !options.video.empty() && AnimationRecord(animation).owns(options.video);
-    const bool remakeVideo = !options.video.empty() &&
-                             (!frames.empty() || options.force || !videoOwned || isOutOfDate(options.video, picturesOf(animation)));
-    if (remakeVideo && !videoOwned && !mayReplace(session, options.video)) return kCancelled;
-    Job& job = session.job();
-
-    if (frames.empty() && options.farm != "print")
-        std::printf("every frame of %s is rendered already\n", animation.scenePath().c_str());
-    FarmResult result;
-    {
-        const std::unique_ptr<RenderFarm> farm = farmFor(settings, options, animation, width, height, frames.size());
-        job.ui.busyChanged(BusyStep::Busy);  // the progress bar shows from now on, and goes at the end
-        result = farm->render(job, animation, frames);
-        job.ui.busyChanged(BusyStep::IdleControls);
-    }
+    const std::unique_ptr<RenderFarm> farm = farmFor(settings, options, animation, width, height);
+    AnimationRenderRequest request;
+    request.force = options.force;
+    if (!options.video.empty()) request.video = VideoRequest{options.video, options.fps};
+    request.onFramesChosen = [&](const std::vector<int32_t>& frames) {
+        if (frames.empty() && options.farm != "print") std::printf("every frame of %s is rendered already\n", animation.scenePath().c_str());
+    };
+    const AnimationRendered rendered = renderAnimation(session.job(), animation, *farm, request);
+    if (rendered.refused) return kCancelled;
+    const std::vector<int32_t>& frames = rendered.frames;
+    const FarmResult& result = rendered.farm;
     if (result.outcome == FarmOutcome::Failed) {
         if (result.message.empty()) return kCancelled;  // a file's overwrite was refused, as it said
         const std::string_view needs = dialectOf(settings.meshType).renderNeeds;
@@ -223,16 +205,13 @@ int renderFrames(Session& session, const Settings& settings, const AnimateSettin
         std::printf("wrote: %s (%zu of %zu frames rendered)\n",
                     framesWording(frames, [&](int32_t frame) { return animation.picturePath(frame); }, animation.step()).c_str(), frames.size(),
                     animation.numbers().size());
-    if (!remakeVideo) return kDone;
-    const VideoResult video = assembleVideo(animation, {options.video, options.fps});
-    if (video.outcome != VideoOutcome::Made) {
-        std::fprintf(stderr, "error: %s\n", video.message.c_str());
+    if (!rendered.video) return kDone;
+    if (rendered.video->outcome != VideoOutcome::Made) {
+        std::fprintf(stderr, "error: %s\n", rendered.video->message.c_str());
         return kErrorReport;
     }
-    AnimationRecord record(animation);
-    record.noteWritten(options.video);
-    if (const std::error_code error = record.save())
-        std::fprintf(stderr, "warning: %s: cannot write: %s\n", animation.recordPath().c_str(), error.message().c_str());
+    if (rendered.recordError)
+        std::fprintf(stderr, "warning: %s: cannot write: %s\n", animation.recordPath().c_str(), rendered.recordError.message().c_str());
     std::printf("wrote: %s\n", options.video.c_str());
     return kDone;
 }

@@ -290,7 +290,7 @@ FarmResult SlurmFarm::render(Job& job, const Animation& animation, const std::ve
         }
         if (!told && !known.empty()) {
             told = true;
-            if (settings_.onSubmitted) settings_.onSubmitted(known);
+            if (settings_.onSubmitted) settings_.onSubmitted(known, frames.size());
             if (settings_.wait && settings_.cancelOnInterrupt)
                 platform::registerInterruptNote("Slurm job " + known + " was cancelled (scancel " + known + ")", {"scancel", known});
             else if (settings_.wait)
@@ -308,7 +308,7 @@ FarmResult SlurmFarm::render(Job& job, const Animation& animation, const std::ve
     }
     submitting.join();
     platform::forgetInterruptNote();
-    if (!told && !jobId.empty() && settings_.onSubmitted) settings_.onSubmitted(jobId);
+    if (!told && !jobId.empty() && settings_.onSubmitted) settings_.onSubmitted(jobId, frames.size());
     if (run.startError != 0)
         return {FarmOutcome::Failed, "sbatch could not be started (" + sbatch + "): " + std::generic_category().message(run.startError), {}};
     const bool succeeded = !run.timedOut && run.end.succeeded();

@@ -37,7 +37,7 @@ public:
         std::string sbatch = "sbatch";  // a bare name is looked for on PATH
         std::string squeue = "squeue";
         std::chrono::milliseconds pollInterval{std::chrono::seconds(1)};
-        std::function<void(const std::string& jobId)> onSubmitted;  // may be empty
+        std::function<void(const std::string& jobId, std::size_t frames)> onSubmitted;  // may be empty
     };
     static constexpr unsigned kMostTasks = 100;
 

@@ -138,7 +138,7 @@ protected:
         settings.framesPerTask = framesPerTask;
         settings.wait = wait;
         settings.pollInterval = std::chrono::milliseconds(10);
-        settings.onSubmitted = std::move(onSubmitted);
+        if (onSubmitted) settings.onSubmitted = [onSubmitted](const std::string& id, std::size_t) { onSubmitted(id); };
         return SlurmFarm(settings).render(job, *animation, framesToRender(*animation, true));
     }
 
