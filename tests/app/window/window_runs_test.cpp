@@ -8,6 +8,7 @@
 #include <QSpinBox>
 #include <QtTest>
 #include <filesystem>
+#include <functional>
 
 #include "app/window/main_window.h"
 #include "app/window/startup.h"
@@ -34,6 +35,19 @@ constexpr const char* kAsRead =
 constexpr const char* kRounded =
     "smooth_triangle{<0.12,1.99,2> <0.577,0.577,-0.577>,<1.5,0.25,0> <0.577,0.577,-0.577>,<0,1,-0.33> "
     "<0.577,0.577,-0.577>uv_vectors <0.1,1>,<0.1,1>,<0.1,1>}";
+
+// "convert": the options chosen, then the Convert button; "export": the file imported, the options
+// chosen, then Export.
+void chooseThenRun(Rig& rig, const QString& run, const std::function<void()>& choose) {
+    if (run == "convert") {
+        choose();
+        QTest::mouseClick(rig.window.cmdConvertOBJtoUVPOVmesh, Qt::LeftButton);
+    } else {
+        rig.window.mnuFileImportOBJ->trigger();
+        choose();
+        rig.window.mnuFileExportPOV->trigger();
+    }
+}
 
 }  // namespace
 
@@ -458,14 +472,7 @@ void WindowRunsTest::roundingIsAppliedByConvertAndExport() {
             }
         });
     };
-    if (run == "convert") {
-        chooseRounding();
-        QTest::mouseClick(rig.window.cmdConvertOBJtoUVPOVmesh, Qt::LeftButton);
-    } else {
-        rig.window.mnuFileImportOBJ->trigger();
-        chooseRounding();
-        rig.window.mnuFileExportPOV->trigger();
-    }
+    chooseThenRun(rig, run, chooseRounding);
     QVERIFY(rig.messages.boxes.empty());
     const std::string include = rig.folder.read("r.inc");
     QVERIFY2(include.find(rounded ? kRounded : kAsRead) != std::string::npos, include.c_str());
@@ -506,14 +513,7 @@ void WindowRunsTest::statisticsChosenInTheOptionsAreStoredAndApplied() {
             optionsControl<QCheckBox>(options, "chkStatistics1")->setChecked(inMesh);
         });
     };
-    if (run == "convert") {
-        chooseStatistics();
-        QTest::mouseClick(rig.window.cmdConvertOBJtoUVPOVmesh, Qt::LeftButton);
-    } else {
-        rig.window.mnuFileImportOBJ->trigger();
-        chooseStatistics();
-        rig.window.mnuFileExportPOV->trigger();
-    }
+    chooseThenRun(rig, run, chooseStatistics);
     QVERIFY(rig.messages.boxes.empty());
     const std::string include = rig.folder.read("r.inc");
     QCOMPARE(include.find("#declare r_triangles = 1;\r\n") != std::string::npos, inMesh);
